@@ -1,0 +1,25 @@
+# The two commands of the README:
+#   make run    build, then start the program
+#   make test   install what is missing, build with warnings as errors, run every test
+BUILD ?= build
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON
+
+.PHONY: deps configure build test run clean
+
+deps:
+	scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j2
+
+run: build
+	$(BUILD)/tools/quorix-box --help
+
+clean:
+	rm -rf $(BUILD)
