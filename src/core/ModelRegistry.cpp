@@ -1,0 +1,127 @@
+#include "core/ModelRegistry.h"
+
+#include "core/Log.h"
+#include "core/Navigator.h"
+
+namespace quorix {
+
+namespace {
+QPointer<ModelRegistry> g_registry;
+}
+
+ModelRegistry::ModelRegistry(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ModelRegistry::~ModelRegistry()
+{
+    // Models may look each other up while they are being destroyed; make the lookups fail
+    // cleanly instead of building new ones.
+    auto entries = std::exchange(m_entries, {});
+    for (auto &entry : entries) {
+        delete entry.object.data();
+    }
+}
+
+void ModelRegistry::setNavigator(Navigator *navigator)
+{
+    if (m_navigator)
+        disconnect(m_navigator, nullptr, this, nullptr);
+    m_navigator = navigator;
+    if (navigator)
+        connect(navigator, &Navigator::pageRemoved, this, &ModelRegistry::releasePage);
+}
+
+void ModelRegistry::addPermanent(const QByteArray &typeName, QObject *object)
+{
+    Entry entry;
+    entry.object = object;
+    object->setParent(nullptr);
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    delete m_entries.value(typeName).object.data();
+    m_entries.insert(typeName, entry);
+}
+
+void ModelRegistry::addLazy(const QByteArray &typeName, Factory factory)
+{
+    Entry entry;
+    entry.lazy = true;
+    entry.factory = std::move(factory);
+    delete m_entries.value(typeName).object.data();
+    m_entries.insert(typeName, entry);
+}
+
+bool ModelRegistry::isRegistered(const QString &typeName) const
+{
+    return m_entries.contains(typeName.toUtf8());
+}
+
+QObject *ModelRegistry::lookup(const QByteArray &typeName)
+{
+    auto it = m_entries.find(typeName);
+    if (it == m_entries.end())
+        throw std::logic_error("ModelRegistry: type not registered: " + typeName.toStdString());
+    if (it->object)
+        return it->object;
+    if (!it->lazy)
+        throw std::logic_error("ModelRegistry: permanent object is gone: " + typeName.toStdString());
+    QObject *object = it->factory();
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    // The factory may have looked up other lazy models, which can rehash the table.
+    it = m_entries.find(typeName);
+    it->object = object;
+    it->ownerPage = m_navigator ? m_navigator->currentPageId() : 0;
+    qCDebug(lcCore) << "built" << typeName << "for page" << it->ownerPage;
+    return object;
+}
+
+QObject *ModelRegistry::existing(const QByteArray &typeName) const
+{
+    return m_entries.value(typeName).object.data();
+}
+
+QObject *ModelRegistry::get(const QString &typeName)
+{
+    const QByteArray key = typeName.toUtf8();
+    if (!m_entries.contains(key)) {
+        qCWarning(lcCore) << "⚠️ 未注册的模型" << typeName;
+        return nullptr;
+    }
+    return lookup(key);
+}
+
+void ModelRegistry::releasePage(int pageId)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (!it->lazy || !it->object || it->ownerPage != pageId)
+            continue;
+        QObject *object = it->object;
+        it->object.clear();
+        it->ownerPage = 0;
+        if (object->metaObject()->indexOfMethod("onClose()") >= 0)
+            QMetaObject::invokeMethod(object, "onClose", Qt::DirectConnection);
+        // Later, because the page's items may still hold bindings to it in this event.
+        object->deleteLater();
+        emit released(QString::fromUtf8(it.key()));
+    }
+}
+
+ModelRegistry *ModelRegistry::instance()
+{
+    return g_registry;
+}
+
+void ModelRegistry::setInstance(ModelRegistry *registry)
+{
+    g_registry = registry;
+}
+
+ModelRegistry *ModelRegistry::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT_X(g_registry, "ModelRegistry::create", "no registry installed");
+    QQmlEngine::setObjectOwnership(g_registry, QQmlEngine::CppOwnership);
+    return g_registry;
+}
+
+} // namespace quorix

@@ -1,0 +1,50 @@
+#include "core/ToastService.h"
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/ModelRegistry.h"
+
+namespace quorix {
+
+ToastService::ToastService(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool ToastService::showToast(const QString &text, const QString &type)
+{
+    Clock *clock = Clock::instance();
+    const qint64 now = clock->nowMs();
+    // Comparing start times instead of running a 2 s flag timer gives the same rule and
+    // keeps it exact under a hand-driven clock.
+    if (m_started && now - m_lastStartMs < SuppressMs) {
+        qCDebug(lcCore) << "toast suppressed";
+        return false;
+    }
+    m_started = true;
+    m_lastStartMs = now;
+    m_visible = true;
+    m_type = type;
+    m_title = type == QLatin1String("success") ? QStringLiteral("提示") : QStringLiteral("错误");
+    m_text = text;
+    const quint64 generation = ++m_generation;
+    emit changed();
+    emit shown(m_title, m_text, m_type);
+    clock->callAfter(DisplayMs, this, [this, generation] {
+        // A newer toast has taken over the display; it hides itself.
+        if (generation != m_generation)
+            return;
+        m_visible = false;
+        emit changed();
+    });
+    return true;
+}
+
+ToastService *ToastService::create(QQmlEngine *, QJSEngine *)
+{
+    auto *service = ModelRegistry::instance()->get<ToastService>();
+    QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
+    return service;
+}
+
+} // namespace quorix

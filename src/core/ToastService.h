@@ -1,0 +1,54 @@
+// ToastService: the short notice at the top of the window. A toast requested less than
+// 2 s after the previous one started is dropped, so a burst of failures shows only the
+// first message; a shown toast stays visible for 3 s. The view (ui/common/Toast.qml)
+// only draws these properties. QML singleton `Toasts`.
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+namespace quorix {
+
+class ToastService : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Toasts)
+    QML_SINGLETON
+    Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString type READ type NOTIFY changed)
+
+public:
+    static constexpr int SuppressMs = 2000;
+    static constexpr int DisplayMs = 3000;
+
+    explicit ToastService(QObject *parent = nullptr);
+
+    bool isVisible() const { return m_visible; }
+    QString title() const { return m_title; }
+    QString text() const { return m_text; }
+    QString type() const { return m_type; }
+
+    // type "success" gives the title "提示", any other type "错误".
+    // Returns whether the toast was shown (false when suppressed).
+    Q_INVOKABLE bool showToast(const QString &text, const QString &type = QStringLiteral("success"));
+
+    static ToastService *create(QQmlEngine *, QJSEngine *);
+
+signals:
+    void changed();
+    // Every toast actually shown, for listeners such as tests and the accessibility layer.
+    void shown(const QString &title, const QString &text, const QString &type);
+
+private:
+    bool m_visible = false;
+    QString m_title;
+    QString m_text;
+    QString m_type;
+    qint64 m_lastStartMs = 0;
+    bool m_started = false;
+    quint64 m_generation = 0;
+};
+
+} // namespace quorix

@@ -1,0 +1,55 @@
+#include "i18n/LocalizationHelper.h"
+
+#include "i18n/S.h"
+
+namespace quorix {
+
+LocalizationHelper::LocalizationHelper(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void LocalizationHelper::init(S *lookup)
+{
+    if (m_current || !lookup)
+        return;
+    m_current = lookup;
+}
+
+S *LocalizationHelper::currentLocalization() const
+{
+    if (!m_current)
+        throw LocalizationError("LocalizationHelper.init(context) 未初始化");
+    return m_current;
+}
+
+S *LocalizationHelper::appLookup() const
+{
+    if (!m_appLookup)
+        throw LocalizationError("no lookup object loaded for the application locale");
+    return m_appLookup;
+}
+
+void LocalizationHelper::reset()
+{
+    m_current.clear();
+}
+
+LocalizationHelper *LocalizationHelper::instance()
+{
+    static LocalizationHelper *helper = new LocalizationHelper;
+    return helper;
+}
+
+LocalizationHelper *LocalizationHelper::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
+    return instance();
+}
+
+S &strings()
+{
+    return *LocalizationHelper::instance()->currentLocalization();
+}
+
+} // namespace quorix

@@ -1,0 +1,150 @@
+#include "net/ApiService.h"
+
+#include "core/Log.h"
+#include "core/Navigator.h"
+#include "core/ToastService.h"
+#include "i18n/LocalizationHelper.h"
+#include "i18n/S.h"
+#include "net/ApiError.h"
+#include "net/StorageService.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace quorix {
+
+namespace {
+
+QNetworkRequest jsonRequest(const QUrl &url, const std::optional<QString> &token)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("TOKEN_IM", token.value_or(QString()).toUtf8());
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    request.setRawHeader("Accept", "application/json");
+    return request;
+}
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+ApiService::ApiService(StorageService *storage, ToastService *toast, Navigator *navigator, QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_storage(storage)
+    , m_toast(toast)
+    , m_navigator(navigator)
+{
+}
+
+void ApiService::setBaseUrl(const QUrl &base)
+{
+    QString text = base.toString();
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    m_base = QUrl(text);
+}
+
+QCoro::Task<void> ApiService::initializeToken()
+{
+    QPointer<ApiService> self(this);
+    const std::optional<QString> stored = co_await m_storage->getItem(StorageService::TokenKey);
+    if (self)
+        m_token = stored;
+}
+
+QCoro::Task<QVariantMap> ApiService::post(QString path, QVariantMap body)
+{
+    const QUrl url(m_base.toString() + path);
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Compact);
+    co_return co_await finish(m_network->post(jsonRequest(url, m_token), json));
+}
+
+QCoro::Task<QVariantMap> ApiService::get(QString path, QVariantMap queryParams)
+{
+    QUrl url(m_base.toString() + path);
+    if (!queryParams.isEmpty()) {
+        QUrlQuery query;
+        for (auto it = queryParams.cbegin(); it != queryParams.cend(); ++it)
+            query.addQueryItem(it.key(), it.value().toString());
+        url.setQuery(query);
+    }
+    co_return co_await finish(m_network->get(jsonRequest(url, m_token)));
+}
+
+QCoro::Task<QVariantMap> ApiService::finish(QNetworkReply *rawReply)
+{
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(rawReply);
+    QPointer<ApiService> self(this);
+    co_await reply.get();
+    if (!self)
+        throw ApiError(QStringLiteral("request abandoned: the client was shut down"));
+    // The envelope, not the HTTP status, decides success; only a reply without any HTTP
+    // status (refused connection, TLS failure, time-out) is a network error.
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw ApiError(QStringLiteral("网络错误: ") + reply->errorString());
+    co_return handleResponse(reply->readAll());
+}
+
+QVariantMap ApiService::handleResponse(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw ApiError(QStringLiteral("解析错误: reply body is not UTF-8"));
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw ApiError(QStringLiteral("解析错误: ") + parseError.errorString());
+    if (!document.isObject())
+        throw ApiError(QStringLiteral("解析错误: reply is not a JSON object"));
+    const QJsonObject reply = document.object();
+    const QJsonValue code = reply.value(QLatin1String("code"));
+
+    if (code.isDouble() && code.toDouble() == 401)
+        onUnauthorized();
+
+    const bool ok = code.isDouble() && (code.toDouble() == 0 || code.toDouble() == 200);
+    QVariantMap envelope;
+    envelope.insert(QStringLiteral("result"), ok);
+    envelope.insert(QStringLiteral("data"), reply.contains(QLatin1String("data"))
+                                                ? reply.value(QLatin1String("data")).toVariant()
+                                                : QVariant());
+    envelope.insert(QStringLiteral("message"), reply.contains(QLatin1String("message"))
+                                                   ? reply.value(QLatin1String("message")).toVariant()
+                                                   : QVariant());
+    return envelope;
+}
+
+void ApiService::onUnauthorized()
+{
+    try {
+        m_toast->showToast(strings().loginExpiredTips(), QStringLiteral("err"));
+        emit sessionExpired();
+        // Not waited for: the caller's own failure branch runs on.
+        [](StorageService *storage) -> QCoro::Task<void> {
+            try {
+                co_await storage->removeItem(StorageService::TokenKey);
+            } catch (const std::exception &e) {
+                qCWarning(lcNet).noquote() << "❌ removeItem 出错 " + QString::fromUtf8(e.what());
+            }
+        }(m_storage);
+        if (m_navigator && m_navigator->currentPath() != QLatin1String("/login"))
+            m_navigator->push(QStringLiteral("/login"));
+    } catch (const std::exception &e) {
+        qCWarning(lcNet).noquote() << "❌ _handleResponse 出错 " + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace quorix

@@ -1,0 +1,169 @@
+#include "net/FilePickerHelper.h"
+
+#include "core/LoadingOverlayState.h"
+#include "core/Log.h"
+#include "core/ToastService.h"
+#include "net/ImagePicker.h"
+#include "net/StorageService.h"
+
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <memory>
+
+namespace quorix {
+
+FilePickerHelper::FilePickerHelper(StorageService *storage, ToastService *toast, LoadingOverlayState *overlay,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_storage(storage)
+    , m_toast(toast)
+    , m_overlay(overlay)
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+FilePickerHelper::~FilePickerHelper() = default;
+
+QCoro::Task<QStringList> FilePickerHelper::pickFiles(QString dir, bool allowMultiple, bool isUpload,
+                                                     std::optional<int> maxCount)
+{
+    QPointer<FilePickerHelper> self(this);
+    try {
+        qCInfo(lcNet).noquote() << "📂 开始选择文件...";
+        if (!m_picker)
+            throw std::runtime_error("no file dialog on this system");
+        const std::optional<QStringList> chosen = co_await m_picker->pickImages(allowMultiple);
+        if (!self)
+            co_return {};
+        if (!chosen) {
+            qCInfo(lcNet).noquote() << "⚠️ 用户取消了文件选择";
+            co_return {};
+        }
+        QStringList kept = *chosen;
+        if (maxCount && kept.size() > *maxCount)
+            kept = kept.mid(0, qMax(0, *maxCount));
+        if (!isUpload)
+            co_return kept;
+
+        QList<PickedFile> files;
+        for (const QString &path : kept) {
+            const QFileInfo info(path);
+            files.append({info.fileName(), info.size(), path, {}});
+            qCInfo(lcNet).noquote() << "📂 选中文件: " + info.fileName() + ", path: " + path;
+        }
+        qCInfo(lcNet).noquote() << "✅ 选中的文件列表 " + QString::number(files.size());
+        if (files.isEmpty()) {
+            m_toast->showToast(QStringLiteral("获取图片失败"), QStringLiteral("err"));
+            co_return {};
+        }
+        co_return co_await uploadFiles(files, dir);
+    } catch (const std::exception &e) {
+        qCWarning(lcNet).noquote() << "❌ pickFiles 出错 " + QString::fromUtf8(e.what());
+        co_return {};
+    }
+}
+
+QCoro::Task<QStringList> FilePickerHelper::uploadFiles(QList<PickedFile> files, QString dir)
+{
+    qCInfo(lcNet).noquote() << "📤 开始上传文件...";
+    if (files.isEmpty()) {
+        qCInfo(lcNet).noquote() << "⚠️ 没有可上传的文件";
+        co_return {};
+    }
+    m_overlay->show(QStringLiteral("正在上传..."));
+    QPointer<FilePickerHelper> self(this);
+    QStringList addresses;
+    for (const PickedFile &file : files) {
+        qCInfo(lcNet).noquote() << "📂 准备上传文件 name: " + file.name;
+        qCInfo(lcNet).noquote() << "📂 准备上传文件 path: " + file.path;
+        qCInfo(lcNet).noquote() << "📂 准备上传文件 bytes: " + QString::number(file.bytes.size());
+        if (!file.bytes.isEmpty()) {
+            // The byte count, not the bytes: an image dump helps nobody reading the log.
+            qCInfo(lcNet).noquote() << "📂 以 `bytes` 方式上传: " + QString::number(file.bytes.size()) + " bytes";
+        } else if (!file.path.isEmpty()) {
+            qCInfo(lcNet).noquote() << "📂 以 `path` 方式上传: " + file.path;
+        } else {
+            qCWarning(lcNet).noquote() << "⚠️ 无法上传 " + file.name + "，缺少 `path` 或 `bytes`";
+            continue;
+        }
+        const QString address = co_await uploadImg(dir, file);
+        if (!self)
+            co_return addresses;
+        addresses.append(address);
+    }
+    co_return addresses;
+}
+
+QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
+{
+    QPointer<FilePickerHelper> self(this);
+    try {
+        QByteArray content = form.bytes;
+        if (content.isEmpty()) {
+            QFile file(form.path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(QStringLiteral("cannot read %1: %2")
+                                             .arg(form.path, file.errorString())
+                                             .toStdString());
+            content = file.readAll();
+        }
+        qCInfo(lcNet).noquote() << "✅ 开始上传文件: fileName";
+        qCInfo(lcNet).noquote() << "📝 上传文件 Entry: fileName";
+        qCInfo(lcNet).noquote() << "📂 文件大小: " + QString::number(content.size());
+        qCInfo(lcNet).noquote() << "📂 文件名: " + form.name;
+
+        const std::optional<QString> token = co_await m_storage->getItem(StorageService::TokenKey);
+        if (!self)
+            co_return QString();
+        const QUrl url(m_base.toString() + QStringLiteral("/corvale/file/upload?target=local&dir=") + dir);
+        qCInfo(lcNet).noquote() << "📡 上传到服务器: " + url.toString();
+
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        QString safeName = form.name;
+        safeName.replace(QLatin1Char('"'), QLatin1Char('_'));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"fileName\"; filename=\"%1\"").arg(safeName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        part.setBody(content);
+        multipart->append(part);
+
+        QNetworkRequest request(url);
+        request.setRawHeader("TOKEN_IM", token.value_or(QString()).toUtf8());
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->post(request, multipart),
+                                                                       [](QNetworkReply *r) { r->deleteLater(); });
+        multipart->setParent(reply.get());
+        co_await reply.get();
+        if (!self)
+            co_return QString();
+
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            throw std::runtime_error(reply->errorString().toStdString());
+        const QByteArray body = reply->readAll();
+        qCInfo(lcNet).noquote() << "🌍 服务器返回数据: " + QString::fromUtf8(body);
+        if (status.toInt() != 200) {
+            qCWarning(lcNet).noquote() << "❌ 上传失败: " + QString::number(status.toInt()) + " - " + QString::fromUtf8(body);
+            co_return QString();
+        }
+        const QJsonValue fullPath = QJsonDocument::fromJson(body).object().value(QLatin1String("data"))
+                                        .toObject().value(QLatin1String("fullPath"));
+        if (!fullPath.isString())
+            throw std::runtime_error("reply has no data.fullPath");
+        qCInfo(lcNet).noquote() << "✅ 上传成功: " + url.toString();
+        co_return fullPath.toString();
+    } catch (const std::exception &e) {
+        qCWarning(lcNet).noquote() << "🚨 上传出错: " + QString::fromUtf8(e.what());
+        co_return QString();
+    }
+}
+
+} // namespace quorix
