@@ -46,6 +46,13 @@ CodecRegistry genericCodecs() {
     return codecs;
 }
 
+// Bytes with no good frame at all are not a box with a damaged tail but not a box file.
+void refuseGarbage(const QString &path, const tools::Inspection &inspection) {
+    if (inspection.scan.goodEnd == 0 && inspection.fileSize > 0)
+        throw BoxError(QStringLiteral("%1: not a box file (no valid frame at its start: %2)")
+                           .arg(path, inspection.scan.badReason));
+}
+
 void reportTail(const QString &path, const ScanResult &scan) {
     std::fprintf(stderr, "quorix-box: %s: torn or corrupt tail at byte offset %lld (%s); an open drops it\n",
                  qPrintable(path), qlonglong(scan.goodEnd), qPrintable(scan.badReason));
@@ -54,6 +61,7 @@ void reportTail(const QString &path, const ScanResult &scan) {
 int dump(const QString &path) {
     const auto codecs = genericCodecs();
     const auto inspection = tools::inspectBoxFile(path, codecs);
+    refuseGarbage(path, inspection);
     std::string line;
     for (const auto &[key, value] : inspection.live) {
         Json j = Json::object();
@@ -71,6 +79,7 @@ int dump(const QString &path) {
 int verify(const QString &path) {
     const auto codecs = genericCodecs();
     const auto inspection = tools::inspectBoxFile(path, codecs);
+    refuseGarbage(path, inspection);
     std::printf("frames: %lld\nlive keys: %lld\nobsolete frames: %lld\n", qlonglong(inspection.frames),
                 qlonglong(inspection.live.size()), qlonglong(inspection.obsolete));
     if (!inspection.scan.complete) {
