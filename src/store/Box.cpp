@@ -201,7 +201,9 @@ void Box::unbind(const BoxValue &value, const BoxKey &key) {
 
 void Box::checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) const {
     std::vector<std::pair<const BoxObject *, BoxKey>> placed;
-    for (const auto &[key, value] : ops) {
+    for (const auto &op : ops) {
+        const BoxKey &key = op.first;
+        const BoxValue *value = op.second;
         if (!value || !isBound(*value))
             continue;
         const auto record = value->toRecord();

@@ -47,6 +47,7 @@ ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs
     ScanResult result;
     qint64 p = 0;
     ScannedFrame frame;
+    StringInterner interner;
     while (p < size) {
         const qint64 left = size - p;
         if (left < 4)
@@ -59,7 +60,7 @@ ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs
         if (crc32Of(data + p, length - 4) != readU32At(data + p + length - 4))
             return {p, false, QStringLiteral("checksum mismatch")};
 
-        ValueReader reader(data + p + 4, length - 8, codecs);
+        ValueReader reader(data + p + 4, length - 8, codecs, &interner);
         std::optional<BoxKey> key;
         try {
             key = reader.readKey();

@@ -212,6 +212,36 @@ quint32 ValueWriter::writeFrame(const BoxKey &key, const BoxValue *value) {
 
 // ---- reading -------------------------------------------------------------------------
 
+QString StringInterner::get(const char *data, qsizetype size) {
+    const std::string_view view(data, size_t(size));
+    if (auto it = m_strings.find(view); it != m_strings.end())
+        return it->second;
+    QString s = QString::fromUtf8(data, size);
+    if (m_strings.size() < kMaxEntries)
+        m_strings.emplace(view, s);
+    return s;
+}
+
+QString ValueReader::readUtf8(qsizetype n) {
+    need(n);
+    const char *p = m_p;
+    m_p += n;
+    return QString::fromUtf8(p, n);
+}
+
+BoxValue ValueReader::readMapKey() {
+    // Map keys repeat across the values of a box (the member names of a record-like map).
+    if (m_interner && m_p < m_end && quint8(*m_p) == code::String) {
+        ++m_p;
+        const quint32 n = readU32();
+        need(n);
+        const char *p = m_p;
+        m_p += n;
+        return n <= StringInterner::kMaxLength ? m_interner->get(p, n) : QString::fromUtf8(p, n);
+    }
+    return readValue();
+}
+
 void ValueReader::need(qsizetype n) const {
     if (n < 0 || m_end - m_p < n)
         throw BoxError(kNotEnoughBytes);
@@ -267,13 +297,8 @@ BoxValue ValueReader::readValue() {
         return readF64();
     case code::Bool:
         return readU8() != 0;
-    case code::String: {
-        const quint32 n = readU32();
-        need(n);
-        QString s = QString::fromUtf8(m_p, n);
-        m_p += n;
-        return s;
-    }
+    case code::String:
+        return readUtf8(readU32());
     case code::Bytes: {
         const quint32 n = readU32();
         need(n);
@@ -314,10 +339,7 @@ BoxValue ValueReader::readValue() {
         QStringList list;
         list.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
-            const quint32 len = readU32();
-            need(len);
-            list.append(QString::fromUtf8(m_p, len));
-            m_p += len;
+            list.append(readUtf8(readU32()));
         }
         return BoxValue(std::move(list));
     }
@@ -336,7 +358,7 @@ BoxValue ValueReader::readValue() {
         BoxMap map;
         map.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
-            BoxValue k = readValue();
+            BoxValue k = readMapKey();
             map.emplace_back(std::move(k), readValue());
         }
         return BoxValue::fromMap(std::move(map));

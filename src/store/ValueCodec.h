@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QtEndian>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace quorix::store {
 
@@ -54,11 +56,24 @@ private:
     const CodecRegistry &m_codecs;
 };
 
+// Shares one QString among equal map keys while a file is read: the member names of
+// record-like maps then cost one allocation per box instead of one per value.
+// The views point into the bytes being read, so an interner lives no longer than they do.
+class StringInterner {
+public:
+    static constexpr qsizetype kMaxLength = 32;
+    static constexpr size_t kMaxEntries = 4096;
+    QString get(const char *data, qsizetype size);
+
+private:
+    std::unordered_map<std::string_view, QString> m_strings;
+};
+
 // Reads encoded data from a byte range; reading past its end throws "Not enough bytes available.".
 class ValueReader {
 public:
-    ValueReader(const char *data, qsizetype size, const CodecRegistry &codecs)
-        : m_p(data), m_end(data + size), m_codecs(codecs) {}
+    ValueReader(const char *data, qsizetype size, const CodecRegistry &codecs, StringInterner *interner = nullptr)
+        : m_p(data), m_end(data + size), m_codecs(codecs), m_interner(interner) {}
 
     BoxKey readKey();
     BoxValue readValue();
@@ -72,10 +87,13 @@ private:
     double readF64();
     qint64 readIntPayload();
     BoxValue readRecord(int typeId);
+    QString readUtf8(qsizetype n);
+    BoxValue readMapKey();
 
     const char *m_p;
     const char *m_end;
     const CodecRegistry &m_codecs;
+    StringInterner *m_interner;
 };
 
 inline quint32 readU32At(const char *p) {
