@@ -6,7 +6,9 @@
 #include "store/BoxStore.h"
 #include "store/ValueCodec.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -93,9 +95,63 @@ void row(const char *what, double box, double sqlite, const char *note = "") {
     std::printf("%-40s %10.1f ms %10.1f ms %8.2f  %s\n", what, box, sqlite, box / sqlite, note);
 }
 
+// Open: the engine decodes every value; SQLite reads every row into memory. Both against the
+// raw cost of reading the file's bytes into a fresh buffer and computing their CRC-32.
+int measureOpen(const QString &dirPath) {
+    QDir dir(dirPath);
+    BoxStore probe(dir.filePath("batch"));
+    const int records = int(probe.openBox("b")->length());
+    probe.closeAll();
+    const QString boxFile = dir.filePath("batch/b.vesk");
+    const qint64 fileSize = QFileInfo(boxFile).size();
+    const double raw = median3([&] {
+        QElapsedTimer t;
+        t.start();
+        QFile f(boxFile);
+        f.open(QIODevice::ReadOnly);
+        QByteArray bytes(f.size(), Qt::Uninitialized);
+        f.read(bytes.data(), bytes.size());
+        volatile quint32 crc = crc32Of(bytes.constData(), bytes.size());
+        (void)crc;
+        return ms(t);
+    });
+    const double boxOpen = median3([&] {
+        QElapsedTimer t;
+        t.start();
+        BoxStore store(dir.filePath("batch"));
+        Box *box = store.openBox("b");
+        const double elapsed = ms(t);
+        if (box->length() != records)
+            std::exit(2);
+        return elapsed;
+    });
+    const double sqlOpen = median3([&] {
+        QElapsedTimer t;
+        t.start();
+        Sqlite db(dir.filePath("batch.sqlite"));
+        sqlite3_stmt *all = db.prepare("SELECT k, v FROM kv");
+        std::vector<std::pair<QByteArray, QByteArray>> rows;
+        rows.reserve(size_t(records));
+        while (sqlite3_step(all) == SQLITE_ROW)
+            rows.emplace_back(QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 0)), sqlite3_column_bytes(all, 0)),
+                              QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 1)), sqlite3_column_bytes(all, 1)));
+        sqlite3_finalize(all);
+        return ms(t);
+    });
+    const double mb = double(fileSize) / 1e6;
+    char note[200];
+    std::snprintf(note, sizeof note, "%.1f MB: open %.0f MB/s; raw read + CRC-32 %.1f ms = %.0f MB/s; open/raw %.2f", mb,
+                  mb / (boxOpen / 1000), raw, mb / (raw / 1000), boxOpen / raw);
+    row("open (full decode) vs read all rows", boxOpen, sqlOpen, note);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--open")
+        return measureOpen(QString::fromLocal8Bit(argv[2]));
     if (argc > 1)
         g_records = std::max(1000, atoi(argv[1]));
     QTemporaryDir dir;
@@ -183,48 +239,12 @@ int main(int argc, char **argv) {
     values.clear();
     blobs.clear();
 
-    // Open: the engine decodes every value; SQLite reads every row into memory.
-    const QString boxFile = dir.filePath("batch/b.vesk");
-    const qint64 fileSize = QFileInfo(boxFile).size();
-    const double raw = median3([&] {
-        QElapsedTimer t;
-        t.start();
-        QFile f(boxFile);
-        f.open(QIODevice::ReadOnly);
-        QByteArray bytes(f.size(), Qt::Uninitialized);
-        f.read(bytes.data(), bytes.size());
-        volatile quint32 crc = crc32Of(bytes.constData(), bytes.size());
-        (void)crc;
-        return ms(t);
-    });
-    const double boxOpen = median3([&] {
-        QElapsedTimer t;
-        t.start();
-        BoxStore store(dir.filePath("batch"));
-        Box *box = store.openBox("b");
-        const double elapsed = ms(t);
-        if (box->length() != g_records)
-            std::exit(2);
-        return elapsed;
-    });
-    const double sqlOpen = median3([&] {
-        QElapsedTimer t;
-        t.start();
-        Sqlite db(dir.filePath("batch.sqlite"));
-        sqlite3_stmt *all = db.prepare("SELECT k, v FROM kv");
-        std::vector<std::pair<QByteArray, QByteArray>> rows;
-        rows.reserve(size_t(g_records));
-        while (sqlite3_step(all) == SQLITE_ROW)
-            rows.emplace_back(QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 0)), sqlite3_column_bytes(all, 0)),
-                              QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 1)), sqlite3_column_bytes(all, 1)));
-        sqlite3_finalize(all);
-        return ms(t);
-    });
-    const double mb = double(fileSize) / 1e6;
-    char note[160];
-    std::snprintf(note, sizeof note, "%.1f MB: open %.0f MB/s, raw read + CRC-32 %.1f ms = %.0f MB/s, open/raw %.2f", mb,
-                  mb / (boxOpen / 1000), raw, mb / (raw / 1000), boxOpen / raw);
-    row("open (full decode) vs read all rows", boxOpen, sqlOpen, note);
+    // Open, measured in a fresh process as at the program's start: this one's heap is full of
+    // the holes the puts above left behind.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), dir.path()});
+    child.waitForFinished(-1);
+    std::fputs(child.readAllStandardOutput().constData(), stdout);
 
     // Point reads.
     double boxReads, sqlReads;

@@ -73,7 +73,13 @@ void Box::open() {
         {
             auto bytes = FileBytes::load(data);
             scan = scanFrames(bytes->data(), bytes->size(), m_codecs, [this](ScannedFrame &frame) {
-                auto [it, inserted] = m_index.try_emplace(frame.key);
+                // Files are mostly written in key order, so the end is the usual place.
+                auto it = m_index.empty() || !(std::prev(m_index.end())->first < frame.key)
+                              ? m_index.find(frame.key)
+                              : m_index.end();
+                const bool inserted = it == m_index.end();
+                if (inserted)
+                    it = m_index.emplace_hint(m_index.end(), frame.key, Entry{});
                 if (!inserted) {
                     ++m_obsolete;
                     unbind(it->second.value, it->first);
