@@ -1,0 +1,108 @@
+#pragma once
+// One open box: an ordered in-memory index of every live key over an append-only file of
+// frames. Reads come from memory; each write operation appends one buffer. Not thread-safe:
+// a box belongs to the thread that opened it.
+
+#include "BoxFiles.h"
+#include "BoxKey.h"
+#include "BoxValue.h"
+
+#include <QList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quorix::store {
+
+class BoxStore;
+class CodecRegistry;
+
+class Box {
+public:
+    // Called for every key a write, rollback or clear changes; null before means the key was
+    // absent, null after means it was removed.
+    using Listener = std::function<void(const BoxKey &key, const BoxValue *before, const BoxValue *after)>;
+
+    struct Entry {
+        BoxValue value;
+        qint64 offset = -1; // where its frame starts in the data file
+        quint32 length = 0; // the frame's length
+    };
+
+    ~Box();
+    Box(const Box &) = delete;
+    Box &operator=(const Box &) = delete;
+
+    const QString &name() const { return m_name; } // lower-cased
+    bool isOpen() const { return m_open; }
+
+    BoxValue get(const BoxKey &key) const;
+    bool contains(const BoxKey &key) const;
+    qsizetype length() const;
+    QList<BoxKey> keys() const;
+    QList<BoxValue> values() const;
+    // Every live entry in key order, without copying.
+    const std::map<BoxKey, Entry> &entries() const;
+
+    void put(const BoxKey &key, BoxValue value);
+    void putMany(const std::vector<std::pair<BoxKey, BoxValue>> &entries);
+    void remove(const BoxKey &key);
+    void removeMany(const QList<BoxKey> &keys);
+    int clear();
+    void compact();
+    void close();
+
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    // Diagnostics for tools and tests.
+    int obsoleteFrames() const { return m_obsolete; }
+    qint64 writeOffset() const { return m_writeOffset; }
+    qint64 largestIntKey() const { return m_largestIntKey; }
+    QString dataPath() const;
+    // Makes the next append fail with the given error, as a full disk would.
+    void failNextAppendForTesting(const QString &error) { m_injectedFailure = error; }
+
+private:
+    friend class BoxStore;
+    Box(BoxStore *store, QString directory, QString name, const CodecRegistry &codecs);
+    void open();
+    QString filePath(const char *extension) const;
+    void ensureOpen() const;
+    struct Change {
+        BoxKey key;
+        std::optional<Entry> before;
+    };
+    void write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops);
+    void apply(const BoxKey &key, const BoxValue *value, std::vector<Change> *undo, bool notify);
+    void rollback(std::vector<Change> &undo);
+    void notify(const BoxKey &key, const BoxValue *before, const BoxValue *after);
+    bool isBound(const BoxValue &value) const;
+    void bind(const BoxValue &value, const BoxKey &key);
+    void unbind(const BoxValue &value, const BoxKey &key);
+    void checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) const;
+    void compactIfNeeded();
+    void reopenDataFile();
+
+    BoxStore *m_store;
+    QString m_directory;
+    QString m_name;
+    const CodecRegistry &m_codecs;
+    bool m_open = false;
+    bool m_compacting = false;
+    std::map<BoxKey, Entry> m_index;
+    int m_obsolete = 0;
+    qint64 m_largestIntKey = -1;
+    qint64 m_writeOffset = 0;
+    DataFile m_data;
+    LockFile m_lock;
+    QByteArray m_buffer;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_nextListenerId = 1;
+    std::optional<QString> m_injectedFailure;
+};
+
+} // namespace quorix::store

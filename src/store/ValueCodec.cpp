@@ -1,0 +1,406 @@
+#include "ValueCodec.h"
+
+#include "BoxError.h"
+#include "CodecRegistry.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <zlib.h>
+
+namespace quorix::store {
+
+namespace {
+
+qint64 doubleToInt(double d) {
+    // Truncation toward zero; values a binary64 cannot bring back into range read as the nearest bound.
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(d);
+}
+
+QString typeNameOf(const BoxObject &object) { return QString::fromLatin1(typeid(object).name()); }
+
+} // namespace
+
+quint32 crc32Of(const char *data, qsizetype size) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const uInt chunk = uInt(std::min<qsizetype>(size, 1 << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), chunk);
+        data += chunk;
+        size -= chunk;
+    }
+    return quint32(crc);
+}
+
+// ---- writing -------------------------------------------------------------------------
+
+void ValueWriter::writeU32(quint32 v) {
+    const quint32 le = qToLittleEndian(v);
+    m_buf.append(reinterpret_cast<const char *>(&le), 4);
+}
+
+void ValueWriter::writeF64(double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    bits = qToLittleEndian(bits);
+    m_buf.append(reinterpret_cast<const char *>(&bits), 8);
+}
+
+void ValueWriter::writeUtf8(const QString &s) {
+    const QByteArray utf8 = s.toUtf8();
+    writeU32(quint32(utf8.size()));
+    m_buf.append(utf8);
+}
+
+void ValueWriter::writeKey(const BoxKey &key) {
+    if (key.isInt()) {
+        writeU8(0);
+        writeU32(key.toInt());
+        return;
+    }
+    const QByteArray utf8 = key.toString().toUtf8();
+    if (utf8.size() > 255)
+        throw BoxError(QStringLiteral("String key %1 is longer than 255 bytes.").arg(key.describe()));
+    writeU8(1);
+    writeU8(quint8(utf8.size()));
+    m_buf.append(utf8);
+}
+
+void ValueWriter::writeValue(const BoxValue &value) {
+    using T = BoxValue::Type;
+    switch (value.type()) {
+    case T::Null:
+        writeU8(code::Null);
+        return;
+    case T::Int:
+        writeU8(code::Int);
+        writeF64(double(value.toInt()));
+        return;
+    case T::Double:
+        writeU8(code::Double);
+        writeF64(value.toDouble());
+        return;
+    case T::Bool:
+        writeU8(code::Bool);
+        writeU8(value.toBool() ? 1 : 0);
+        return;
+    case T::String:
+        writeU8(code::String);
+        writeUtf8(value.toString());
+        return;
+    case T::Bytes: {
+        const QByteArray bytes = value.toBytes();
+        writeU8(code::Bytes);
+        writeU32(quint32(bytes.size()));
+        m_buf.append(bytes);
+        return;
+    }
+    case T::IntList: {
+        const auto list = value.toIntList();
+        writeU8(code::IntList);
+        writeU32(quint32(list.size()));
+        for (qint64 i : list)
+            writeF64(double(i));
+        return;
+    }
+    case T::DoubleList: {
+        const auto list = value.toDoubleList();
+        writeU8(code::DoubleList);
+        writeU32(quint32(list.size()));
+        for (double d : list)
+            writeF64(d);
+        return;
+    }
+    case T::BoolList: {
+        const auto list = value.toBoolList();
+        writeU8(code::BoolList);
+        writeU32(quint32(list.size()));
+        for (bool b : list)
+            writeU8(b ? 1 : 0);
+        return;
+    }
+    case T::StringList: {
+        const auto list = value.toStringList();
+        writeU8(code::StringList);
+        writeU32(quint32(list.size()));
+        for (const QString &s : list)
+            writeUtf8(s);
+        return;
+    }
+    case T::List: {
+        const BoxList &list = value.toList();
+        writeU8(code::List);
+        writeU32(quint32(list.size()));
+        for (const BoxValue &item : list)
+            writeValue(item);
+        return;
+    }
+    case T::Map: {
+        const BoxMap &map = value.toMap();
+        writeU8(code::Map);
+        writeU32(quint32(map.size()));
+        for (const auto &[k, v] : map) {
+            writeValue(k);
+            writeValue(v);
+        }
+        return;
+    }
+    case T::DateTime: {
+        const BoxDateTime dt = value.toDateTime();
+        writeU8(dt.hasZone ? code::DateTimeTz : code::DateTime);
+        writeF64(double(dt.msSinceEpoch));
+        if (dt.hasZone)
+            writeU8(dt.utc ? 1 : 0);
+        return;
+    }
+    case T::BigInt: {
+        const QByteArray digits = value.bigIntDigits();
+        if (digits.size() > 255)
+            throw BoxError("Big integer has more than 255 digits.");
+        writeU8(code::BigInt);
+        writeU8(quint8(digits.size()));
+        m_buf.append(digits);
+        return;
+    }
+    case T::Record: {
+        const auto record = value.toRecord();
+        int typeId;
+        RecordFields fields;
+        if (auto *generic = dynamic_cast<const GenericRecord *>(record.get())) {
+            typeId = generic->typeId();
+            fields = generic->fields();
+        } else {
+            const RecordCodec *codec = m_codecs.forObject(*record);
+            if (!codec)
+                throw BoxError(QStringLiteral("Cannot write, unknown type: %1. Did you forget to register a codec?")
+                                   .arg(typeNameOf(*record)));
+            typeId = codec->typeId;
+            fields = codec->write(*record);
+        }
+        if (fields.size() > 255)
+            throw BoxError(QStringLiteral("A record of type %1 has more than 255 fields.").arg(typeId));
+        writeU8(quint8(typeId + code::FirstRecord));
+        writeU8(quint8(fields.size()));
+        for (const auto &[index, field] : fields) {
+            writeU8(index);
+            writeValue(field);
+        }
+        return;
+    }
+    }
+}
+
+quint32 ValueWriter::writeFrame(const BoxKey &key, const BoxValue *value) {
+    const qsizetype start = m_buf.size();
+    writeU32(0); // the length, filled in below
+    writeKey(key);
+    if (value)
+        writeValue(*value);
+    const qsizetype length = m_buf.size() - start + 4;
+    if (length > qsizetype(std::numeric_limits<quint32>::max()))
+        throw BoxError(QStringLiteral("The value of key %1 is too large for a frame.").arg(key.describe()));
+    const quint32 le = qToLittleEndian(quint32(length));
+    std::memcpy(m_buf.data() + start, &le, 4);
+    writeU32(crc32Of(m_buf.constData() + start, length - 4));
+    return quint32(length);
+}
+
+// ---- reading -------------------------------------------------------------------------
+
+QString StringInterner::get(const char *data, qsizetype size) {
+    const std::string_view view(data, size_t(size));
+    if (auto it = m_strings.find(view); it != m_strings.end())
+        return it->second;
+    QString s = QString::fromUtf8(data, size);
+    if (m_strings.size() < kMaxEntries)
+        m_strings.emplace(view, s);
+    return s;
+}
+
+QString ValueReader::readUtf8(qsizetype n) {
+    need(n);
+    const char *p = m_p;
+    m_p += n;
+    return QString::fromUtf8(p, n);
+}
+
+BoxValue ValueReader::readMapKey() {
+    // Map keys repeat across the values of a box (the member names of a record-like map).
+    if (m_interner && m_p < m_end && quint8(*m_p) == code::String) {
+        ++m_p;
+        const quint32 n = readU32();
+        need(n);
+        const char *p = m_p;
+        m_p += n;
+        return n <= StringInterner::kMaxLength ? m_interner->get(p, n) : QString::fromUtf8(p, n);
+    }
+    return readValue();
+}
+
+void ValueReader::need(qsizetype n) const {
+    if (n < 0 || m_end - m_p < n)
+        throw BoxError(kNotEnoughBytes);
+}
+
+quint8 ValueReader::readU8() {
+    need(1);
+    return quint8(*m_p++);
+}
+
+quint32 ValueReader::readU32() {
+    need(4);
+    const quint32 v = readU32At(m_p);
+    m_p += 4;
+    return v;
+}
+
+double ValueReader::readF64() {
+    need(8);
+    quint64 bits;
+    std::memcpy(&bits, m_p, 8);
+    m_p += 8;
+    bits = qFromLittleEndian(bits);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+
+qint64 ValueReader::readIntPayload() { return doubleToInt(readF64()); }
+
+BoxKey ValueReader::readKey() {
+    const quint8 kind = readU8();
+    if (kind == 0)
+        return BoxKey(readU32());
+    if (kind == 1) {
+        const quint8 n = readU8();
+        need(n);
+        BoxKey key(QString::fromUtf8(m_p, n));
+        m_p += n;
+        return key;
+    }
+    throw BoxError(kUnsupportedKey);
+}
+
+BoxValue ValueReader::readValue() {
+    const quint8 c = readU8();
+    switch (c) {
+    case code::Null:
+        return {};
+    case code::Int:
+        return readIntPayload();
+    case code::Double:
+        return readF64();
+    case code::Bool:
+        return readU8() != 0;
+    case code::String:
+        return readUtf8(readU32());
+    case code::Bytes: {
+        const quint32 n = readU32();
+        need(n);
+        QByteArray b(m_p, n);
+        m_p += n;
+        return BoxValue::fromBytes(std::move(b));
+    }
+    case code::IntList: {
+        const quint32 n = readU32();
+        need(qsizetype(n) * 8);
+        QList<qint64> list;
+        list.reserve(n);
+        for (quint32 i = 0; i < n; ++i)
+            list.append(readIntPayload());
+        return BoxValue::fromIntList(std::move(list));
+    }
+    case code::DoubleList: {
+        const quint32 n = readU32();
+        need(qsizetype(n) * 8);
+        QList<double> list;
+        list.reserve(n);
+        for (quint32 i = 0; i < n; ++i)
+            list.append(readF64());
+        return BoxValue::fromDoubleList(std::move(list));
+    }
+    case code::BoolList: {
+        const quint32 n = readU32();
+        need(n);
+        QList<bool> list;
+        list.reserve(n);
+        for (quint32 i = 0; i < n; ++i)
+            list.append(*m_p++ != 0);
+        return BoxValue::fromBoolList(std::move(list));
+    }
+    case code::StringList: {
+        const quint32 n = readU32();
+        need(qsizetype(n) * 4); // every item has at least its count
+        QStringList list;
+        list.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            list.append(readUtf8(readU32()));
+        }
+        return BoxValue(std::move(list));
+    }
+    case code::List: {
+        const quint32 n = readU32();
+        need(n); // every item has at least its code
+        BoxList list;
+        list.reserve(n);
+        for (quint32 i = 0; i < n; ++i)
+            list.push_back(readValue());
+        return BoxValue::fromList(std::move(list));
+    }
+    case code::Map: {
+        const quint32 n = readU32();
+        need(qsizetype(n) * 2);
+        BoxMap map;
+        map.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            BoxValue k = readMapKey();
+            map.emplace_back(std::move(k), readValue());
+        }
+        return BoxValue::fromMap(std::move(map));
+    }
+    case code::DateTime:
+        return BoxValue::fromDateTime({readIntPayload(), false, false});
+    case code::DateTimeTz: {
+        const qint64 ms = readIntPayload();
+        return BoxValue::fromDateTime({ms, true, readU8() != 0});
+    }
+    case code::BigInt: {
+        const quint8 n = readU8();
+        need(n);
+        QByteArray digits(m_p, n);
+        m_p += n;
+        return BoxValue::fromBigInt(std::move(digits));
+    }
+    default:
+        if (c >= code::FirstRecord)
+            return readRecord(c - code::FirstRecord);
+        throw BoxError(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register a codec?").arg(c));
+    }
+}
+
+BoxValue ValueReader::readRecord(int typeId) {
+    const RecordCodec *codec = m_codecs.byTypeId(typeId);
+    if (!codec && !m_codecs.genericFallback())
+        throw BoxError(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register a codec?")
+                           .arg(typeId + code::FirstRecord));
+    const quint8 count = readU8();
+    RecordFields fields;
+    fields.reserve(count);
+    for (quint8 i = 0; i < count; ++i) {
+        const quint8 index = readU8();
+        fields.emplace_back(index, readValue());
+    }
+    if (!codec)
+        return std::shared_ptr<BoxObject>(std::make_shared<GenericRecord>(typeId, std::move(fields)));
+    auto object = codec->read(FieldTable(std::move(fields)));
+    if (!object)
+        throw BoxError(QStringLiteral("The codec of type %1 returned no record.").arg(typeId));
+    return object;
+}
+
+} // namespace quorix::store

@@ -1,0 +1,108 @@
+#pragma once
+// The byte encoding of keys, values and frames (little-endian throughout).
+
+#include "BoxKey.h"
+#include "BoxValue.h"
+
+#include <QByteArray>
+#include <QtEndian>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace quorix::store {
+
+class CodecRegistry;
+
+namespace code {
+enum : quint8 {
+    Null = 0,
+    Int = 1,
+    Double = 2,
+    Bool = 3,
+    String = 4,
+    Bytes = 5,
+    IntList = 6,
+    DoubleList = 7,
+    BoolList = 8,
+    StringList = 9,
+    List = 10,
+    Map = 11,
+    RefList = 12,
+    DateTime = 16,
+    BigInt = 17,
+    DateTimeTz = 18,
+    FirstRecord = 32,
+};
+}
+
+// Appends encoded data to a growing byte buffer.
+class ValueWriter {
+public:
+    ValueWriter(QByteArray &buffer, const CodecRegistry &codecs) : m_buf(buffer), m_codecs(codecs) {}
+
+    void writeKey(const BoxKey &key);
+    void writeValue(const BoxValue &value);
+    // One whole frame: length, key, value (omitted for a deletion), CRC-32. Returns its length.
+    quint32 writeFrame(const BoxKey &key, const BoxValue *value);
+
+    void writeU8(quint8 v) { m_buf.append(char(v)); }
+    void writeU32(quint32 v);
+    void writeF64(double v);
+    void writeUtf8(const QString &s); // 4-byte count and bytes
+
+private:
+    QByteArray &m_buf;
+    const CodecRegistry &m_codecs;
+};
+
+// Shares one QString among equal map keys while a file is read: the member names of
+// record-like maps then cost one allocation per box instead of one per value.
+// The views point into the bytes being read, so an interner lives no longer than they do.
+class StringInterner {
+public:
+    static constexpr qsizetype kMaxLength = 32;
+    static constexpr size_t kMaxEntries = 4096;
+    QString get(const char *data, qsizetype size);
+
+private:
+    std::unordered_map<std::string_view, QString> m_strings;
+};
+
+// Reads encoded data from a byte range; reading past its end throws "Not enough bytes available.".
+class ValueReader {
+public:
+    ValueReader(const char *data, qsizetype size, const CodecRegistry &codecs, StringInterner *interner = nullptr)
+        : m_p(data), m_end(data + size), m_codecs(codecs), m_interner(interner) {}
+
+    BoxKey readKey();
+    BoxValue readValue();
+    bool atEnd() const { return m_p == m_end; }
+    qsizetype remaining() const { return m_end - m_p; }
+
+private:
+    void need(qsizetype n) const;
+    quint8 readU8();
+    quint32 readU32();
+    double readF64();
+    qint64 readIntPayload();
+    BoxValue readRecord(int typeId);
+    QString readUtf8(qsizetype n);
+    BoxValue readMapKey();
+
+    const char *m_p;
+    const char *m_end;
+    const CodecRegistry &m_codecs;
+    StringInterner *m_interner;
+};
+
+inline quint32 readU32At(const char *p) {
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return qFromLittleEndian(v);
+}
+
+// Standard CRC-32 (zlib).
+quint32 crc32Of(const char *data, qsizetype size);
+
+} // namespace quorix::store

@@ -1,0 +1,392 @@
+// A box over real files: opening and recovery, writes and their rollback, compaction,
+// clearing, locks across processes, listeners and records bound to a box.
+
+#include "store/BoxObject.h"
+#include "store/BoxStore.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace quorix::store;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+struct Item : BoxObject {
+    QString name;
+    bool equals(const BoxObject &o) const override {
+        auto *i = dynamic_cast<const Item *>(&o);
+        return i && i->name == name;
+    }
+};
+
+RecordCodec itemCodec() {
+    return makeRecordCodec<Item>(
+        1, [](const Item &i) { return RecordFields{{0, i.name}}; },
+        [](const FieldTable &f) {
+            if (!f[0].isString())
+                throw BoxError("field 0 (name) is missing");
+            auto i = std::make_shared<Item>();
+            i->name = f[0].toString();
+            return i;
+        });
+}
+
+// Puts E live keys and then D more overwrites spread over them, without letting the box
+// compact on the way (the check runs after every write, so overwrites go in one batch).
+void fill(Box *box, int live) {
+    std::vector<std::pair<BoxKey, BoxValue>> entries;
+    for (int i = 0; i < live; ++i)
+        entries.emplace_back(BoxKey(QStringLiteral("key%1").arg(i)), BoxValue(i));
+    box->putMany(entries);
+}
+
+} // namespace
+
+class TestBox : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &file) const { return m_dir.filePath(file); }
+
+private slots:
+    void init() {
+        m_dir.~QTemporaryDir();
+        new (&m_dir) QTemporaryDir();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void putGetDeleteAndReopen() {
+        {
+            BoxStore store(m_dir.path() + "/");
+            Box *box = store.openBox(QStringLiteral("chatMsgBox"));
+            QCOMPARE(box, store.openBox(QStringLiteral("chatmsgbox"))); // one box under both names
+            QCOMPARE(box, store.box(QStringLiteral("CHATMSGBOX")));
+            box->put(QStringLiteral("10_1"), QStringLiteral("ten"));
+            box->put(QStringLiteral("9_1"), QStringLiteral("nine"));
+            box->put(7u, BoxValue());
+            box->put(QStringLiteral("10_1"), QStringLiteral("TEN"));
+            const qint64 size = box->writeOffset();
+            box->remove(QStringLiteral("absent"));
+            QCOMPARE(box->writeOffset(), size); // deleting an absent key writes nothing
+            QCOMPARE(QFileInfo(path("chatmsgbox.vesk")).size(), size);
+            QVERIFY(QFile::exists(path("chatmsgbox.lock")));
+        }
+        QVERIFY(!QFile::exists(path("chatmsgbox.lock")));
+
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("chatMsgBox"));
+        QCOMPARE(box->keys(), (QList<BoxKey>{7u, QStringLiteral("10_1"), QStringLiteral("9_1")}));
+        QCOMPARE(box->values(), (QList<BoxValue>{BoxValue(), BoxValue("TEN"), BoxValue("nine")}));
+        QVERIFY(box->contains(7u)); // a null value is a live key
+        QCOMPARE(box->obsoleteFrames(), 1);
+        QCOMPARE(box->largestIntKey(), 7);
+        box->remove(7u);
+        QVERIFY(!box->contains(7u));
+        QCOMPARE(box->obsoleteFrames(), 2);
+    }
+
+    void closedBox() {
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("b"));
+        box->close();
+        QVERIFY(!store.isOpen(QStringLiteral("b")));
+        QVERIFY_THROWS_EXCEPTION(BoxError, store.box(QStringLiteral("b")));
+        try {
+            box->put(1u, 1);
+            QFAIL("put on a closed box");
+        } catch (const BoxError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Box has already been closed."));
+        }
+        QVERIFY_THROWS_EXCEPTION(BoxError, box->get(1u));
+        QVERIFY(store.openBox(QStringLiteral("b")) != nullptr); // opens anew
+    }
+
+    void damagedTails_data() {
+        QTest::addColumn<int>("cut");        // bytes removed from the end
+        QTest::addColumn<int>("flipAt");     // frame whose byte is flipped, or -1
+        QTest::addColumn<int>("keysLeft");
+        QTest::newRow("torn last frame") << 3 << -1 << 4;
+        QTest::newRow("only a length left") << -2 << -1 << 5;
+        QTest::newRow("bad checksum in the middle drops the rest") << 0 << 2 << 2;
+        QTest::newRow("bad checksum in the first frame") << 0 << 0 << 0;
+    }
+    void damagedTails() {
+        QFETCH(int, cut);
+        QFETCH(int, flipAt);
+        QFETCH(int, keysLeft);
+        QList<qint64> offsets;
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("t"));
+            for (int i = 0; i < 5; ++i) {
+                offsets.append(box->writeOffset());
+                box->put(BoxKey(quint32(i)), QStringLiteral("value %1").arg(i));
+            }
+        }
+        QByteArray bytes = readAll(path("t.vesk"));
+        if (cut > 0)
+            bytes.chop(cut);
+        if (cut < 0)
+            bytes.append("\x30\x00\x00\x00", 4); // a length whose frame never came
+        if (flipAt >= 0)
+            bytes[offsets[flipAt] + 9] = char(bytes[offsets[flipAt] + 9] ^ 0x20);
+        writeAll(path("t.vesk"), bytes);
+
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("t"));
+        QCOMPARE(box->length(), keysLeft);
+        const qint64 goodEnd = keysLeft == 5 ? bytes.size() - (cut > 0 ? 0 : 4) : offsets[keysLeft];
+        const qint64 expectedEnd = cut > 0 ? offsets[4] : goodEnd;
+        QCOMPARE(box->writeOffset(), expectedEnd);
+        QCOMPARE(QFileInfo(path("t.vesk")).size(), expectedEnd);
+        // Writing after recovery appends right after the good part.
+        box->put(99u, true);
+        box->close();
+        BoxStore again(m_dir.path());
+        QCOMPARE(again.openBox(QStringLiteral("t"))->get(99u), BoxValue(true));
+    }
+
+    void undecodableFrameAbortsOpen() {
+        BoxStore store(m_dir.path());
+        store.registerCodec(itemCodec());
+        {
+            Box *box = store.openBox(QStringLiteral("items"));
+            auto item = std::make_shared<Item>();
+            item->name = QStringLiteral("ok");
+            box->put(QStringLiteral("a_1"), BoxValue(item));
+            // A record without its required field: a good checksum, but the codec refuses it.
+            box->put(QStringLiteral("b_1"), BoxValue(std::make_shared<GenericRecord>(1, RecordFields{{3, 1}})));
+            box->put(QStringLiteral("c_1"), 1);
+            box->close();
+        }
+        const QByteArray before = readAll(path("items.vesk"));
+        try {
+            store.openBox(QStringLiteral("items"));
+            QFAIL("the box opened");
+        } catch (const BoxError &e) {
+            QVERIFY2(e.message().contains(QLatin1String("\"items\"")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("\"b_1\"")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("field 0 (name)")), qPrintable(e.message()));
+        }
+        QCOMPARE(readAll(path("items.vesk")), before); // nothing truncated
+        QVERIFY(!QFile::exists(path("items.lock")));
+        QVERIFY(!store.isOpen(QStringLiteral("items")));
+    }
+
+    void failedAppendLeavesFileAndIndex() {
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("f"));
+        box->put(QStringLiteral("a"), 1);
+        QList<QString> events;
+        box->addListener([&](const BoxKey &key, const BoxValue *, const BoxValue *after) {
+            events.append(key.toString() + (after ? "=" + QString::number(after->toInt()) : "-"));
+        });
+        const QByteArray fileBefore = readAll(path("f.vesk"));
+
+        box->failNextAppendForTesting(QStringLiteral("No space left on device"));
+        QVERIFY_THROWS_EXCEPTION(BoxError, box->putMany({{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}}));
+        QCOMPARE(box->get(QStringLiteral("a")), BoxValue(1));
+        QVERIFY(!box->contains(QStringLiteral("b")));
+        QCOMPARE(box->obsoleteFrames(), 0);
+        QCOMPARE(readAll(path("f.vesk")), fileBefore);
+        // Listeners saw the change and its undoing, newest first.
+        QCOMPARE(events, (QList<QString>{"a=2", "b=3", "b-", "a=1"}));
+
+        // A real refusal by the operating system: a file size limit below the next frame.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tight = old;
+        tight.rlim_cur = rlim_t(fileBefore.size() + 10);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        bool threw = false;
+        try {
+            box->put(QStringLiteral("big"), QString(200, QLatin1Char('x')));
+        } catch (const BoxError &) {
+            threw = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(threw);
+        QVERIFY(!box->contains(QStringLiteral("big")));
+        QCOMPARE(readAll(path("f.vesk")), fileBefore); // the partial frame was cut off again
+        box->put(QStringLiteral("c"), 4);
+        box->close();
+        BoxStore again(m_dir.path());
+        QCOMPARE(again.openBox(QStringLiteral("f"))->keys(), (QList<BoxKey>{QStringLiteral("a"), QStringLiteral("c")}));
+    }
+
+    void compactionThresholds_data() {
+        QTest::addColumn<int>("live");
+        QTest::addColumn<int>("overwrites");
+        QTest::addColumn<bool>("compacts");
+        QTest::newRow("60 obsolete, any ratio") << 10 << 60 << false;
+        QTest::newRow("61 obsolete, 406 live") << 406 << 61 << true;
+        QTest::newRow("61 obsolete, 407 live") << 407 << 61 << false;
+    }
+    void compactionThresholds() {
+        QFETCH(int, live);
+        QFETCH(int, overwrites);
+        QFETCH(bool, compacts);
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("c"));
+        fill(box, live);
+        std::vector<std::pair<BoxKey, BoxValue>> again;
+        for (int i = 0; i < overwrites; ++i)
+            again.emplace_back(BoxKey(QStringLiteral("key%1").arg(i % live)), BoxValue(-i));
+        box->putMany(again);
+        QCOMPARE(box->obsoleteFrames(), compacts ? 0 : overwrites);
+        QCOMPARE(box->length(), live);
+    }
+
+    void compactionCopiesLiveFramesVerbatim() {
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("c"));
+        for (int i = 0; i < 10; ++i)
+            box->put(BoxKey(quint32(i)), QStringLiteral("v%1").arg(i));
+        box->put(3u, QStringLiteral("three"));
+        box->remove(5u);
+        box->put(QStringLiteral("s"), 1.5);
+        // Remember every live frame's bytes in the order of their offsets.
+        const QByteArray file = readAll(path("c.vesk"));
+        std::vector<std::pair<qint64, QByteArray>> frames;
+        for (const auto &[key, entry] : box->entries())
+            frames.emplace_back(entry.offset, file.mid(entry.offset, entry.length));
+        std::sort(frames.begin(), frames.end(), [](auto &a, auto &b) { return a.first < b.first; });
+        QByteArray expected;
+        for (const auto &[offset, bytes] : frames)
+            expected += bytes;
+
+        box->compact();
+        QCOMPARE(box->obsoleteFrames(), 0);
+        QCOMPARE(readAll(path("c.vesk")), expected);
+        QVERIFY(!QFile::exists(path("c.veskc")));
+        qint64 offset = 0;
+        for (const auto &[old, bytes] : frames) {
+            const auto it = std::find_if(box->entries().begin(), box->entries().end(),
+                                         [&](const auto &e) { return e.second.offset == offset; });
+            QVERIFY(it != box->entries().end());
+            offset += bytes.size();
+        }
+        box->put(3u, QStringLiteral("after"));
+        box->close();
+        BoxStore reopened(m_dir.path());
+        Box *b = reopened.openBox(QStringLiteral("c"));
+        QCOMPARE(b->length(), 10);
+        QCOMPARE(b->get(3u), BoxValue("after"));
+        QCOMPARE(b->obsoleteFrames(), 1);
+    }
+
+    void interruptedCompaction_data() {
+        QTest::addColumn<bool>("dataFileToo");
+        QTest::newRow("only the compaction file") << false;
+        QTest::newRow("both files") << true;
+    }
+    void interruptedCompaction() {
+        QFETCH(bool, dataFileToo);
+        BoxStore writer(m_dir.path());
+        writer.openBox(QStringLiteral("i"))->put(QStringLiteral("from"), QStringLiteral("compacted"));
+        writer.closeAll();
+        const QByteArray compacted = readAll(path("i.vesk"));
+        QVERIFY(QFile::remove(path("i.vesk")));
+        if (dataFileToo) {
+            writer.openBox(QStringLiteral("i"))->put(QStringLiteral("from"), QStringLiteral("data"));
+            writer.closeAll();
+        }
+        writeAll(path("i.veskc"), compacted);
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("i"));
+        QCOMPARE(box->get(QStringLiteral("from")), BoxValue(dataFileToo ? "data" : "compacted"));
+        QVERIFY(!QFile::exists(path("i.veskc")));
+    }
+
+    void clearAndReopen() {
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("x"));
+        fill(box, 5);
+        box->put(QStringLiteral("key1"), 0);
+        box->put(9u, 0);
+        int removed = 0;
+        box->addListener([&](const BoxKey &, const BoxValue *, const BoxValue *after) { removed += after ? 0 : 1; });
+        QCOMPARE(box->clear(), 6);
+        QCOMPARE(removed, 6);
+        QCOMPARE(box->obsoleteFrames(), 0);
+        QCOMPARE(box->largestIntKey(), -1);
+        QCOMPARE(QFileInfo(path("x.vesk")).size(), 0);
+        box->close();
+        BoxStore again(m_dir.path());
+        QCOMPARE(again.openBox(QStringLiteral("x"))->length(), 0);
+    }
+
+    void lockAcrossProcesses() {
+        // A second process cannot open a box this one holds, and says which box.
+        BoxStore store(m_dir.path());
+        store.openBox(QStringLiteral("msgListBox"));
+        QProcess holder;
+        holder.start(QStringLiteral(BOX_HOLDER), {m_dir.path(), QStringLiteral("msgListBox")});
+        QVERIFY(holder.waitForFinished(30000));
+        const QString out = QString::fromUtf8(holder.readAllStandardOutput());
+        QCOMPARE(holder.exitCode(), 1);
+        QVERIFY2(out.contains(QLatin1String("\"msglistbox\" is already open in another process")), qPrintable(out));
+        store.closeAll();
+
+        // The other way round; then the holder dies without closing and leaves its lock file.
+        holder.start(QStringLiteral(BOX_HOLDER), {m_dir.path(), QStringLiteral("msgListBox")});
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("open"));
+        QVERIFY_THROWS_EXCEPTION(BoxError, store.openBox(QStringLiteral("msgListBox")));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(30000));
+        QVERIFY(QFile::exists(path("msglistbox.lock")));
+        QVERIFY(store.openBox(QStringLiteral("msgListBox")) != nullptr);
+    }
+
+    void recordsBoundToTheirBox() {
+        BoxStore store(m_dir.path());
+        store.registerCodec(itemCodec());
+        Box *box = store.openBox(QStringLiteral("items"));
+        Box *other = store.openBox(QStringLiteral("others"));
+        auto item = std::make_shared<Item>();
+        item->name = QStringLiteral("first");
+        QVERIFY(!item->isInBox());
+        box->put(QStringLiteral("k_1"), BoxValue(item));
+        QCOMPARE(item->box(), box);
+        QCOMPARE(item->key(), BoxKey(QStringLiteral("k_1")));
+
+        item->name = QStringLiteral("changed");
+        item->save();
+        QVERIFY_THROWS_EXCEPTION(BoxError, box->put(QStringLiteral("k_2"), BoxValue(item)));
+        QVERIFY_THROWS_EXCEPTION(BoxError, other->put(QStringLiteral("k_1"), BoxValue(item)));
+        QVERIFY(!box->contains(QStringLiteral("k_2")));
+        box->close();
+
+        box = store.openBox(QStringLiteral("items"));
+        auto loaded = std::dynamic_pointer_cast<Item>(box->get(QStringLiteral("k_1")).toRecord());
+        QCOMPARE(loaded->name, QStringLiteral("changed"));
+        QCOMPARE(loaded->box(), box);
+        loaded->deleteFromBox();
+        QVERIFY(!box->contains(QStringLiteral("k_1")));
+        QVERIFY(!loaded->isInBox());
+        QVERIFY_THROWS_EXCEPTION(BoxError, loaded->save());
+        box->put(QStringLiteral("k_3"), BoxValue(loaded)); // free again once deleted
+        QCOMPARE(loaded->key(), BoxKey(QStringLiteral("k_3")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBox)
+#include "tst_box.moc"

@@ -1,0 +1,186 @@
+// quorix-box as a user runs it: a separate process on real files.
+
+#include "RandomValues.h"
+
+#include "store/BoxStore.h"
+#include "store/ValueCodec.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorix::store;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runTool(const QStringList &args, const QByteArray &input = {}) {
+    QProcess p;
+    p.start(QStringLiteral(QUORIX_BOX), args);
+    p.waitForStarted(30000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Frame bytes of every live key, read through the engine's index.
+std::map<BoxKey, QByteArray> liveFrames(const QString &dir, const QString &name) {
+    BoxStore store(dir);
+    store.codecs().setGenericFallback(true);
+    Box *box = store.openBox(name);
+    const QByteArray file = readAll(box->dataPath());
+    std::map<BoxKey, QByteArray> frames;
+    for (const auto &[key, entry] : box->entries())
+        frames.emplace(key, file.mid(entry.offset, entry.length));
+    return frames;
+}
+
+} // namespace
+
+class TestBoxTool : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString &f) const { return m_dir.filePath(f); }
+
+private slots:
+    void dumpThenLoadGivesTheSameFrames() {
+        {
+            BoxStore store(m_dir.path());
+            store.codecs().setGenericFallback(true);
+            Box *box = store.openBox(QStringLiteral("random"));
+            testing::RandomValues random(7);
+            std::vector<BoxKey> keys;
+            for (int i = 0; i < 1500; ++i) {
+                const BoxKey key = (i % 4 == 3 && !keys.empty()) ? keys[size_t(i * 7) % keys.size()] : random.key();
+                keys.push_back(key);
+                if (i % 11 == 10)
+                    box->remove(key);
+                else
+                    box->put(key, random.value());
+            }
+        }
+        const Run dump = runTool({QStringLiteral("dump"), path("random.vesk")});
+        QCOMPARE(dump.exitCode, 0);
+        QVERIFY(dump.err.isEmpty());
+        QVERIFY(!QFile::exists(path("random.lock")));
+
+        const Run load = runTool({QStringLiteral("load"), path("copy.vesk")}, dump.out);
+        QCOMPARE(load.exitCode, 0);
+        const auto original = liveFrames(m_dir.path(), QStringLiteral("random"));
+        const auto copy = liveFrames(m_dir.path(), QStringLiteral("copy"));
+        QCOMPARE(copy.size(), original.size());
+        for (const auto &[key, frame] : original)
+            QVERIFY2(copy.count(key) && copy.at(key) == frame, qPrintable(key.describe()));
+        QCOMPARE(runTool({QStringLiteral("dump"), path("copy.vesk")}).out, dump.out);
+    }
+
+    void dumpFormat() {
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("fmt"));
+            box->put(QStringLiteral("10_1"), BoxValue::fromMap({{BoxValue("b"), BoxValue(1)}, {BoxValue("a"), BoxValue(2.5)}}));
+            box->put(QStringLiteral("9_1"), BoxValue::fromMap({{BoxValue("$x"), BoxValue()}, {BoxValue(3), BoxValue::fromBytes("hi")}}));
+            box->put(3u, BoxValue::fromDateTime({1700000000000, true, true}));
+        }
+        const Run dump = runTool({QStringLiteral("dump"), path("fmt.vesk")});
+        QCOMPARE(dump.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(dump.out),
+                 QStringLiteral("{\"key\":3,\"value\":{\"$datetime\":1700000000000,\"utc\":true}}\n"
+                                "{\"key\":\"10_1\",\"value\":{\"b\":1,\"a\":{\"$double\":2.5}}}\n"
+                                "{\"key\":\"9_1\",\"value\":{\"$map\":[[\"$x\",null],[3,{\"$bytes\":\"aGk=\"}]]}}\n"));
+    }
+
+    void damagedFiles() {
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("torn"));
+            box->put(1u, 1);
+            box->put(2u, 2);
+        }
+        QByteArray bytes = readAll(path("torn.vesk"));
+        const qint64 goodEnd = bytes.size();
+        bytes.append(QByteArray::fromHex("1600000000"));
+        QFile f(path("torn.vesk"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        const Run dump = runTool({QStringLiteral("dump"), path("torn.vesk")});
+        QCOMPARE(dump.exitCode, 0);
+        QCOMPARE(dump.out.count('\n'), 2);
+        QVERIFY2(dump.err.contains("offset " + QByteArray::number(goodEnd)), dump.err.constData());
+        const Run verify = runTool({QStringLiteral("verify"), path("torn.vesk")});
+        QCOMPARE(verify.exitCode, 1);
+        QVERIFY(verify.out.contains("frames: 2\nlive keys: 2\nobsolete frames: 0\n"));
+        QVERIFY(verify.out.contains("torn or corrupt tail at byte offset: " + QByteArray::number(goodEnd)));
+        QCOMPARE(readAll(path("torn.vesk")), bytes); // read-only commands never truncate
+
+        // A good checksum around an undecodable value: exit 2 with the key and the reason.
+        QByteArray bad = QByteArray::fromHex("00000000" "0103" "6b5f31" "14"); // key "k_1", code 20
+        bad[0] = char(bad.size() + 4);
+        QByteArray framed = bad;
+        const quint32 crc = qToLittleEndian(crc32Of(bad.constData(), bad.size()));
+        framed.append(reinterpret_cast<const char *>(&crc), 4);
+        QFile g(path("undecodable.vesk"));
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(framed);
+        g.close();
+        const Run undecodable = runTool({QStringLiteral("verify"), path("undecodable.vesk")});
+        QCOMPARE(undecodable.exitCode, 2);
+        QVERIFY2(undecodable.err.contains("\"k_1\"") && undecodable.err.contains("unknown typeId: 20"),
+                 undecodable.err.constData());
+    }
+
+    void badInput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("missing file") << QStringList{"dump", "missing.vesk"} << QByteArray() << QByteArray("no such file");
+        QTest::newRow("directory") << QStringList{"verify", "."} << QByteArray() << QByteArray("not a regular file");
+        QTest::newRow("garbage") << QStringList{"dump", "garbage.vesk"} << QByteArray() << QByteArray("not a box file");
+        QTest::newRow("locked, read") << QStringList{"dump", "held.vesk"} << QByteArray() << QByteArray("already open in another process");
+        QTest::newRow("locked, compact") << QStringList{"compact", "held.vesk"} << QByteArray() << QByteArray("already open in another process");
+        QTest::newRow("malformed json") << QStringList{"load", "new.vesk"} << QByteArray("{\"key\": 1, \"value\": }\n") << QByteArray("line 1");
+        QTest::newRow("bad key") << QStringList{"load", "new.vesk"} << QByteArray("{\"key\":1}\n{\"key\": -1, \"value\": 1}\n") << QByteArray("line 1");
+        QTest::newRow("unknown tag") << QStringList{"load", "new.vesk"} << QByteArray("{\"key\":1,\"value\":{\"$nope\":1}}\n") << QByteArray("unknown tag");
+        QTest::newRow("unknown command") << QStringList{"frobnicate", "x.vesk"} << QByteArray() << QByteArray("unknown command");
+        QTest::newRow("no file") << QStringList{"dump"} << QByteArray() << QByteArray("takes one FILE");
+    }
+    void badInput() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, message);
+        QFile garbage(path("garbage.vesk"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray("\xde\xad\xbe\xef this is not a box at all", 31));
+        garbage.close();
+        BoxStore store(m_dir.path());
+        store.openBox(QStringLiteral("held"))->put(1u, 1);
+
+        for (QString &a : args)
+            if (a.endsWith(QLatin1String(".vesk")) || a == QLatin1String("."))
+                a = path(a);
+        const Run run = runTool(args, input);
+        QVERIFY(run.exitCode > 0);
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.contains(message), run.err.constData());
+        QVERIFY(!QFile::exists(path("new.vesk")));
+        QVERIFY(QFile::exists(path("held.lock"))); // the holder's lock is untouched
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoxTool)
+#include "tst_boxtool.moc"

@@ -1,0 +1,178 @@
+// quorix-box: inspect, verify, compact and load box files.
+
+#include "BoxInspection.h"
+#include "TypedJson.h"
+
+#include "store/BoxStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace quorix;
+using namespace quorix::store;
+using tools::Json;
+
+namespace {
+
+constexpr const char *kUsage = R"(Usage: quorix-box COMMAND FILE
+
+Inspects the box files of the Quorix cache (FILE is a box's ".vesk" data file).
+
+Commands:
+  dump FILE      print every live entry in key order, one JSON line each:
+                 {"key": K, "value": V} with V in typed JSON (lossless)
+  verify FILE    print the number of frames, live keys and obsolete frames;
+                 exit 1 when the file has a torn or corrupt tail, 2 when a
+                 frame cannot be decoded
+  compact FILE   (writes) rewrite the file without obsolete frames
+  load FILE      (writes) read dump lines from standard input and put each
+                 entry into the box, creating the file if needed
+
+dump and verify only read: they never take over a lock file and never
+truncate. A box that a running program has open is refused.
+)";
+
+int fail(const QString &message, int code = 1) {
+    std::fprintf(stderr, "quorix-box: %s\n", qPrintable(message));
+    return code;
+}
+
+CodecRegistry genericCodecs() {
+    CodecRegistry codecs;
+    codecs.setGenericFallback(true);
+    return codecs;
+}
+
+// Bytes with no good frame at all are not a box with a damaged tail but not a box file.
+void refuseGarbage(const QString &path, const tools::Inspection &inspection) {
+    if (inspection.scan.goodEnd == 0 && inspection.fileSize > 0)
+        throw BoxError(QStringLiteral("%1: not a box file (no valid frame at its start: %2)")
+                           .arg(path, inspection.scan.badReason));
+}
+
+void reportTail(const QString &path, const ScanResult &scan) {
+    std::fprintf(stderr, "quorix-box: %s: torn or corrupt tail at byte offset %lld (%s); an open drops it\n",
+                 qPrintable(path), qlonglong(scan.goodEnd), qPrintable(scan.badReason));
+}
+
+int dump(const QString &path) {
+    const auto codecs = genericCodecs();
+    const auto inspection = tools::inspectBoxFile(path, codecs);
+    refuseGarbage(path, inspection);
+    std::string line;
+    for (const auto &[key, value] : inspection.live) {
+        Json j = Json::object();
+        j["key"] = tools::keyToJson(key);
+        j["value"] = tools::valueToJson(value);
+        line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    if (!inspection.scan.complete)
+        reportTail(path, inspection.scan);
+    return 0;
+}
+
+int verify(const QString &path) {
+    const auto codecs = genericCodecs();
+    const auto inspection = tools::inspectBoxFile(path, codecs);
+    refuseGarbage(path, inspection);
+    std::printf("frames: %lld\nlive keys: %lld\nobsolete frames: %lld\n", qlonglong(inspection.frames),
+                qlonglong(inspection.live.size()), qlonglong(inspection.obsolete));
+    if (!inspection.scan.complete) {
+        std::printf("torn or corrupt tail at byte offset: %lld (%s)\n", qlonglong(inspection.scan.goodEnd),
+                    qPrintable(inspection.scan.badReason));
+        return 1;
+    }
+    return 0;
+}
+
+// Opens the box that FILE belongs to, as the program would.
+Box *openForWriting(BoxStore &store, const QString &path) {
+    const QFileInfo info(path);
+    if (info.suffix() != QLatin1String("vesk"))
+        throw BoxError(QStringLiteral("%1: a box data file ends in .vesk").arg(path));
+    if (info.exists() && !info.isFile())
+        throw BoxError(QStringLiteral("%1: not a regular file").arg(path));
+    const QString name = info.completeBaseName();
+    if (name != name.toLower())
+        throw BoxError(QStringLiteral("%1: box file names are lower case").arg(path));
+    store.codecs().setGenericFallback(true);
+    store.init(info.absolutePath());
+    return store.openBox(name);
+}
+
+int compact(const QString &path) {
+    BoxStore store;
+    Box *box = openForWriting(store, path);
+    const qint64 before = box->writeOffset();
+    const int obsolete = box->obsoleteFrames();
+    box->compact();
+    std::printf("removed %d obsolete frames: %lld -> %lld bytes\n", obsolete, qlonglong(before),
+                qlonglong(box->writeOffset()));
+    store.closeAll();
+    return 0;
+}
+
+int load(const QString &path) {
+    // Everything is parsed before anything is written, so a bad line changes nothing.
+    std::vector<std::pair<BoxKey, BoxValue>> entries;
+    std::string line;
+    qint64 lineNo = 0;
+    while (std::getline(std::cin, line)) {
+        ++lineNo;
+        if (line.empty())
+            continue;
+        try {
+            const Json j = Json::parse(line);
+            if (!j.is_object() || !j.contains("key") || !j.contains("value") || j.size() != 2)
+                throw std::runtime_error("expected {\"key\": K, \"value\": V}");
+            entries.emplace_back(tools::keyFromJson(j["key"]), tools::valueFromJson(j["value"]));
+        } catch (const std::exception &e) {
+            return fail(QStringLiteral("standard input, line %1: %2").arg(lineNo).arg(QString::fromUtf8(e.what())));
+        }
+    }
+    BoxStore store;
+    Box *box = openForWriting(store, path);
+    constexpr size_t kBatch = 1000;
+    for (size_t i = 0; i < entries.size(); i += kBatch) {
+        const auto end = entries.begin() + qsizetype(std::min(entries.size(), i + kBatch));
+        box->putMany({entries.begin() + qsizetype(i), end});
+    }
+    std::printf("loaded %lld entries\n", qlonglong(entries.size()));
+    store.closeAll();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 64 : 0;
+    }
+    const QString command = args.first();
+    if (args.size() != 2)
+        return fail(QStringLiteral("%1 takes one FILE (see --help)").arg(command), 64);
+    const QString path = args.at(1);
+    try {
+        if (command == QLatin1String("dump"))
+            return dump(path);
+        if (command == QLatin1String("verify"))
+            return verify(path);
+        if (command == QLatin1String("compact"))
+            return compact(path);
+        if (command == QLatin1String("load"))
+            return load(path);
+        return fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(command), 64);
+    } catch (const FrameDecodeError &e) {
+        return fail(QStringLiteral("%1: cannot decode %2").arg(path, e.message()), 2);
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
