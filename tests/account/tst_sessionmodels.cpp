@@ -74,13 +74,13 @@ private slots:
         clock.advance(60'000);
         backend = std::make_unique<TestBackend>();
         QVERIFY(backend->start());
-        registry = std::make_unique<ModelRegistry>();
+        registry = std::make_unique<ModelRegistry>(nullptr);
         ModelRegistry::setInstance(registry.get());
         navigator = registry->registerPermanent(new Navigator);
         registry->setNavigator(navigator);
-        auto *toast = registry->registerPermanent(new ToastService);
-        registry->registerPermanent(new LoadingOverlayState);
-        registry->registerPermanent(new WindowUtils)->setHost(&window);
+        auto *toast = registry->registerPermanent(new ToastService(nullptr));
+        registry->registerPermanent(new LoadingOverlayState(nullptr));
+        registry->registerPermanent(new WindowUtils(nullptr))->setHost(&window);
         storage = registry->registerPermanent(new StorageService(std::make_unique<MemorySettingsBackend>(), nullptr,
                                                                  QStringLiteral("userToken")));
         auto *api = registry->registerPermanent(new ApiService(storage, toast, navigator));

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(TimeFormat::stringToTimestampMs("2026-03-10 15:20:05"),
                  QDateTime(QDate(2026, 3, 10), QTime(15, 20, 5)).toMSecsSinceEpoch());
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TimeFormat::stringToTimestampMs("2026-03-10"));
-        QCOMPARE(TimeFormat().toTimestampMs("garbage"), 0);
+        QCOMPARE(TimeFormat(nullptr).toTimestampMs("garbage"), 0);
     }
 
     void toastSuppressionAndDisplay()
@@ -73,7 +73,7 @@ private slots:
         test::ManualClock clock;
         Clock::setInstance(&clock);
         auto restore = qScopeGuard([] { Clock::setInstance(nullptr); });
-        ToastService toast;
+        ToastService toast(nullptr);
         QSignalSpy shown(&toast, &ToastService::shown);
 
         QVERIFY(toast.showToast("first"));
@@ -95,7 +95,7 @@ private slots:
 
     void overlayShowTwiceHideOnce()
     {
-        LoadingOverlayState overlay;
+        LoadingOverlayState overlay(nullptr);
         overlay.show();
         QCOMPARE(overlay.text(), QStringLiteral("Loading..."));
         overlay.show("正在上传...");
