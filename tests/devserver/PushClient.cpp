@@ -96,5 +96,11 @@ std::optional<QJsonObject> PushClient::waitFor(const QString &code, const std::f
             return f;
         QTest::qWait(20);
     }
-    return find();
+    auto last = find();
+    if (!last) {
+        // Say what did arrive: it usually shows at once why the expected push is missing.
+        for (const QJsonObject &f : m_frames)
+            qWarning().noquote() << "received:" << QJsonDocument(f).toJson(QJsonDocument::Compact);
+    }
+    return last;
 }
