@@ -139,5 +139,7 @@ int main(int argc, char *argv[])
         for (const auto &a : Seed::demoAccounts())
             say(QStringLiteral("  %1  %2").arg(QString::fromLatin1(a.mobile), QString::fromUtf16(a.name)));
     }
+    // Scripts and tests wait for this line before they connect.
+    say(QStringLiteral("Ready."));
     return app.exec();
 }

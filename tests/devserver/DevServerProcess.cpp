@@ -40,9 +40,8 @@ bool DevServerProcess::start(const QStringList &extraArgs)
             if (l.startsWith(QLatin1String("TLS certificate SHA-256 fingerprint: ")))
                 m_fingerprint = l.mid(37).trimmed();
         }
-        if (!m_baseUrl.isEmpty() && !m_wsUrl.isEmpty() &&
-            (!extraArgs.contains(QStringLiteral("--tls")) || !m_fingerprint.isEmpty()))
-            return true;
+        if (lines.contains(QStringLiteral("Ready.")))
+            return !m_baseUrl.isEmpty() && !m_wsUrl.isEmpty();
     }
     qWarning() << "devserver did not start:" << m_output << m_process->readAllStandardError();
     return false;
