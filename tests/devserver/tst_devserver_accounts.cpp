@@ -5,8 +5,12 @@
 #include "PushClient.h"
 #include "TestUser.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 class tst_DevServerAccounts : public QObject {
@@ -186,7 +190,7 @@ void tst_DevServerAccounts::unauthorized_data()
         QStringLiteral("/corvale/imUserFriend/getMyFriendList"), QStringLiteral("/corvale/imFriendCircle/getCircleDataList"),
         QStringLiteral("/corvale/sys/logout")};
     for (const QString &kind : {QStringLiteral("missing"), QStringLiteral("unknown"), QStringLiteral("logged out"),
-                               QStringLiteral("account cancelled")}) {
+                               QStringLiteral("account cancelled"), QStringLiteral("expired")}) {
         for (const QString &p : paths)
             QTest::addRow("%s %s", qPrintable(kind), qPrintable(p)) << kind << p;
     }
@@ -213,6 +217,23 @@ void tst_DevServerAccounts::unauthorized()
                              {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}})
                      .code,
                  400);
+        token = u.token;
+    } else if (tokenKind == QLatin1String("expired")) {
+        const TestUser u = TestUser::create(*m_api, QStringLiteral("过期"));
+        QCOMPARE(m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, u.token).code, 200);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age-token"));
+            db.setDatabaseName(QDir(m_server.dataDir()).filePath(QStringLiteral("devserver.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("UPDATE tokens SET expires_ms = ? WHERE user_id = ?")));
+            q.addBindValue(QDateTime::currentMSecsSinceEpoch() - 1000);
+            q.addBindValue(u.id);
+            QVERIFY(q.exec());
+            QCOMPARE(q.numRowsAffected(), 1);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("age-token"));
         token = u.token;
     }
     const auto r = m_api->post(path, {}, token);
