@@ -198,7 +198,7 @@ QList<QVariantMap> Friends::friendRows(qint64 owner) const
                      {owner});
 }
 
-QJsonObject Friends::friendItem(qint64 owner, const QVariantMap &f) const
+QJsonObject Friends::friendItem(const QVariantMap &f)
 {
     const QString remark = f.value(QStringLiteral("friend_name")).toString();
     const QString realName = f.value(QStringLiteral("real_name")).toString();
@@ -221,7 +221,6 @@ QJsonObject Friends::friendItem(qint64 owner, const QVariantMap &f) const
     o.insert(QStringLiteral("banDel"), 0);
     o.insert(QStringLiteral("systemUser"), 0);
     o.insert(QStringLiteral("initials"), PinyinInitial::of(remark.isEmpty() ? userName : remark));
-    Q_UNUSED(owner);
     return o;
 }
 
@@ -229,7 +228,7 @@ ApiReply Friends::friendList(ApiRequest &r)
 {
     QMap<QString, QJsonArray> byLetter;
     for (const QVariantMap &f : friendRows(r.userId)) {
-        const QJsonObject item = friendItem(r.userId, f);
+        const QJsonObject item = friendItem(f);
         byLetter[item.value(QStringLiteral("initials")).toString()].append(item);
     }
     QStringList letters = byLetter.keys();

@@ -17,7 +17,7 @@ public:
     // Makes a and b friends both ways (used by accepting and by the demo seed).
     void befriend(qint64 a, qint64 b, const QString &remarkOfAForB = {});
     // One friend as the friend list and the group pickers show them.
-    QJsonObject friendItem(qint64 owner, const QVariantMap &friendRow) const;
+    static QJsonObject friendItem(const QVariantMap &friendRow);
     QList<QVariantMap> friendRows(qint64 owner) const;
 
 private:

@@ -163,7 +163,7 @@ ApiReply Groups::friendsForAdd(ApiRequest &r)
     QJsonArray out;
     for (const QVariantMap &f : m_friends.friendRows(r.userId)) {
         if (!members.contains(f.value(QStringLiteral("id")).toLongLong()))
-            out.append(m_friends.friendItem(r.userId, f));
+            out.append(Friends::friendItem(f));
     }
     return ApiReply::ok(out);
 }

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QWebSocket>
 
 Q_LOGGING_CATEGORY(lcHttp, "quorix.devserver.http")
 
@@ -48,6 +49,16 @@ HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUploa
     : QAbstractHttpServer(parent), m_router(router), m_authenticate(std::move(authenticate)),
       m_maxUpload(maxUpload), m_tls(tls)
 {
+    // QtHttpServer takes WebSocket upgrades on this port by itself; the
+    // real-time channel has its own address, so turn these away at once
+    // instead of leaving them queued and the client waiting.
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("use the WebSocket address"));
+            socket.release()->deleteLater();
+        }
+    });
 }
 
 QByteArray HttpFront::header(const QHttpServerRequest &request, const QByteArray &name)

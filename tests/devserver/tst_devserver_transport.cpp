@@ -63,6 +63,7 @@ void tst_DevServerTransport::socketAdmission_data()
     QTest::newRow("no token") << "no token" << false;
     QTest::newRow("wrong path") << "wrong path" << false;
     QTest::newRow("token after logout") << "logged out" << false;
+    QTest::newRow("REST port instead of the WebSocket port") << "rest port" << false;
 }
 
 void tst_DevServerTransport::socketAdmission()
@@ -79,6 +80,11 @@ void tst_DevServerTransport::socketAdmission()
         token = m_b.token;
     else if (kind == QLatin1String("wrong path"))
         url.setPath(QStringLiteral("/other"));
+    else if (kind == QLatin1String("rest port")) {
+        url = QUrl(m_server.baseUrl());
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/socket.io"));
+    }
     else if (kind == QLatin1String("logged out")) {
         const TestUser gone = TestUser::create(*m_api, QStringLiteral("已退出"));
         QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/logout"), {}, gone.token).code, 200);
