@@ -19,36 +19,38 @@ constexpr int kCodeAttempts = 5;
 } // namespace
 
 Accounts::Accounts(Database &db, Users &users, PushHub &hub, QString fixedSmsCode)
-    : m_db(db), m_users(users), m_hub(hub), m_fixedSmsCode(std::move(fixedSmsCode))
-{
-}
+    : m_db(db), m_users(users), m_hub(hub), m_fixedSmsCode(std::move(fixedSmsCode)) {}
 
-void Accounts::registerRoutes(Router &router)
-{
+void Accounts::registerRoutes(Router &router) {
     using A = Router::Access;
-    router.post(QStringLiteral("/corvale/sys/checkMobile"), [this](ApiRequest &r) { return checkMobile(r); }, A::Open);
-    router.post(QStringLiteral("/corvale/sys/senMobileSMS"), [this](ApiRequest &r) { return sendSms(r); }, A::Open);
-    router.post(QStringLiteral("/corvale/sys/register"), [this](ApiRequest &r) { return registerUser(r); }, A::Open);
-    router.post(QStringLiteral("/corvale/sys/login"), [this](ApiRequest &r) { return login(r); }, A::Open);
+    router.post(
+        QStringLiteral("/corvale/sys/checkMobile"), [this](ApiRequest &r) { return checkMobile(r); },
+        A::Open);
+    router.post(
+        QStringLiteral("/corvale/sys/senMobileSMS"), [this](ApiRequest &r) { return sendSms(r); }, A::Open);
+    router.post(
+        QStringLiteral("/corvale/sys/register"), [this](ApiRequest &r) { return registerUser(r); }, A::Open);
+    router.post(
+        QStringLiteral("/corvale/sys/login"), [this](ApiRequest &r) { return login(r); }, A::Open);
     router.post(QStringLiteral("/corvale/sys/logout"), [this](ApiRequest &r) { return logout(r); });
-    router.post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), [this](ApiRequest &r) { return accountInfo(r); });
-    router.post(QStringLiteral("/corvale/imUser/updateUserInfo"), [this](ApiRequest &r) { return updateInfo(r); });
+    router.post(QStringLiteral("/corvale/imUser/getUserAccountInfo"),
+                [this](ApiRequest &r) { return accountInfo(r); });
+    router.post(QStringLiteral("/corvale/imUser/updateUserInfo"),
+                [this](ApiRequest &r) { return updateInfo(r); });
     router.post(QStringLiteral("/corvale/imUser/updateUserPassword"),
                 [this](ApiRequest &r) { return updatePassword(r); });
     router.post(QStringLiteral("/corvale/sys/LogOff"), [this](ApiRequest &r) { return logOff(r); });
 }
 
-qint64 Accounts::authenticate(const QString &token)
-{
-    const QVariantMap row = m_db.row(
-        QStringLiteral("SELECT t.user_id FROM tokens t JOIN users u ON u.id = t.user_id "
-                       "WHERE t.token = ? AND t.expires_ms > ? AND u.deleted = 0"),
-        {token, Users::nowMs()});
+qint64 Accounts::authenticate(const QString &token) {
+    const QVariantMap row =
+        m_db.row(QStringLiteral("SELECT t.user_id FROM tokens t JOIN users u ON u.id = t.user_id "
+                                "WHERE t.token = ? AND t.expires_ms > ? AND u.deleted = 0"),
+                 {token, Users::nowMs()});
     return row.isEmpty() ? 0 : row.value(QStringLiteral("user_id")).toLongLong();
 }
 
-QString Accounts::requireMobile(const JsonBody &body)
-{
+QString Accounts::requireMobile(const JsonBody &body) {
     static const QRegularExpression re(QStringLiteral("^1\\d{10}$"));
     const QString mobile = body.string(QStringLiteral("mobile")).trimmed();
     if (!re.match(mobile).hasMatch())
@@ -56,71 +58,72 @@ QString Accounts::requireMobile(const JsonBody &body)
     return mobile;
 }
 
-void Accounts::requirePasswordRule(const QString &password)
-{
+void Accounts::requirePasswordRule(const QString &password) {
     if (password.size() < 8 || password.size() > 16)
         throw ApiError{ApiCode::BadRequest, QStringLiteral("请输入包含字母和数字的8-16位密码")};
 }
 
 qint64 Accounts::createUser(const QString &mobile, const QString &name, const QString &password,
-                            const QString &avatar)
-{
+                            const QString &avatar) {
     const QByteArray salt = PasswordHasher::newSalt();
     const QByteArray hash = PasswordHasher::hash(password, salt);
     const qint64 now = Users::nowMs();
     for (int attempt = 0; attempt < 20; ++attempt) {
         const QString chatNumber =
             QStringLiteral("qx%1").arg(QRandomGenerator::system()->bounded(10000000, 99999999));
-        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE chat_number = ?"), {chatNumber}).toInt())
+        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE chat_number = ?"), {chatNumber})
+                .toInt())
             continue;
-        return m_db.insert(QStringLiteral("INSERT INTO users (mobile, user_name, real_name, avatar, chat_number, salt, "
-                                          "pw_hash, created_ms, seen_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {mobile, name, name, avatar, chatNumber, salt, hash, now, now});
+        return m_db.insert(
+            QStringLiteral("INSERT INTO users (mobile, user_name, real_name, avatar, chat_number, salt, "
+                           "pw_hash, created_ms, seen_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {mobile, name, name, avatar, chatNumber, salt, hash, now, now});
     }
     throw ApiError{ApiCode::Refused, QStringLiteral("注册失败，请重试")};
 }
 
-QString Accounts::lastSmsCode(const QString &mobile)
-{
-    return m_db.scalar(QStringLiteral("SELECT code FROM sms_codes WHERE mobile = ? ORDER BY id DESC LIMIT 1"), {mobile})
+QString Accounts::lastSmsCode(const QString &mobile) {
+    return m_db
+        .scalar(QStringLiteral("SELECT code FROM sms_codes WHERE mobile = ? ORDER BY id DESC LIMIT 1"),
+                {mobile})
         .toString();
 }
 
-ApiReply Accounts::checkMobile(ApiRequest &r)
-{
+ApiReply Accounts::checkMobile(ApiRequest &r) {
     const QString mobile = requireMobile(r.body);
     if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE mobile = ?"), {mobile}).toInt())
         throw ApiError{ApiCode::Conflict, QStringLiteral("该手机号已注册")};
     return ApiReply::ok();
 }
 
-ApiReply Accounts::sendSms(ApiRequest &r)
-{
+ApiReply Accounts::sendSms(ApiRequest &r) {
     const QString mobile = requireMobile(r.body);
     const qint64 now = Users::nowMs();
-    const QVariantMap last = m_db.row(
-        QStringLiteral("SELECT created_ms FROM sms_codes WHERE mobile = ? ORDER BY id DESC LIMIT 1"), {mobile});
+    const QVariantMap last =
+        m_db.row(QStringLiteral("SELECT created_ms FROM sms_codes WHERE mobile = ? ORDER BY id DESC LIMIT 1"),
+                 {mobile});
     if (!last.isEmpty() && now - last.value(QStringLiteral("created_ms")).toLongLong() < kSmsIntervalMs)
         throw ApiError{ApiCode::TooManyRequests, QStringLiteral("发送过于频繁，请稍后再试")};
-    const int today = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM sms_codes WHERE mobile = ? AND created_ms > ?"),
-                                  {mobile, now - 24LL * 3600 * 1000})
-                          .toInt();
+    const int today =
+        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM sms_codes WHERE mobile = ? AND created_ms > ?"),
+                    {mobile, now - 24LL * 3600 * 1000})
+            .toInt();
     if (today >= kSmsPerDay)
         throw ApiError{ApiCode::TooManyRequests, QStringLiteral("今日验证码次数已用完")};
 
     const QString code = m_fixedSmsCode.isEmpty()
-                             ? QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(0, 1000000), 6, 10,
-                                                        QLatin1Char('0'))
+                             ? QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(0, 1000000), 6,
+                                                        10, QLatin1Char('0'))
                              : m_fixedSmsCode;
-    m_db.run(QStringLiteral("INSERT INTO sms_codes (mobile, code, created_ms, expires_ms) VALUES (?, ?, ?, ?)"),
-             {mobile, code, now, now + kCodeLifetimeMs});
+    m_db.run(
+        QStringLiteral("INSERT INTO sms_codes (mobile, code, created_ms, expires_ms) VALUES (?, ?, ?, ?)"),
+        {mobile, code, now, now + kCodeLifetimeMs});
     // There is no text-message gateway here: the log is the phone.
     qCInfo(lcAccounts).noquote() << "SMS code for" << mobile << "is" << code;
     return ApiReply::ok(QJsonValue(), QStringLiteral("验证码已发送"));
 }
 
-ApiReply Accounts::registerUser(ApiRequest &r)
-{
+ApiReply Accounts::registerUser(ApiRequest &r) {
     const QString name = r.body.string(QStringLiteral("userName")).trimmed();
     const QString mobile = requireMobile(r.body);
     const QString password = r.body.string(QStringLiteral("password"));
@@ -135,10 +138,10 @@ ApiReply Accounts::registerUser(ApiRequest &r)
     Transaction tx(m_db);
     if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE mobile = ?"), {mobile}).toInt())
         throw ApiError{ApiCode::Conflict, QStringLiteral("该手机号已注册")};
-    const QVariantMap sms = m_db.row(
-        QStringLiteral("SELECT id, code, expires_ms, used, failures FROM sms_codes WHERE mobile = ? "
-                       "ORDER BY id DESC LIMIT 1"),
-        {mobile});
+    const QVariantMap sms =
+        m_db.row(QStringLiteral("SELECT id, code, expires_ms, used, failures FROM sms_codes WHERE mobile = ? "
+                                "ORDER BY id DESC LIMIT 1"),
+                 {mobile});
     if (sms.isEmpty() || sms.value(QStringLiteral("used")).toInt() ||
         sms.value(QStringLiteral("expires_ms")).toLongLong() < Users::nowMs() ||
         sms.value(QStringLiteral("failures")).toInt() >= kCodeAttempts)
@@ -155,11 +158,11 @@ ApiReply Accounts::registerUser(ApiRequest &r)
     return ApiReply::ok(QJsonValue(), QStringLiteral("注册成功"));
 }
 
-ApiReply Accounts::login(ApiRequest &r)
-{
+ApiReply Accounts::login(ApiRequest &r) {
     const QString mobile = r.body.string(QStringLiteral("mobile")).trimmed();
     const QString password = r.body.string(QStringLiteral("password"));
-    const QVariantMap u = m_db.row(QStringLiteral("SELECT * FROM users WHERE mobile = ? AND deleted = 0"), {mobile});
+    const QVariantMap u =
+        m_db.row(QStringLiteral("SELECT * FROM users WHERE mobile = ? AND deleted = 0"), {mobile});
     if (u.isEmpty() || !PasswordHasher::verify(password, u.value(QStringLiteral("salt")).toByteArray(),
                                                u.value(QStringLiteral("pw_hash")).toByteArray()))
         throw ApiError{ApiCode::BadRequest, QStringLiteral("手机号或密码错误")};
@@ -176,20 +179,17 @@ ApiReply Accounts::login(ApiRequest &r)
     return ApiReply::ok(data, QStringLiteral("登录成功"));
 }
 
-ApiReply Accounts::logout(ApiRequest &r)
-{
+ApiReply Accounts::logout(ApiRequest &r) {
     m_db.run(QStringLiteral("DELETE FROM tokens WHERE token = ?"), {r.token});
     m_hub.closeToken(r.token);
     return ApiReply::ok();
 }
 
-ApiReply Accounts::accountInfo(ApiRequest &r)
-{
+ApiReply Accounts::accountInfo(ApiRequest &r) {
     return ApiReply::ok(m_users.userInfo(m_users.require(r.userId)));
 }
 
-ApiReply Accounts::updateInfo(ApiRequest &r)
-{
+ApiReply Accounts::updateInfo(ApiRequest &r) {
     if (r.body.has(QStringLiteral("id")) && r.body.integer(QStringLiteral("id")) != r.userId)
         throw ApiError{ApiCode::Forbidden, QStringLiteral("只能修改自己的资料")};
     bool changed = false;
@@ -212,14 +212,12 @@ ApiReply Accounts::updateInfo(ApiRequest &r)
     return ApiReply::ok(QJsonValue(), QStringLiteral("修改成功"));
 }
 
-void Accounts::revokeAll(qint64 userId)
-{
+void Accounts::revokeAll(qint64 userId) {
     m_db.run(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), {userId});
     m_hub.closeUser(userId);
 }
 
-ApiReply Accounts::updatePassword(ApiRequest &r)
-{
+ApiReply Accounts::updatePassword(ApiRequest &r) {
     const QString oldPassword = r.body.string(QStringLiteral("oldPassword"));
     const QString newPassword = r.body.string(QStringLiteral("newPassword"));
     const QString confirm = r.body.string(QStringLiteral("confirmPassword"), newPassword);
@@ -237,14 +235,14 @@ ApiReply Accounts::updatePassword(ApiRequest &r)
     return ApiReply::ok(QJsonValue(), QStringLiteral("密码修改成功，请重新登录"));
 }
 
-ApiReply Accounts::logOff(ApiRequest &r)
-{
+ApiReply Accounts::logOff(ApiRequest &r) {
     if (r.body.has(QStringLiteral("userId")) && r.body.integer(QStringLiteral("userId")) != r.userId)
         throw ApiError{ApiCode::Forbidden, QStringLiteral("只能注销自己的账号")};
     // The mobile is kept (marked) so the number cannot silently take over the
     // old account's conversations; it is freed for a new registration below.
-    m_db.run(QStringLiteral("UPDATE users SET deleted = 1, mobile = mobile || '#deleted#' || id WHERE id = ?"),
-             {r.userId});
+    m_db.run(
+        QStringLiteral("UPDATE users SET deleted = 1, mobile = mobile || '#deleted#' || id WHERE id = ?"),
+        {r.userId});
     m_db.run(QStringLiteral("DELETE FROM friends WHERE user_id = ? OR friend_id = ?"), {r.userId, r.userId});
     revokeAll(r.userId);
     return ApiReply::ok(true, QStringLiteral("注销成功"));

@@ -2,34 +2,39 @@
 
 #include "Accounts.h"
 #include "ApiError.h"
-#include "Chat.h"
+#include "ChatRelay.h"
 #include "Moments.h"
 #include "Notices.h"
 #include "Users.h"
 
 #include <QJsonArray>
 
-Admin::Admin(Accounts &accounts, Users &users, Chat &chat, Moments &moments, Notices &notices)
-    : m_accounts(accounts), m_users(users), m_chat(chat), m_moments(moments), m_notices(notices)
-{
-}
+Admin::Admin(Accounts &accounts, Users &users, ChatRelay &relay, Moments &moments, Notices &notices)
+    : m_accounts(accounts), m_users(users), m_relay(relay), m_moments(moments), m_notices(notices) {}
 
-void Admin::registerRoutes(Router &router)
-{
+void Admin::registerRoutes(Router &router) {
     using A = Router::Access;
-    router.post(QStringLiteral("/corvale/admin/notice"), [this](ApiRequest &r) { return notice(r); }, A::LoopbackAdmin);
-    router.post(QStringLiteral("/corvale/admin/moment"), [this](ApiRequest &r) { return moment(r); }, A::LoopbackAdmin);
-    router.post(QStringLiteral("/corvale/admin/message"), [this](ApiRequest &r) { return message(r); }, A::LoopbackAdmin);
-    router.get(QStringLiteral("/corvale/admin/smsCode"), [this](ApiRequest &r) { return smsCode(r); }, A::LoopbackAdmin);
+    router.post(
+        QStringLiteral("/corvale/admin/notice"), [this](ApiRequest &r) { return notice(r); },
+        A::LoopbackAdmin);
+    router.post(
+        QStringLiteral("/corvale/admin/moment"), [this](ApiRequest &r) { return moment(r); },
+        A::LoopbackAdmin);
+    router.post(
+        QStringLiteral("/corvale/admin/message"), [this](ApiRequest &r) { return message(r); },
+        A::LoopbackAdmin);
+    router.get(
+        QStringLiteral("/corvale/admin/smsCode"), [this](ApiRequest &r) { return smsCode(r); },
+        A::LoopbackAdmin);
 }
 
-ApiReply Admin::notice(ApiRequest &r)
-{
+ApiReply Admin::notice(ApiRequest &r) {
     const qint64 type = r.body.integer(QStringLiteral("noticeType"), 1);
     const QString title = r.body.string(QStringLiteral("noticeTitle"));
     const QString content = r.body.string(QStringLiteral("noticeContent"), QString());
-    const QList<qint64> targets =
-        r.body.has(QStringLiteral("userIds")) ? r.body.integerList(QStringLiteral("userIds")) : QList<qint64>();
+    const QList<qint64> targets = r.body.has(QStringLiteral("userIds"))
+                                      ? r.body.integerList(QStringLiteral("userIds"))
+                                      : QList<qint64>();
     if (title.trimmed().isEmpty())
         throw ApiError{ApiCode::BadRequest, QStringLiteral("参数错误: noticeTitle")};
     if (type != 1 && type != 2)
@@ -39,8 +44,7 @@ ApiReply Admin::notice(ApiRequest &r)
     return ApiReply::ok(data);
 }
 
-ApiReply Admin::moment(ApiRequest &r)
-{
+ApiReply Admin::moment(ApiRequest &r) {
     const qint64 userId = r.body.integer(QStringLiteral("userId"));
     const QString content = r.body.string(QStringLiteral("content"), QString());
     QStringList pictures;
@@ -57,8 +61,7 @@ ApiReply Admin::moment(ApiRequest &r)
     return ApiReply::ok(data);
 }
 
-ApiReply Admin::message(ApiRequest &r)
-{
+ApiReply Admin::message(ApiRequest &r) {
     const qint64 userId = r.body.integer(QStringLiteral("userId"));
     const QString groupId = r.body.string(QStringLiteral("chatGroupId"));
     const qint64 now = Users::nowMs();
@@ -77,19 +80,19 @@ ApiReply Admin::message(ApiRequest &r)
     const QString code = r.body.string(QStringLiteral("code"), QStringLiteral("Chatting"));
     if (code != QLatin1String("Chatting") && code != QLatin1String("LaunchGroup"))
         throw ApiError{ApiCode::BadRequest, QStringLiteral("参数错误: code")};
-    switch (m_chat.deliver(userId, msg, code)) {
-    case Chat::Outcome::Delivered:
-    case Chat::Outcome::Duplicate:
+    switch (m_relay.deliver(userId, msg, code)) {
+    case ChatRelay::Outcome::Delivered:
+    case ChatRelay::Outcome::Duplicate:
         break;
-    case Chat::Outcome::NotFriend:
+    case ChatRelay::Outcome::NotFriend:
         throw ApiError{ApiCode::Forbidden, QStringLiteral("对方不是该用户的好友，已推送 440")};
-    case Chat::Outcome::Restricted:
+    case ChatRelay::Outcome::Restricted:
         throw ApiError{ApiCode::Forbidden, QStringLiteral("该群仅允许群主发言")};
-    case Chat::Outcome::NotMember:
+    case ChatRelay::Outcome::NotMember:
         throw ApiError{ApiCode::Forbidden, QStringLiteral("该用户不是群成员")};
-    case Chat::Outcome::NoGroup:
+    case ChatRelay::Outcome::NoGroup:
         throw ApiError{ApiCode::NotFound, QStringLiteral("群聊不存在")};
-    case Chat::Outcome::Invalid:
+    case ChatRelay::Outcome::Invalid:
         throw ApiError{ApiCode::BadRequest, QStringLiteral("消息格式错误")};
     }
     QJsonObject data;
@@ -97,8 +100,7 @@ ApiReply Admin::message(ApiRequest &r)
     return ApiReply::ok(data);
 }
 
-ApiReply Admin::smsCode(ApiRequest &r)
-{
+ApiReply Admin::smsCode(ApiRequest &r) {
     const QString mobile = r.query.queryItemValue(QStringLiteral("mobile"));
     const QString code = m_accounts.lastSmsCode(mobile);
     if (code.isEmpty())

@@ -3,7 +3,7 @@
 #include "Router.h"
 
 class Accounts;
-class Chat;
+class ChatRelay;
 class Moments;
 class Notices;
 class Users;
@@ -12,7 +12,7 @@ class Users;
 // send a chat message as any user, and read the last text-message code.
 class Admin {
 public:
-    Admin(Accounts &accounts, Users &users, Chat &chat, Moments &moments, Notices &notices);
+    Admin(Accounts &accounts, Users &users, ChatRelay &relay, Moments &moments, Notices &notices);
     void registerRoutes(Router &router);
 
 private:
@@ -23,7 +23,7 @@ private:
 
     Accounts &m_accounts;
     Users &m_users;
-    Chat &m_chat;
+    ChatRelay &m_relay;
     Moments &m_moments;
     Notices &m_notices;
 };

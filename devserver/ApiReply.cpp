@@ -3,8 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-ApiReply ApiReply::ok(const QJsonValue &data, const QString &message)
-{
+ApiReply ApiReply::ok(const QJsonValue &data, const QString &message) {
     ApiReply r;
     r.m_code = 200;
     r.m_data = data;
@@ -12,16 +11,14 @@ ApiReply ApiReply::ok(const QJsonValue &data, const QString &message)
     return r;
 }
 
-ApiReply ApiReply::error(int code, const QString &message)
-{
+ApiReply ApiReply::error(int code, const QString &message) {
     ApiReply r;
     r.m_code = code;
     r.m_message = message;
     return r;
 }
 
-ApiReply ApiReply::raw(QByteArray body, QByteArray mimeType)
-{
+ApiReply ApiReply::raw(QByteArray body, QByteArray mimeType) {
     ApiReply r;
     r.m_raw = true;
     r.m_rawBody = std::move(body);
@@ -29,8 +26,7 @@ ApiReply ApiReply::raw(QByteArray body, QByteArray mimeType)
     return r;
 }
 
-int ApiReply::httpStatus() const
-{
+int ApiReply::httpStatus() const {
     switch (m_code) {
     case 200:
     case 400:
@@ -48,8 +44,7 @@ int ApiReply::httpStatus() const
     }
 }
 
-QByteArray ApiReply::body() const
-{
+QByteArray ApiReply::body() const {
     if (m_raw)
         return m_rawBody;
     QJsonObject o;
@@ -59,7 +54,6 @@ QByteArray ApiReply::body() const
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QByteArray ApiReply::mimeType() const
-{
+QByteArray ApiReply::mimeType() const {
     return m_raw ? m_rawMime : QByteArrayLiteral("application/json; charset=utf-8");
 }

@@ -8,7 +8,8 @@
 // for the file download.
 class ApiReply {
 public:
-    static ApiReply ok(const QJsonValue &data = QJsonValue(), const QString &message = QStringLiteral("成功"));
+    static ApiReply ok(const QJsonValue &data = QJsonValue(),
+                       const QString &message = QStringLiteral("成功"));
     static ApiReply error(int code, const QString &message);
     static ApiReply raw(QByteArray body, QByteArray mimeType);
 

@@ -2,25 +2,15 @@
 
 #include "ApiError.h"
 #include "Database.h"
-#include "PushHub.h"
 #include "Users.h"
 
-#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
-
-Q_LOGGING_CATEGORY(lcChat, "quorix.devserver.chat")
+#include <algorithm>
 
 namespace {
-// A member who just left may still announce it; the client sends that notice
-// after the server confirmed the leave.
-constexpr qint64 kLeaveGraceMs = 2 * 60 * 1000;
-constexpr int kMaxIdLength = 64;
-
-QJsonValue parseContent(const QString &stored)
-{
+QJsonValue parseContent(const QString &stored) {
     const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8());
     if (doc.isObject())
         return doc.object();
@@ -30,59 +20,60 @@ QJsonValue parseContent(const QString &stored)
 }
 } // namespace
 
-Chat::Chat(Database &db, Users &users, PushHub &hub) : m_db(db), m_users(users), m_hub(hub) {}
+Chat::Chat(Database &db, Users &users) : m_db(db), m_users(users) {}
 
-void Chat::registerRoutes(Router &router)
-{
-    router.post(QStringLiteral("/corvale/imChatGroup/createSingleChat"), [this](ApiRequest &r) { return createSingle(r); });
-    router.post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"), [this](ApiRequest &r) { return groupList(r); });
+void Chat::registerRoutes(Router &router) {
+    router.post(QStringLiteral("/corvale/imChatGroup/createSingleChat"),
+                [this](ApiRequest &r) { return createSingle(r); });
+    router.post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
+                [this](ApiRequest &r) { return groupList(r); });
     router.post(QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId"),
                 [this](ApiRequest &r) { return history(r); });
-    router.post(QStringLiteral("/corvale/imChatGroup/getChatGroupInfo"), [this](ApiRequest &r) { return info(r); });
-    router.post(QStringLiteral("/corvale/imChatGroup/getChatGroupMembers"), [this](ApiRequest &r) { return members(r); });
+    router.post(QStringLiteral("/corvale/imChatGroup/getChatGroupInfo"),
+                [this](ApiRequest &r) { return info(r); });
+    router.post(QStringLiteral("/corvale/imChatGroup/getChatGroupMembers"),
+                [this](ApiRequest &r) { return members(r); });
 }
 
-QString Chat::newGroupId()
-{
-    return QString::number(Users::nowMs()) + QString::number(QRandomGenerator::system()->bounded(100000, 999999));
+QString Chat::newGroupId() {
+    return QString::number(Users::nowMs()) +
+           QString::number(QRandomGenerator::system()->bounded(100000, 999999));
 }
 
-QVariantMap Chat::group(const QString &groupId) const
-{
+QVariantMap Chat::group(const QString &groupId) const {
     return m_db.row(QStringLiteral("SELECT * FROM chat_groups WHERE id = ? AND deleted = 0"), {groupId});
 }
 
-bool Chat::isActiveMember(const QString &groupId, qint64 userId) const
-{
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM group_members m JOIN chat_groups g ON g.id = m.group_id "
-                                      "WHERE m.group_id = ? AND m.user_id = ? AND m.active = 1 AND g.deleted = 0"),
+bool Chat::isActiveMember(const QString &groupId, qint64 userId) const {
+    return m_db.scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM group_members m JOIN chat_groups g ON g.id = m.group_id "
+                           "WHERE m.group_id = ? AND m.user_id = ? AND m.active = 1 AND g.deleted = 0"),
                        {groupId, userId})
                .toInt() > 0;
 }
 
-QList<qint64> Chat::activeMembers(const QString &groupId) const
-{
+QList<qint64> Chat::activeMembers(const QString &groupId) const {
     QList<qint64> out;
-    for (const QVariantMap &m : m_db.rows(QStringLiteral("SELECT user_id FROM group_members WHERE group_id = ? AND "
-                                                         "active = 1 ORDER BY id"),
-                                          {groupId}))
+    for (const QVariantMap &m :
+         m_db.rows(QStringLiteral("SELECT user_id FROM group_members WHERE group_id = ? AND "
+                                  "active = 1 ORDER BY id"),
+                   {groupId}))
         out.append(m.value(QStringLiteral("user_id")).toLongLong());
     return out;
 }
 
-QVariantMap Chat::requireMembership(const QString &groupId, qint64 userId) const
-{
+QVariantMap Chat::requireMembership(const QString &groupId, qint64 userId) const {
     if (group(groupId).isEmpty())
         throw ApiError{ApiCode::NotFound, QStringLiteral("群聊不存在")};
     const QVariantMap m = m_db.row(
-        QStringLiteral("SELECT * FROM group_members WHERE group_id = ? AND user_id = ? AND active = 1"), {groupId, userId});
+        QStringLiteral("SELECT * FROM group_members WHERE group_id = ? AND user_id = ? AND active = 1"),
+        {groupId, userId});
     if (m.isEmpty())
         throw ApiError{ApiCode::Forbidden, QStringLiteral("你不是该群成员")};
     return m;
 }
 
-QString Chat::preview(int contentType, const QJsonValue &content)
-{
+QString Chat::preview(int contentType, const QJsonValue &content) {
     switch (contentType) {
     case 2:
         return QStringLiteral("[图片]");
@@ -95,11 +86,10 @@ QString Chat::preview(int contentType, const QJsonValue &content)
     }
 }
 
-QJsonObject Chat::groupInfo(const QString &groupId, qint64 viewer) const
-{
+QJsonObject Chat::groupInfo(const QString &groupId, qint64 viewer) const {
     const QVariantMap g = m_db.row(QStringLiteral("SELECT * FROM chat_groups WHERE id = ?"), {groupId});
-    const QVariantMap m =
-        m_db.row(QStringLiteral("SELECT * FROM group_members WHERE group_id = ? AND user_id = ?"), {groupId, viewer});
+    const QVariantMap m = m_db.row(
+        QStringLiteral("SELECT * FROM group_members WHERE group_id = ? AND user_id = ?"), {groupId, viewer});
     const int type = g.value(QStringLiteral("group_type")).toInt();
     const qint64 creator = g.value(QStringLiteral("create_user")).toLongLong();
     const QList<qint64> members = activeMembers(groupId);
@@ -110,8 +100,9 @@ QJsonObject Chat::groupInfo(const QString &groupId, qint64 viewer) const
     if (type != 1) {
         // A one-to-one chat is named, for each side, after the other person.
         const QVariantMap other = m_db.row(
-            QStringLiteral("SELECT u.* FROM group_members m JOIN users u ON u.id = m.user_id WHERE m.group_id = ? "
-                           "AND m.user_id <> ? LIMIT 1"),
+            QStringLiteral(
+                "SELECT u.* FROM group_members m JOIN users u ON u.id = m.user_id WHERE m.group_id = ? "
+                "AND m.user_id <> ? LIMIT 1"),
             {groupId, viewer});
         friendUserId = other.value(QStringLiteral("id")).toLongLong();
         const QString remark = m_users.remarkFor(viewer, friendUserId);
@@ -121,7 +112,8 @@ QJsonObject Chat::groupInfo(const QString &groupId, qint64 viewer) const
 
     QJsonObject gu;
     gu.insert(QStringLiteral("chatStatus"), m.value(QStringLiteral("chat_status")).toInt());
-    gu.insert(QStringLiteral("createTime"), Users::timeText(m.value(QStringLiteral("created_ms")).toLongLong()));
+    gu.insert(QStringLiteral("createTime"),
+              Users::timeText(m.value(QStringLiteral("created_ms")).toLongLong()));
     gu.insert(QStringLiteral("createUser"), creator);
     gu.insert(QStringLiteral("delFlag"), m.value(QStringLiteral("active")).toInt() ? 0 : 1);
     gu.insert(QStringLiteral("groupId"), groupId);
@@ -137,7 +129,8 @@ QJsonObject Chat::groupInfo(const QString &groupId, qint64 viewer) const
 
     QJsonObject ig;
     ig.insert(QStringLiteral("canAddFriendFlag"), 1);
-    ig.insert(QStringLiteral("createTime"), Users::timeText(g.value(QStringLiteral("created_ms")).toLongLong()));
+    ig.insert(QStringLiteral("createTime"),
+              Users::timeText(g.value(QStringLiteral("created_ms")).toLongLong()));
     ig.insert(QStringLiteral("createUser"), creator);
     ig.insert(QStringLiteral("delFlag"), g.value(QStringLiteral("deleted")).toInt());
     ig.insert(QStringLiteral("friendUserId"), friendUserId);
@@ -155,13 +148,14 @@ QJsonObject Chat::groupInfo(const QString &groupId, qint64 viewer) const
                        "WHERE msg.group_id = ? ORDER BY msg.seq DESC LIMIT 1"),
         {groupId});
     QJsonObject ref;
-    const qint64 lastMs =
-        last.isEmpty() ? g.value(QStringLiteral("created_ms")).toLongLong() : last.value(QStringLiteral("created_ms")).toLongLong();
+    const qint64 lastMs = last.isEmpty() ? g.value(QStringLiteral("created_ms")).toLongLong()
+                                         : last.value(QStringLiteral("created_ms")).toLongLong();
     const int ct = last.value(QStringLiteral("content_type")).toInt();
     ref.insert(QStringLiteral("createTime"), Users::timeText(lastMs));
     ref.insert(QStringLiteral("delFlag"), 0);
     ref.insert(QStringLiteral("lastMsgContent"),
-               last.isEmpty() ? QString() : preview(ct, parseContent(last.value(QStringLiteral("content")).toString())));
+               last.isEmpty() ? QString()
+                              : preview(ct, parseContent(last.value(QStringLiteral("content")).toString())));
     ref.insert(QStringLiteral("meFlag"), last.value(QStringLiteral("user_id")).toLongLong() == viewer);
     ref.insert(QStringLiteral("msgContentType"), ct);
     ref.insert(QStringLiteral("msgFromPlat"), last.value(QStringLiteral("plat_from")).toInt());
@@ -180,15 +174,16 @@ QJsonObject Chat::groupInfo(const QString &groupId, qint64 viewer) const
     return o;
 }
 
-QString Chat::createSingleChat(qint64 a, qint64 b)
-{
+QString Chat::createSingleChat(qint64 a, qint64 b) {
     const QString pairKey = QStringLiteral("%1_%2").arg(qMin(a, b)).arg(qMax(a, b));
     const qint64 now = Users::nowMs();
-    QString groupId = m_db.scalar(QStringLiteral("SELECT id FROM chat_groups WHERE pair_key = ?"), {pairKey}).toString();
+    QString groupId =
+        m_db.scalar(QStringLiteral("SELECT id FROM chat_groups WHERE pair_key = ?"), {pairKey}).toString();
     if (groupId.isEmpty()) {
         groupId = newGroupId();
-        m_db.run(QStringLiteral("INSERT INTO chat_groups (id, group_type, create_user, max_count, pair_key, created_ms, "
-                                "last_ms) VALUES (?, 0, ?, 2, ?, ?, ?)"),
+        m_db.run(QStringLiteral(
+                     "INSERT INTO chat_groups (id, group_type, create_user, max_count, pair_key, created_ms, "
+                     "last_ms) VALUES (?, 0, ?, 2, ?, ?, ?)"),
                  {groupId, a, pairKey, now, now});
     }
     for (qint64 uid : {a, b}) {
@@ -200,8 +195,7 @@ QString Chat::createSingleChat(qint64 a, qint64 b)
     return groupId;
 }
 
-ApiReply Chat::createSingle(ApiRequest &r)
-{
+ApiReply Chat::createSingle(ApiRequest &r) {
     const qint64 friendId = r.body.integer(QStringLiteral("fromUser"));
     if (r.body.has(QStringLiteral("toUser")) && r.body.integer(QStringLiteral("toUser")) != r.userId)
         throw ApiError{ApiCode::Forbidden, QStringLiteral("参数错误: toUser")};
@@ -218,22 +212,21 @@ ApiReply Chat::createSingle(ApiRequest &r)
     return ApiReply::ok(data);
 }
 
-ApiReply Chat::groupList(ApiRequest &r)
-{
+ApiReply Chat::groupList(ApiRequest &r) {
     const qint64 pageNumber = qMax<qint64>(1, r.body.integer(QStringLiteral("pageNumber"), 1));
     const qint64 pageSize = std::clamp<qint64>(r.body.integer(QStringLiteral("pageSize"), 500), 1, 500);
-    const QList<QVariantMap> rows = m_db.rows(
-        QStringLiteral("SELECT g.id FROM group_members m JOIN chat_groups g ON g.id = m.group_id "
-                       "WHERE m.user_id = ? AND m.active = 1 AND g.deleted = 0 ORDER BY g.last_ms DESC LIMIT ? OFFSET ?"),
-        {r.userId, pageSize, (pageNumber - 1) * pageSize});
+    const QList<QVariantMap> rows =
+        m_db.rows(QStringLiteral("SELECT g.id FROM group_members m JOIN chat_groups g ON g.id = m.group_id "
+                                 "WHERE m.user_id = ? AND m.active = 1 AND g.deleted = 0 ORDER BY g.last_ms "
+                                 "DESC LIMIT ? OFFSET ?"),
+                  {r.userId, pageSize, (pageNumber - 1) * pageSize});
     QJsonArray out;
     for (const QVariantMap &row : rows)
         out.append(groupInfo(row.value(QStringLiteral("id")).toString(), r.userId));
     return ApiReply::ok(out);
 }
 
-ApiReply Chat::history(ApiRequest &r)
-{
+ApiReply Chat::history(ApiRequest &r) {
     const QString groupId = r.body.string(QStringLiteral("groupId"));
     const qint64 pageNum = qMax<qint64>(1, r.body.integer(QStringLiteral("pageNum"), 1));
     const qint64 pageSize = std::clamp<qint64>(r.body.integer(QStringLiteral("pageSize"), 20), 0, 500);
@@ -255,33 +248,34 @@ ApiReply Chat::history(ApiRequest &r)
         o.insert(QStringLiteral("contentType"), m.value(QStringLiteral("content_type")).toInt());
         o.insert(QStringLiteral("content"), parseContent(m.value(QStringLiteral("content")).toString()));
         o.insert(QStringLiteral("platFrom"), m.value(QStringLiteral("plat_from")).toInt());
-        o.insert(QStringLiteral("createTime"), Users::timeText(m.value(QStringLiteral("created_ms")).toLongLong()));
+        o.insert(QStringLiteral("createTime"),
+                 Users::timeText(m.value(QStringLiteral("created_ms")).toLongLong()));
         o.insert(QStringLiteral("timestamp"), m.value(QStringLiteral("created_ms")).toLongLong());
         out.append(o);
     }
     return ApiReply::ok(out);
 }
 
-ApiReply Chat::info(ApiRequest &r)
-{
+ApiReply Chat::info(ApiRequest &r) {
     const QString groupId = r.body.string(QStringLiteral("chatGroupId"));
     requireMembership(groupId, r.userId);
     // Opening a chat counts as reading it.
-    m_db.run(QStringLiteral("UPDATE group_members SET unread = 0, read_ms = ? WHERE group_id = ? AND user_id = ?"),
-             {Users::nowMs(), groupId, r.userId});
+    m_db.run(
+        QStringLiteral("UPDATE group_members SET unread = 0, read_ms = ? WHERE group_id = ? AND user_id = ?"),
+        {Users::nowMs(), groupId, r.userId});
     return ApiReply::ok(groupInfo(groupId, r.userId));
 }
 
-ApiReply Chat::members(ApiRequest &r)
-{
+ApiReply Chat::members(ApiRequest &r) {
     const QString groupId = r.body.string(QStringLiteral("chatGroupId"));
     requireMembership(groupId, r.userId);
     const qint64 creator = group(groupId).value(QStringLiteral("create_user")).toLongLong();
     QJsonArray out;
-    for (const QVariantMap &u : m_db.rows(QStringLiteral("SELECT u.* FROM group_members m JOIN users u ON "
-                                                         "u.id = m.user_id WHERE m.group_id = ? AND m.active = 1 "
-                                                         "ORDER BY m.id"),
-                                          {groupId})) {
+    for (const QVariantMap &u :
+         m_db.rows(QStringLiteral("SELECT u.* FROM group_members m JOIN users u ON "
+                                  "u.id = m.user_id WHERE m.group_id = ? AND m.active = 1 "
+                                  "ORDER BY m.id"),
+                   {groupId})) {
         const qint64 id = u.value(QStringLiteral("id")).toLongLong();
         QJsonObject o;
         o.insert(QStringLiteral("userName"), u.value(QStringLiteral("user_name")).toString());
@@ -292,120 +286,4 @@ ApiReply Chat::members(ApiRequest &r)
         out.append(o);
     }
     return ApiReply::ok(out);
-}
-
-void Chat::handleFrame(qint64 userId, const QByteArray &frame)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(frame);
-    if (!doc.isObject()) {
-        qCInfo(lcChat) << "ignored a frame that is not a JSON object from user" << userId;
-        return;
-    }
-    const QJsonObject o = doc.object();
-    const QString code = o.value(QStringLiteral("code")).toString();
-    if (code == QLatin1String("Chatting") || code == QLatin1String("LaunchGroup")) {
-        if (!o.value(QStringLiteral("message")).isObject())
-            return;
-        const Outcome out = deliver(userId, o.value(QStringLiteral("message")).toObject(), code);
-        if (out != Outcome::Delivered && out != Outcome::Duplicate)
-            qCInfo(lcChat) << "message from user" << userId << "not delivered:" << static_cast<int>(out);
-    }
-    // "ping" and unknown kinds need no answer: the client's heartbeat only
-    // keeps the connection busy.
-}
-
-Chat::Outcome Chat::deliver(qint64 senderId, const QJsonObject &message, const QString &code)
-{
-    const JsonBody m(message);
-    QString id;
-    QString groupId;
-    int messageType = 0;
-    int contentType = 0;
-    try {
-        id = m.string(QStringLiteral("id"));
-        groupId = m.string(QStringLiteral("chatGroupId"));
-        messageType = static_cast<int>(m.integer(QStringLiteral("messageType")));
-        contentType = static_cast<int>(m.integer(QStringLiteral("contentType")));
-        if (m.integer(QStringLiteral("userId")) != senderId)
-            return Outcome::Invalid; // nobody speaks for someone else
-        m.integer(QStringLiteral("platFrom"), 1);
-    } catch (const ApiError &) {
-        return Outcome::Invalid;
-    }
-    if (id.isEmpty() || id.size() > kMaxIdLength)
-        return Outcome::Invalid;
-    const QJsonValue content = message.value(QStringLiteral("content"));
-
-    const QVariantMap g = group(groupId);
-    if (g.isEmpty())
-        return Outcome::NoGroup;
-    const int groupType = g.value(QStringLiteral("group_type")).toInt();
-    const qint64 creator = g.value(QStringLiteral("create_user")).toLongLong();
-    const bool leaveNotice = messageType == 0 &&
-                             content.toObject().value(QStringLiteral("sysMsgType")).toString() == QLatin1String("quitGroup");
-    const QVariantMap membership =
-        m_db.row(QStringLiteral("SELECT * FROM group_members WHERE group_id = ? AND user_id = ?"), {groupId, senderId});
-    const bool active = membership.value(QStringLiteral("active")).toInt() == 1;
-    const bool justLeft = !membership.isEmpty() && !active && leaveNotice &&
-                          Users::nowMs() - membership.value(QStringLiteral("left_ms")).toLongLong() < kLeaveGraceMs;
-    if (!active && !justLeft)
-        return Outcome::NotMember;
-
-    const QList<qint64> members = activeMembers(groupId);
-    if (groupType == 1 && g.value(QStringLiteral("group_status")).toInt() != 0 && senderId != creator && !leaveNotice)
-        return Outcome::Restricted;
-    if (groupType != 1) {
-        for (qint64 other : members) {
-            if (other != senderId && !m_users.areFriends(senderId, other)) {
-                m_hub.push(senderId, QStringLiteral("440"), message);
-                return Outcome::NotFriend;
-            }
-        }
-    }
-
-    const QVariantMap sender = m_users.find(senderId);
-    QJsonObject out = message;
-    out.insert(QStringLiteral("userName"), sender.value(QStringLiteral("user_name")).toString());
-    out.insert(QStringLiteral("userAvatar"), sender.value(QStringLiteral("avatar")).toString());
-    out.insert(QStringLiteral("mobile"), sender.value(QStringLiteral("mobile")).toString());
-    if (!out.value(QStringLiteral("timestamp")).isDouble())
-        out.insert(QStringLiteral("timestamp"), Users::nowMs());
-    if (groupType == 1) {
-        out.insert(QStringLiteral("groupType"), 1);
-        out.insert(QStringLiteral("groupName"), g.value(QStringLiteral("name")).toString());
-        out.insert(QStringLiteral("groupAvatar"), g.value(QStringLiteral("avatar")).toString());
-        out.insert(QStringLiteral("memberCounts"), static_cast<int>(members.size()));
-    } else {
-        out.insert(QStringLiteral("groupType"), groupType);
-        out.insert(QStringLiteral("memberCounts"), 2);
-    }
-
-    const qint64 now = Users::nowMs();
-    const QString stored = content.isObject() ? QString::fromUtf8(QJsonDocument(content.toObject()).toJson(QJsonDocument::Compact))
-                           : content.isArray() ? QString::fromUtf8(QJsonDocument(content.toArray()).toJson(QJsonDocument::Compact))
-                                               : content.toString();
-    Transaction tx(m_db);
-    const int inserted =
-        m_db.run(QStringLiteral("INSERT OR IGNORE INTO messages (id, group_id, user_id, message_type, content_type, "
-                                "content, plat_from, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {id, groupId, senderId, messageType, contentType, stored,
-                  static_cast<int>(m.integer(QStringLiteral("platFrom"), 1)), now})
-            .numRowsAffected();
-    if (inserted == 0) {
-        tx.commit();
-        // Already stored: confirm to the sender's devices only, count nothing twice.
-        m_hub.push(senderId, code, out);
-        return Outcome::Duplicate;
-    }
-    m_db.run(QStringLiteral("UPDATE group_members SET unread = unread + 1 WHERE group_id = ? AND active = 1 AND "
-                            "user_id <> ?"),
-             {groupId, senderId});
-    m_db.run(QStringLiteral("UPDATE chat_groups SET last_ms = ? WHERE id = ?"), {now, groupId});
-    tx.commit();
-
-    QList<qint64> recipients = members;
-    if (!recipients.contains(senderId))
-        recipients.append(senderId);
-    m_hub.pushAll(recipients, code, out);
-    return Outcome::Delivered;
 }

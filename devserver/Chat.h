@@ -5,21 +5,14 @@
 #include <QJsonObject>
 
 class Database;
-class PushHub;
 class Users;
 
-// Conversations and messages: the conversation list, history, group info and
-// members, one-to-one chat creation, and the chat frames of the WebSocket.
+// Conversations: the conversation list, history, group info and members, and
+// one-to-one chat creation. Delivery of new messages is ChatRelay's.
 class Chat {
 public:
-    Chat(Database &db, Users &users, PushHub &hub);
+    Chat(Database &db, Users &users);
     void registerRoutes(Router &router);
-
-    enum class Outcome { Delivered, Duplicate, NotFriend, Restricted, NotMember, NoGroup, Invalid };
-    // One incoming WebSocket frame of a signed-in connection.
-    void handleFrame(qint64 userId, const QByteArray &frame);
-    // Stores and pushes one chat message; `code` is "Chatting" or "LaunchGroup".
-    Outcome deliver(qint64 senderId, const QJsonObject &message, const QString &code);
 
     QVariantMap group(const QString &groupId) const; // live group or empty
     bool isActiveMember(const QString &groupId, qint64 userId) const;
@@ -27,6 +20,8 @@ public:
     QJsonObject groupInfo(const QString &groupId, qint64 viewer) const;
     static QString newGroupId();
     QString createSingleChat(qint64 a, qint64 b);
+    // Conversation-list text of a message: its text, or a tag for pictures and payments.
+    static QString preview(int contentType, const QJsonValue &content);
 
 private:
     ApiReply createSingle(ApiRequest &r);
@@ -36,9 +31,7 @@ private:
     ApiReply members(ApiRequest &r);
 
     QVariantMap requireMembership(const QString &groupId, qint64 userId) const;
-    static QString preview(int contentType, const QJsonValue &content);
 
     Database &m_db;
     Users &m_users;
-    PushHub &m_hub;
 };

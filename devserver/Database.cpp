@@ -132,8 +132,7 @@ const char *const kSchema[] = {
 };
 } // namespace
 
-Database::~Database()
-{
+Database::~Database() {
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -141,8 +140,7 @@ Database::~Database()
         QSqlDatabase::removeDatabase(m_connection);
 }
 
-bool Database::open(const QString &path, QString *error)
-{
+bool Database::open(const QString &path, QString *error) {
     m_connection = QStringLiteral("devserver-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
@@ -161,14 +159,12 @@ bool Database::open(const QString &path, QString *error)
     return true;
 }
 
-void Database::createSchema()
-{
+void Database::createSchema() {
     for (const char *sql : kSchema)
         run(QString::fromUtf8(sql));
 }
 
-QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
-{
+QSqlQuery Database::run(const QString &sql, const QVariantList &binds) {
     QSqlQuery q(m_db);
     if (!q.prepare(sql)) {
         qCWarning(lcDb) << "prepare failed:" << q.lastError().text() << sql;
@@ -188,8 +184,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &binds)
     return q;
 }
 
-QList<QVariantMap> Database::rows(const QString &sql, const QVariantList &binds)
-{
+QList<QVariantMap> Database::rows(const QString &sql, const QVariantList &binds) {
     QSqlQuery q = run(sql, binds);
     QList<QVariantMap> out;
     while (q.next()) {
@@ -202,34 +197,28 @@ QList<QVariantMap> Database::rows(const QString &sql, const QVariantList &binds)
     return out;
 }
 
-QVariantMap Database::row(const QString &sql, const QVariantList &binds)
-{
+QVariantMap Database::row(const QString &sql, const QVariantList &binds) {
     const QList<QVariantMap> all = rows(sql, binds);
     return all.isEmpty() ? QVariantMap() : all.first();
 }
 
-QVariant Database::scalar(const QString &sql, const QVariantList &binds)
-{
+QVariant Database::scalar(const QString &sql, const QVariantList &binds) {
     QSqlQuery q = run(sql, binds);
     return q.next() ? q.value(0) : QVariant();
 }
 
-qint64 Database::insert(const QString &sql, const QVariantList &binds)
-{
+qint64 Database::insert(const QString &sql, const QVariantList &binds) {
     return run(sql, binds).lastInsertId().toLongLong();
 }
 
-bool Database::transaction()
-{
+bool Database::transaction() {
     return m_db.transaction();
 }
 
-bool Database::commit()
-{
+bool Database::commit() {
     return m_db.commit();
 }
 
-void Database::rollback()
-{
+void Database::rollback() {
     m_db.rollback();
 }

@@ -40,13 +40,11 @@ private:
 class Transaction {
 public:
     explicit Transaction(Database &db) : m_db(db) { m_active = m_db.transaction(); }
-    ~Transaction()
-    {
+    ~Transaction() {
         if (m_active)
             m_db.rollback();
     }
-    void commit()
-    {
+    void commit() {
         if (m_active)
             m_db.commit();
         m_active = false;

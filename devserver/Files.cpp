@@ -17,11 +17,10 @@
 #include <QSaveFile>
 
 namespace {
-const QStringList kImageSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+const QStringList kImageSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                     QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp")};
 
-QString randomName()
-{
+QString randomName() {
     QByteArray bytes(16, Qt::Uninitialized);
     for (int i = 0; i < 16; i += 4) {
         const quint32 v = QRandomGenerator::system()->generate();
@@ -32,20 +31,19 @@ QString randomName()
 } // namespace
 
 Files::Files(Database &db, QString uploadDir, qint64 maxUpload)
-    : m_db(db), m_uploadDir(std::move(uploadDir)), m_maxUpload(maxUpload)
-{
+    : m_db(db), m_uploadDir(std::move(uploadDir)), m_maxUpload(maxUpload) {
     QDir().mkpath(m_uploadDir);
 }
 
-void Files::registerRoutes(Router &router)
-{
+void Files::registerRoutes(Router &router) {
     router.post(QStringLiteral("/corvale/file/upload"), [this](ApiRequest &r) { return upload(r); });
-    router.getPrefix(QString::fromLatin1(kDownloadPrefix), [this](ApiRequest &r) { return download(r); },
-                     Router::Access::Open);
+    router.getPrefix(
+        QString::fromLatin1(kDownloadPrefix), [this](ApiRequest &r) { return download(r); },
+        Router::Access::Open);
 }
 
-QString Files::store(const QByteArray &data, const QString &originalName, const QString &folder, qint64 owner)
-{
+QString Files::store(const QByteArray &data, const QString &originalName, const QString &folder,
+                     qint64 owner) {
     // Only the suffix of the client's name is used, and only from a fixed list:
     // neither the name nor the folder ever chooses a path.
     QString suffix = QFileInfo(originalName).suffix().toLower();
@@ -58,17 +56,17 @@ QString Files::store(const QByteArray &data, const QString &originalName, const 
     const QMimeType sniffed = QMimeDatabase().mimeTypeForFileNameAndData(name, data);
     // Anything that is not a picture is served as opaque bytes, so an upload
     // can never become a page that runs in a browser.
-    const QString mime = sniffed.name().startsWith(QLatin1String("image/")) && sniffed.name() != QLatin1String("image/svg+xml")
-                             ? sniffed.name()
-                             : QStringLiteral("application/octet-stream");
+    const QString mime =
+        sniffed.name().startsWith(QLatin1String("image/")) && sniffed.name() != QLatin1String("image/svg+xml")
+            ? sniffed.name()
+            : QStringLiteral("application/octet-stream");
     m_db.run(QStringLiteral("INSERT INTO files (name, original, folder, mime, size, owner, created_ms) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
              {name, originalName.left(255), folder, mime, data.size(), owner, Users::nowMs()});
     return name;
 }
 
-ApiReply Files::upload(ApiRequest &r)
-{
+ApiReply Files::upload(ApiRequest &r) {
     static const QRegularExpression folderRe(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
     const QString folder = r.query.queryItemValue(QStringLiteral("dir"));
     if (!folderRe.match(folder).hasMatch())
@@ -86,7 +84,8 @@ ApiReply Files::upload(ApiRequest &r)
     if (!file)
         throw ApiError{ApiCode::BadRequest, QStringLiteral("缺少文件 fileName")};
     if (file->data.size() > m_maxUpload)
-        throw ApiError{ApiCode::TooLarge, QStringLiteral("文件过大，上传失败（最大 %1 字节）").arg(m_maxUpload)};
+        throw ApiError{ApiCode::TooLarge,
+                       QStringLiteral("文件过大，上传失败（最大 %1 字节）").arg(m_maxUpload)};
     if (file->data.isEmpty())
         throw ApiError{ApiCode::BadRequest, QStringLiteral("文件为空")};
     const QString name = store(file->data, file->fileName, folder, r.userId);
@@ -96,8 +95,7 @@ ApiReply Files::upload(ApiRequest &r)
     return ApiReply::ok(data, QStringLiteral("上传成功"));
 }
 
-ApiReply Files::download(ApiRequest &r)
-{
+ApiReply Files::download(ApiRequest &r) {
     static const QRegularExpression nameRe(QStringLiteral("^[0-9a-f]{32}\\.[a-z]{3,4}$"));
     if (!nameRe.match(r.pathTail).hasMatch())
         throw ApiError{ApiCode::NotFound, QStringLiteral("文件不存在")};

@@ -17,31 +17,32 @@ constexpr int kRejected = 2;
 
 Friends::Friends(Database &db, Users &users, PushHub &hub) : m_db(db), m_users(users), m_hub(hub) {}
 
-void Friends::registerRoutes(Router &router)
-{
+void Friends::registerRoutes(Router &router) {
     router.post(QStringLiteral("/corvale/imUser/searchUser"), [this](ApiRequest &r) { return search(r); });
-    router.post(QStringLiteral("/corvale/imUserFriend/addFriend"), [this](ApiRequest &r) { return addFriend(r); });
-    router.post(QStringLiteral("/corvale/imUserFriend/checkFriendApply"), [this](ApiRequest &r) { return checkApply(r); });
+    router.post(QStringLiteral("/corvale/imUserFriend/addFriend"),
+                [this](ApiRequest &r) { return addFriend(r); });
+    router.post(QStringLiteral("/corvale/imUserFriend/checkFriendApply"),
+                [this](ApiRequest &r) { return checkApply(r); });
     router.post(QStringLiteral("/corvale/imUserFriend/handleFriendApply"),
                 [this](ApiRequest &r) { return handleApply(r); });
     router.post(QStringLiteral("/corvale/imUserFriend/unHandleFriendApply2"),
                 [this](ApiRequest &r) { return rejectApply(r); });
-    router.post(QStringLiteral("/corvale/imUserFriend/getMyFriendList"), [this](ApiRequest &r) { return friendList(r); });
+    router.post(QStringLiteral("/corvale/imUserFriend/getMyFriendList"),
+                [this](ApiRequest &r) { return friendList(r); });
     router.post(QStringLiteral("/corvale/imUserFriend/updateFriendInfo"),
                 [this](ApiRequest &r) { return updateFriendInfo(r); });
-    router.post(QStringLiteral("/corvale/imUserFriend/deleteFriend"), [this](ApiRequest &r) { return deleteFriend(r); });
+    router.post(QStringLiteral("/corvale/imUserFriend/deleteFriend"),
+                [this](ApiRequest &r) { return deleteFriend(r); });
 }
 
-void Friends::notifyBindChange(qint64 to, qint64 from)
-{
+void Friends::notifyBindChange(qint64 to, qint64 from) {
     QJsonObject msg;
     msg.insert(QStringLiteral("fromUserId"), from);
     msg.insert(QStringLiteral("toUserId"), to);
     m_hub.push(to, QStringLiteral("FriendBindChange"), msg);
 }
 
-void Friends::befriend(qint64 a, qint64 b, const QString &remarkOfAForB)
-{
+void Friends::befriend(qint64 a, qint64 b, const QString &remarkOfAForB) {
     const qint64 now = Users::nowMs();
     m_db.run(QStringLiteral("INSERT OR IGNORE INTO friends (user_id, friend_id, friend_name, created_ms) "
                             "VALUES (?, ?, ?, ?)"),
@@ -51,8 +52,7 @@ void Friends::befriend(qint64 a, qint64 b, const QString &remarkOfAForB)
              {b, a, now});
 }
 
-ApiReply Friends::search(ApiRequest &r)
-{
+ApiReply Friends::search(ApiRequest &r) {
     const QString keyWord = r.body.string(QStringLiteral("keyWord"), QString()).trimmed();
     qint64 byId = r.body.has(QStringLiteral("userId")) ? r.body.integer(QStringLiteral("userId")) : 0;
     if (keyWord.isEmpty() && byId == 0)
@@ -87,8 +87,7 @@ ApiReply Friends::search(ApiRequest &r)
     return ApiReply::ok(out);
 }
 
-ApiReply Friends::addFriend(ApiRequest &r)
-{
+ApiReply Friends::addFriend(ApiRequest &r) {
     const qint64 target = r.body.integer(QStringLiteral("friendId"));
     const QString tag = r.body.string(QStringLiteral("friendTag"), QString()).left(64);
     const QString description = r.body.string(QStringLiteral("description"), QString()).left(200);
@@ -102,19 +101,21 @@ ApiReply Friends::addFriend(ApiRequest &r)
         QStringLiteral("SELECT id FROM friend_requests WHERE from_id = ? AND to_id = ? AND status = ?"),
         {r.userId, target, kPending});
     if (existing.isValid()) {
-        m_db.run(QStringLiteral("UPDATE friend_requests SET description = ?, friend_tag = ?, created_ms = ? WHERE id = ?"),
-                 {description, tag, now, existing});
+        m_db.run(
+            QStringLiteral(
+                "UPDATE friend_requests SET description = ?, friend_tag = ?, created_ms = ? WHERE id = ?"),
+            {description, tag, now, existing});
     } else {
-        m_db.run(QStringLiteral("INSERT INTO friend_requests (from_id, to_id, description, friend_tag, status, "
-                                "created_ms) VALUES (?, ?, ?, ?, ?, ?)"),
-                 {r.userId, target, description, tag, kPending, now});
+        m_db.run(
+            QStringLiteral("INSERT INTO friend_requests (from_id, to_id, description, friend_tag, status, "
+                           "created_ms) VALUES (?, ?, ?, ?, ?, ?)"),
+            {r.userId, target, description, tag, kPending, now});
     }
     notifyBindChange(target, r.userId);
     return ApiReply::ok(QJsonValue(), QStringLiteral("已发送申请"));
 }
 
-ApiReply Friends::checkApply(ApiRequest &r)
-{
+ApiReply Friends::checkApply(ApiRequest &r) {
     // Received requests the user rejected are dropped from the list; sent ones
     // stay "waiting" for the requester, who is not told of a rejection.
     const QList<QVariantMap> rows = m_db.rows(
@@ -142,7 +143,8 @@ ApiReply Friends::checkApply(ApiRequest &r)
         o.insert(QStringLiteral("avatar"), u.value(QStringLiteral("avatar")).toString());
         o.insert(QStringLiteral("realName"), u.value(QStringLiteral("real_name")).toString());
         o.insert(QStringLiteral("remark"), q.value(QStringLiteral("description")).toString());
-        o.insert(QStringLiteral("createTime"), Users::timeText(q.value(QStringLiteral("created_ms")).toLongLong()));
+        o.insert(QStringLiteral("createTime"),
+                 Users::timeText(q.value(QStringLiteral("created_ms")).toLongLong()));
         o.insert(QStringLiteral("isFriend"), m_users.areFriends(r.userId, other));
         o.insert(QStringLiteral("fromWith"), QStringLiteral("%1_%2").arg(from).arg(to));
         o.insert(QStringLiteral("userName"), u.value(QStringLiteral("user_name")).toString());
@@ -152,8 +154,7 @@ ApiReply Friends::checkApply(ApiRequest &r)
     return ApiReply::ok(out);
 }
 
-ApiReply Friends::handleApply(ApiRequest &r)
-{
+ApiReply Friends::handleApply(ApiRequest &r) {
     const qint64 requester = r.body.integer(QStringLiteral("applyUserId"));
     const qint64 status = r.body.integer(QStringLiteral("status"), 1);
     if (status != 1)
@@ -166,10 +167,12 @@ ApiReply Friends::handleApply(ApiRequest &r)
         throw ApiError{ApiCode::NotFound, QStringLiteral("好友申请不存在")};
     m_users.require(requester);
     Transaction tx(m_db);
-    m_db.run(QStringLiteral("UPDATE friend_requests SET status = ? WHERE from_id = ? AND to_id = ? AND status = ?"),
+    m_db.run(QStringLiteral(
+                 "UPDATE friend_requests SET status = ? WHERE from_id = ? AND to_id = ? AND status = ?"),
              {kAccepted, requester, r.userId, kPending});
     // A crossed request the other way is settled by the same acceptance.
-    m_db.run(QStringLiteral("UPDATE friend_requests SET status = ? WHERE from_id = ? AND to_id = ? AND status = ?"),
+    m_db.run(QStringLiteral(
+                 "UPDATE friend_requests SET status = ? WHERE from_id = ? AND to_id = ? AND status = ?"),
              {kAccepted, r.userId, requester, kPending});
     befriend(requester, r.userId, q.value(QStringLiteral("friend_tag")).toString());
     tx.commit();
@@ -177,29 +180,28 @@ ApiReply Friends::handleApply(ApiRequest &r)
     return ApiReply::ok(QJsonValue(), QStringLiteral("已通过好友申请"));
 }
 
-ApiReply Friends::rejectApply(ApiRequest &r)
-{
+ApiReply Friends::rejectApply(ApiRequest &r) {
     const qint64 requester = r.body.integer(QStringLiteral("unapplyUserId"));
-    const int changed = m_db.run(QStringLiteral("UPDATE friend_requests SET status = ? WHERE from_id = ? AND to_id = ? "
-                                                "AND status = ?"),
-                                 {kRejected, requester, r.userId, kPending})
-                            .numRowsAffected();
+    const int changed =
+        m_db.run(QStringLiteral("UPDATE friend_requests SET status = ? WHERE from_id = ? AND to_id = ? "
+                                "AND status = ?"),
+                 {kRejected, requester, r.userId, kPending})
+            .numRowsAffected();
     if (changed == 0)
         throw ApiError{ApiCode::NotFound, QStringLiteral("好友申请不存在")};
     notifyBindChange(requester, r.userId);
     return ApiReply::ok(QJsonValue(), QStringLiteral("已拒绝好友申请"));
 }
 
-QList<QVariantMap> Friends::friendRows(qint64 owner) const
-{
-    return m_db.rows(QStringLiteral("SELECT f.id AS relation_id, f.friend_name, u.* FROM friends f "
-                                    "JOIN users u ON u.id = f.friend_id WHERE f.user_id = ? AND u.deleted = 0 "
-                                    "ORDER BY u.user_name"),
-                     {owner});
+QList<QVariantMap> Friends::friendRows(qint64 owner) const {
+    return m_db.rows(
+        QStringLiteral("SELECT f.id AS relation_id, f.friend_name, u.* FROM friends f "
+                       "JOIN users u ON u.id = f.friend_id WHERE f.user_id = ? AND u.deleted = 0 "
+                       "ORDER BY u.user_name"),
+        {owner});
 }
 
-QJsonObject Friends::friendItem(const QVariantMap &f)
-{
+QJsonObject Friends::friendItem(const QVariantMap &f) {
     const QString remark = f.value(QStringLiteral("friend_name")).toString();
     const QString realName = f.value(QStringLiteral("real_name")).toString();
     const QString userName = f.value(QStringLiteral("user_name")).toString();
@@ -224,8 +226,7 @@ QJsonObject Friends::friendItem(const QVariantMap &f)
     return o;
 }
 
-ApiReply Friends::friendList(ApiRequest &r)
-{
+ApiReply Friends::friendList(ApiRequest &r) {
     QMap<QString, QJsonArray> byLetter;
     for (const QVariantMap &f : friendRows(r.userId)) {
         const QJsonObject item = friendItem(f);
@@ -250,8 +251,7 @@ ApiReply Friends::friendList(ApiRequest &r)
     return ApiReply::ok(data);
 }
 
-ApiReply Friends::updateFriendInfo(ApiRequest &r)
-{
+ApiReply Friends::updateFriendInfo(ApiRequest &r) {
     const qint64 friendId = r.body.integer(QStringLiteral("friendId"));
     QString remark;
     if (r.body.has(QStringLiteral("friendName")))
@@ -259,21 +259,22 @@ ApiReply Friends::updateFriendInfo(ApiRequest &r)
     else
         remark = r.body.string(QStringLiteral("friendTag"));
     remark = remark.trimmed().left(64);
-    const int changed = m_db.run(QStringLiteral("UPDATE friends SET friend_name = ? WHERE user_id = ? AND friend_id = ?"),
-                                 {remark, r.userId, friendId})
-                            .numRowsAffected();
+    const int changed =
+        m_db.run(QStringLiteral("UPDATE friends SET friend_name = ? WHERE user_id = ? AND friend_id = ?"),
+                 {remark, r.userId, friendId})
+            .numRowsAffected();
     if (changed == 0)
         throw ApiError{ApiCode::NotFound, QStringLiteral("对方不是你的好友")};
     return ApiReply::ok(QJsonValue(), QStringLiteral("修改成功"));
 }
 
-ApiReply Friends::deleteFriend(ApiRequest &r)
-{
+ApiReply Friends::deleteFriend(ApiRequest &r) {
     const qint64 friendId = r.body.integer(QStringLiteral("friendId"));
-    const int changed = m_db.run(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR "
-                                                "(user_id = ? AND friend_id = ?)"),
-                                 {r.userId, friendId, friendId, r.userId})
-                            .numRowsAffected();
+    const int changed =
+        m_db.run(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR "
+                                "(user_id = ? AND friend_id = ?)"),
+                 {r.userId, friendId, friendId, r.userId})
+            .numRowsAffected();
     if (changed == 0)
         throw ApiError{ApiCode::NotFound, QStringLiteral("对方不是你的好友")};
     notifyBindChange(friendId, r.userId);

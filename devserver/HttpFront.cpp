@@ -22,8 +22,7 @@ constexpr qint64 kMultipartOverhead = 64 * 1024;
 
 const QString kUploadPath = QStringLiteral("/corvale/file/upload");
 
-QByteArray methodName(QHttpServerRequest::Method m)
-{
+QByteArray methodName(QHttpServerRequest::Method m) {
     switch (m) {
     case QHttpServerRequest::Method::Get:
         return "GET";
@@ -47,22 +46,21 @@ QByteArray methodName(QHttpServerRequest::Method m)
 
 HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, bool tls, QObject *parent)
     : QAbstractHttpServer(parent), m_router(router), m_authenticate(std::move(authenticate)),
-      m_maxUpload(maxUpload), m_tls(tls)
-{
+      m_maxUpload(maxUpload), m_tls(tls) {
     // QtHttpServer takes WebSocket upgrades on this port by itself; the
     // real-time channel has its own address, so turn these away at once
     // instead of leaving them queued and the client waiting.
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (hasPendingWebSocketConnections()) {
             std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("use the WebSocket address"));
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QStringLiteral("use the WebSocket address"));
             socket.release()->deleteLater();
         }
     });
 }
 
-QByteArray HttpFront::header(const QHttpServerRequest &request, const QByteArray &name)
-{
+QByteArray HttpFront::header(const QHttpServerRequest &request, const QByteArray &name) {
     for (const auto &[key, value] : request.headers()) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -70,8 +68,7 @@ QByteArray HttpFront::header(const QHttpServerRequest &request, const QByteArray
     return {};
 }
 
-bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
+bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
     ApiReply reply = ApiReply::error(500, QStringLiteral("服务器内部错误"));
     try {
         reply = dispatch(request);
@@ -84,20 +81,17 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     return true;
 }
 
-void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
-{
+void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
     respond(request, socket, ApiReply::error(ApiCode::NotFound, QStringLiteral("接口不存在")));
 }
 
-void HttpFront::respond(const QHttpServerRequest &request, QTcpSocket *socket, const ApiReply &reply)
-{
+void HttpFront::respond(const QHttpServerRequest &request, QTcpSocket *socket, const ApiReply &reply) {
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.write(reply.body(), reply.mimeType(),
                     static_cast<QHttpServerResponder::StatusCode>(reply.httpStatus()));
 }
 
-QString HttpFront::baseUrlFor(const QHttpServerRequest &request) const
-{
+QString HttpFront::baseUrlFor(const QHttpServerRequest &request) const {
     // The Host header is how the client reached us; it only shapes addresses
     // handed back to that same client, so it is safe to echo if well-formed.
     static const QRegularExpression hostRe(QStringLiteral("^[A-Za-z0-9.\\-\\[\\]:]{1,255}$"));
@@ -107,8 +101,7 @@ QString HttpFront::baseUrlFor(const QHttpServerRequest &request) const
     return m_fallbackBaseUrl;
 }
 
-ApiReply HttpFront::dispatch(const QHttpServerRequest &request)
-{
+ApiReply HttpFront::dispatch(const QHttpServerRequest &request) {
     const QString path = request.url().path();
     const QByteArray method = methodName(request.method());
     const Router::Route *route = nullptr;

@@ -13,7 +13,8 @@ class HttpFront : public QAbstractHttpServer {
 public:
     using Authenticator = std::function<qint64(const QString &token)>;
 
-    HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, bool tls, QObject *parent = nullptr);
+    HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, bool tls,
+              QObject *parent = nullptr);
 
     void setFallbackBaseUrl(const QString &baseUrl) { m_fallbackBaseUrl = baseUrl; }
 

@@ -5,40 +5,42 @@
 #include "PushHub.h"
 #include "Users.h"
 
-#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 constexpr int kMaxCommentLength = 500;
 
-QString compact(const QJsonArray &a)
-{
+QString compact(const QJsonArray &a) {
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 } // namespace
 
 Moments::Moments(Database &db, Users &users, PushHub &hub) : m_db(db), m_users(users), m_hub(hub) {}
 
-void Moments::registerRoutes(Router &router)
-{
-    router.post(QStringLiteral("/corvale/imFriendCircle/getCircleDataList"), [this](ApiRequest &r) { return feed(r); });
-    router.post(QStringLiteral("/corvale/imFriendCircle/getCircleDataList2"), [this](ApiRequest &r) { return userFeed(r); });
-    router.post(QStringLiteral("/corvale/imFriendCircle/clickThumb"), [this](ApiRequest &r) { return clickThumb(r); });
-    router.post(QStringLiteral("/corvale/imFriendCircleComment/handleComment"), [this](ApiRequest &r) { return comment(r); });
-    router.post(QStringLiteral("/corvale/imFriendCircle/deleteCircle"), [this](ApiRequest &r) { return deleteCircle(r); });
+void Moments::registerRoutes(Router &router) {
+    router.post(QStringLiteral("/corvale/imFriendCircle/getCircleDataList"),
+                [this](ApiRequest &r) { return feed(r); });
+    router.post(QStringLiteral("/corvale/imFriendCircle/getCircleDataList2"),
+                [this](ApiRequest &r) { return userFeed(r); });
+    router.post(QStringLiteral("/corvale/imFriendCircle/clickThumb"),
+                [this](ApiRequest &r) { return clickThumb(r); });
+    router.post(QStringLiteral("/corvale/imFriendCircleComment/handleComment"),
+                [this](ApiRequest &r) { return comment(r); });
+    router.post(QStringLiteral("/corvale/imFriendCircle/deleteCircle"),
+                [this](ApiRequest &r) { return deleteCircle(r); });
 }
 
-qint64 Moments::publish(qint64 userId, const QString &content, const QStringList &pictures)
-{
+qint64 Moments::publish(qint64 userId, const QString &content, const QStringList &pictures) {
     const qint64 now = Users::nowMs();
-    return m_db.insert(QStringLiteral("INSERT INTO moments (user_id, content, file_list, created_ms, updated_ms) "
-                                      "VALUES (?, ?, ?, ?, ?)"),
-                       {userId, content, compact(QJsonArray::fromStringList(pictures)), now, now});
+    return m_db.insert(
+        QStringLiteral("INSERT INTO moments (user_id, content, file_list, created_ms, updated_ms) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {userId, content, compact(QJsonArray::fromStringList(pictures)), now, now});
 }
 
-bool Moments::likedBy(const QString &praiseText, qint64 userId)
-{
+bool Moments::likedBy(const QString &praiseText, qint64 userId) {
     for (const QJsonValue &v : QJsonDocument::fromJson(praiseText.toUtf8()).array()) {
         if (v.toObject().value(QStringLiteral("userId")).toInteger() == userId)
             return true;
@@ -46,8 +48,7 @@ bool Moments::likedBy(const QString &praiseText, qint64 userId)
     return false;
 }
 
-QVariantMap Moments::visibleMoment(qint64 circleId, qint64 viewer) const
-{
+QVariantMap Moments::visibleMoment(qint64 circleId, qint64 viewer) const {
     const QVariantMap row = m_db.row(
         QStringLiteral("SELECT m.*, u.user_name, u.avatar FROM moments m JOIN users u ON u.id = m.user_id "
                        "WHERE m.id = ? AND m.del_flag = 0 AND u.deleted = 0"),
@@ -60,13 +61,13 @@ QVariantMap Moments::visibleMoment(qint64 circleId, qint64 viewer) const
     return row;
 }
 
-QJsonObject Moments::momentJson(const QVariantMap &row, qint64 viewer) const
-{
+QJsonObject Moments::momentJson(const QVariantMap &row, qint64 viewer) const {
     const qint64 id = row.value(QStringLiteral("id")).toLongLong();
     QJsonArray comments;
-    for (const QVariantMap &c : m_db.rows(QStringLiteral("SELECT * FROM comments WHERE circle_id = ? AND del_flag = 0 "
-                                                         "ORDER BY id"),
-                                          {id})) {
+    for (const QVariantMap &c :
+         m_db.rows(QStringLiteral("SELECT * FROM comments WHERE circle_id = ? AND del_flag = 0 "
+                                  "ORDER BY id"),
+                   {id})) {
         QJsonObject o;
         o.insert(QStringLiteral("commentId"), c.value(QStringLiteral("id")).toLongLong());
         o.insert(QStringLiteral("friendCircleId"), id);
@@ -90,7 +91,8 @@ QJsonObject Moments::momentJson(const QVariantMap &row, qint64 viewer) const
     o.insert(QStringLiteral("praise"), praise);
     o.insert(QStringLiteral("comment"), compact(comments));
     o.insert(QStringLiteral("createTime"), Users::timeText(created));
-    o.insert(QStringLiteral("updateTime"), Users::timeText(row.value(QStringLiteral("updated_ms")).toLongLong()));
+    o.insert(QStringLiteral("updateTime"),
+             Users::timeText(row.value(QStringLiteral("updated_ms")).toLongLong()));
     o.insert(QStringLiteral("publicStatus"), row.value(QStringLiteral("public_status")).toInt());
     o.insert(QStringLiteral("delFlag"), row.value(QStringLiteral("del_flag")).toInt());
     o.insert(QStringLiteral("userName"), row.value(QStringLiteral("user_name")).toString());
@@ -100,8 +102,8 @@ QJsonObject Moments::momentJson(const QVariantMap &row, qint64 viewer) const
     return o;
 }
 
-QJsonArray Moments::page(const QString &whereSql, const QVariantList &binds, const JsonBody &body, qint64 viewer)
-{
+QJsonArray Moments::page(const QString &whereSql, const QVariantList &binds, const JsonBody &body,
+                         qint64 viewer) {
     const qint64 pageNum = qMax<qint64>(1, body.integer(QStringLiteral("pageNum"), 1));
     const qint64 pageSize = std::clamp<qint64>(body.integer(QStringLiteral("pageSize"), 10), 1, 100);
     QVariantList all = binds;
@@ -109,36 +111,37 @@ QJsonArray Moments::page(const QString &whereSql, const QVariantList &binds, con
     QJsonArray out;
     // whereSql is one of two fixed texts of this file, never request data.
     for (const QVariantMap &row :
-         m_db.rows(QStringLiteral("SELECT m.*, u.user_name, u.avatar FROM moments m JOIN users u ON u.id = m.user_id "
-                                  "WHERE m.del_flag = 0 AND u.deleted = 0 AND ") +
+         m_db.rows(QStringLiteral(
+                       "SELECT m.*, u.user_name, u.avatar FROM moments m JOIN users u ON u.id = m.user_id "
+                       "WHERE m.del_flag = 0 AND u.deleted = 0 AND ") +
                        whereSql + QStringLiteral(" ORDER BY m.created_ms DESC, m.id DESC LIMIT ? OFFSET ?"),
                    all))
         out.append(momentJson(row, viewer));
     return out;
 }
 
-ApiReply Moments::feed(ApiRequest &r)
-{
+ApiReply Moments::feed(ApiRequest &r) {
     QJsonObject data;
     data.insert(QStringLiteral("listImFriendCircle"),
-                page(QStringLiteral("(m.user_id = ? OR m.user_id IN (SELECT friend_id FROM friends WHERE user_id = ?))"),
+                page(QStringLiteral(
+                         "(m.user_id = ? OR m.user_id IN (SELECT friend_id FROM friends WHERE user_id = ?))"),
                      {r.userId, r.userId}, r.body, r.userId));
     return ApiReply::ok(data);
 }
 
-ApiReply Moments::userFeed(ApiRequest &r)
-{
+ApiReply Moments::userFeed(ApiRequest &r) {
     const qint64 subject = r.body.integer(QStringLiteral("userId"));
     if (subject != r.userId && !m_users.areFriends(r.userId, subject))
         throw ApiError{ApiCode::Forbidden, QStringLiteral("无权查看该用户的动态")};
     QJsonObject data;
-    data.insert(QStringLiteral("listImFriendCircle"), page(QStringLiteral("m.user_id = ?"), {subject}, r.body, r.userId));
+    data.insert(QStringLiteral("listImFriendCircle"),
+                page(QStringLiteral("m.user_id = ?"), {subject}, r.body, r.userId));
     return ApiReply::ok(data);
 }
 
-QString Moments::setLike(qint64 circleId, qint64 userId, bool liked)
-{
-    const QString before = m_db.scalar(QStringLiteral("SELECT praise FROM moments WHERE id = ?"), {circleId}).toString();
+QString Moments::setLike(qint64 circleId, qint64 userId, bool liked) {
+    const QString before =
+        m_db.scalar(QStringLiteral("SELECT praise FROM moments WHERE id = ?"), {circleId}).toString();
     QJsonArray list;
     for (const QJsonValue &v : QJsonDocument::fromJson(before.toUtf8()).array()) {
         if (v.toObject().value(QStringLiteral("userId")).toInteger() != userId)
@@ -147,16 +150,17 @@ QString Moments::setLike(qint64 circleId, qint64 userId, bool liked)
     if (liked) {
         QJsonObject me;
         me.insert(QStringLiteral("userId"), userId);
-        me.insert(QStringLiteral("userName"), m_users.find(userId).value(QStringLiteral("user_name")).toString());
+        me.insert(QStringLiteral("userName"),
+                  m_users.find(userId).value(QStringLiteral("user_name")).toString());
         list.append(me);
     }
     const QString text = compact(list);
-    m_db.run(QStringLiteral("UPDATE moments SET praise = ?, updated_ms = ? WHERE id = ?"), {text, Users::nowMs(), circleId});
+    m_db.run(QStringLiteral("UPDATE moments SET praise = ?, updated_ms = ? WHERE id = ?"),
+             {text, Users::nowMs(), circleId});
     return text;
 }
 
-ApiReply Moments::clickThumb(ApiRequest &r)
-{
+ApiReply Moments::clickThumb(ApiRequest &r) {
     const qint64 circleId = r.body.integer(QStringLiteral("circleId"));
     const bool liked = r.body.boolean(QStringLiteral("isPraise"));
     // The client also sends its idea of the whole list; only the caller's own
@@ -182,15 +186,15 @@ ApiReply Moments::clickThumb(ApiRequest &r)
     return ApiReply::ok(data);
 }
 
-QJsonObject Moments::addComment(qint64 circleId, qint64 userId, const QString &content, qint64 replyUserId)
-{
+QJsonObject Moments::addComment(qint64 circleId, qint64 userId, const QString &content, qint64 replyUserId) {
     const QString userName = m_users.find(userId).value(QStringLiteral("user_name")).toString();
     const QString replyName =
         replyUserId ? m_users.find(replyUserId).value(QStringLiteral("user_name")).toString() : QString();
     const qint64 now = Users::nowMs();
-    const qint64 id = m_db.insert(QStringLiteral("INSERT INTO comments (circle_id, content, user_id, user_name, "
-                                                 "reply_user_id, reply_user_name, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                  {circleId, content, userId, userName, replyUserId, replyName, now});
+    const qint64 id = m_db.insert(
+        QStringLiteral("INSERT INTO comments (circle_id, content, user_id, user_name, "
+                       "reply_user_id, reply_user_name, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {circleId, content, userId, userName, replyUserId, replyName, now});
     QJsonObject o;
     o.insert(QStringLiteral("commentId"), id);
     o.insert(QStringLiteral("friendCircleId"), circleId);
@@ -204,11 +208,11 @@ QJsonObject Moments::addComment(qint64 circleId, qint64 userId, const QString &c
     return o;
 }
 
-ApiReply Moments::comment(ApiRequest &r)
-{
+ApiReply Moments::comment(ApiRequest &r) {
     const qint64 circleId = r.body.integer(QStringLiteral("friendCircleId"));
     const QString text = r.body.string(QStringLiteral("content"));
-    if (r.body.has(QStringLiteral("commentUserId")) && r.body.integer(QStringLiteral("commentUserId")) != r.userId)
+    if (r.body.has(QStringLiteral("commentUserId")) &&
+        r.body.integer(QStringLiteral("commentUserId")) != r.userId)
         throw ApiError{ApiCode::Forbidden, QStringLiteral("参数错误: commentUserId")};
     const qint64 replyTo = r.body.integer(QStringLiteral("replyUserId"), 0);
     if (text.trimmed().isEmpty() || text.size() > kMaxCommentLength)
@@ -221,9 +225,10 @@ ApiReply Moments::comment(ApiRequest &r)
     QList<qint64> audience{moment.value(QStringLiteral("user_id")).toLongLong(), r.userId};
     if (replyTo)
         audience.append(replyTo);
-    for (const QVariantMap &c : m_db.rows(QStringLiteral("SELECT DISTINCT user_id, reply_user_id FROM comments WHERE "
-                                                         "circle_id = ? AND del_flag = 0"),
-                                          {circleId})) {
+    for (const QVariantMap &c :
+         m_db.rows(QStringLiteral("SELECT DISTINCT user_id, reply_user_id FROM comments WHERE "
+                                  "circle_id = ? AND del_flag = 0"),
+                   {circleId})) {
         audience.append(c.value(QStringLiteral("user_id")).toLongLong());
         if (const qint64 answered = c.value(QStringLiteral("reply_user_id")).toLongLong())
             audience.append(answered);
@@ -234,13 +239,13 @@ ApiReply Moments::comment(ApiRequest &r)
     return ApiReply::ok(stored, QStringLiteral("评论成功"));
 }
 
-ApiReply Moments::deleteCircle(ApiRequest &r)
-{
+ApiReply Moments::deleteCircle(ApiRequest &r) {
     const qint64 circleId = r.body.integer(QStringLiteral("circleId"));
-    const int changed = m_db.run(QStringLiteral("UPDATE moments SET del_flag = 1 WHERE id = ? AND user_id = ? AND "
-                                                "del_flag = 0"),
-                                 {circleId, r.userId})
-                            .numRowsAffected();
+    const int changed =
+        m_db.run(QStringLiteral("UPDATE moments SET del_flag = 1 WHERE id = ? AND user_id = ? AND "
+                                "del_flag = 0"),
+                 {circleId, r.userId})
+            .numRowsAffected();
     if (changed == 0)
         throw ApiError{ApiCode::Forbidden, QStringLiteral("只能删除自己的动态")};
     return ApiReply::ok(QJsonValue(), QStringLiteral("删除成功"));

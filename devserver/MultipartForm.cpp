@@ -3,8 +3,7 @@
 #include <QRegularExpression>
 
 namespace {
-QString headerParam(const QByteArray &header, const QString &param)
-{
+QString headerParam(const QByteArray &header, const QString &param) {
     const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1=(?:\"([^\"]*)\"|([^;\\s]*))").arg(param),
                                 QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(QString::fromUtf8(header));
@@ -14,8 +13,7 @@ QString headerParam(const QByteArray &header, const QString &param)
 }
 } // namespace
 
-bool MultipartForm::parse(const QByteArray &contentType, const QByteArray &body, QList<Part> *parts)
-{
+bool MultipartForm::parse(const QByteArray &contentType, const QByteArray &body, QList<Part> *parts) {
     if (!contentType.trimmed().toLower().startsWith("multipart/form-data"))
         return false;
     const QString boundary = headerParam(contentType, QStringLiteral("boundary"));

@@ -9,22 +9,21 @@
 
 Notices::Notices(Database &db, PushHub &hub) : m_db(db), m_hub(hub) {}
 
-void Notices::registerRoutes(Router &router)
-{
+void Notices::registerRoutes(Router &router) {
     router.getPrefix(QStringLiteral("/corvale/sys/getNotice/"), [this](ApiRequest &r) { return details(r); });
 }
 
-qint64 Notices::post(int type, const QString &title, const QString &content, const QList<qint64> &targets)
-{
+qint64 Notices::post(int type, const QString &title, const QString &content, const QList<qint64> &targets) {
     const qint64 now = Users::nowMs();
     qint64 firstId = 0;
     // One row per addressee keeps "who may read it" a plain lookup; 0 means everyone.
     const QList<qint64> rows = targets.isEmpty() ? QList<qint64>{0} : targets;
     Transaction tx(m_db);
     for (qint64 target : rows) {
-        const qint64 id = m_db.insert(QStringLiteral("INSERT INTO notices (notice_type, title, content, target_user, "
-                                                     "created_ms, updated_ms) VALUES (?, ?, ?, ?, ?, ?)"),
-                                      {type, title, content, target, now, now});
+        const qint64 id =
+            m_db.insert(QStringLiteral("INSERT INTO notices (notice_type, title, content, target_user, "
+                                       "created_ms, updated_ms) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {type, title, content, target, now, now});
         if (!firstId)
             firstId = id;
         QJsonObject c;
@@ -46,20 +45,21 @@ qint64 Notices::post(int type, const QString &title, const QString &content, con
     return firstId;
 }
 
-ApiReply Notices::details(ApiRequest &r)
-{
+ApiReply Notices::details(ApiRequest &r) {
     bool ok = false;
     const qint64 id = r.pathTail.toLongLong(&ok);
     if (!ok || id <= 0)
         throw ApiError{ApiCode::BadRequest, QStringLiteral("参数错误: noticeId")};
-    const QVariantMap n = m_db.row(QStringLiteral("SELECT * FROM notices WHERE id = ? AND (target_user = 0 OR "
-                                                  "target_user = ?)"),
-                                   {id, r.userId});
+    const QVariantMap n =
+        m_db.row(QStringLiteral("SELECT * FROM notices WHERE id = ? AND (target_user = 0 OR "
+                                "target_user = ?)"),
+                 {id, r.userId});
     if (n.isEmpty())
         throw ApiError{ApiCode::NotFound, QStringLiteral("公告不存在")};
     QJsonObject data;
     data.insert(QStringLiteral("noticeTitle"), n.value(QStringLiteral("title")).toString());
     data.insert(QStringLiteral("noticeContent"), n.value(QStringLiteral("content")).toString());
-    data.insert(QStringLiteral("createTime"), Users::timeText(n.value(QStringLiteral("created_ms")).toLongLong()));
+    data.insert(QStringLiteral("createTime"),
+                Users::timeText(n.value(QStringLiteral("created_ms")).toLongLong()));
     return ApiReply::ok(data);
 }

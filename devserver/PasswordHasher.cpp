@@ -5,8 +5,7 @@
 #include <QRandomGenerator>
 
 namespace {
-QByteArray randomBytes(int n)
-{
+QByteArray randomBytes(int n) {
     QByteArray out(n, Qt::Uninitialized);
     for (int i = 0; i < n; i += 4) {
         const quint32 v = QRandomGenerator::system()->generate();
@@ -17,18 +16,16 @@ QByteArray randomBytes(int n)
 }
 } // namespace
 
-QByteArray PasswordHasher::newSalt()
-{
+QByteArray PasswordHasher::newSalt() {
     return randomBytes(16);
 }
 
-QByteArray PasswordHasher::hash(const QString &password, const QByteArray &salt)
-{
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, kIterations, 32);
+QByteArray PasswordHasher::hash(const QString &password, const QByteArray &salt) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              kIterations, 32);
 }
 
-bool PasswordHasher::verify(const QString &password, const QByteArray &salt, const QByteArray &expected)
-{
+bool PasswordHasher::verify(const QString &password, const QByteArray &salt, const QByteArray &expected) {
     const QByteArray actual = hash(password, salt);
     if (actual.size() != expected.size())
         return false;
@@ -39,7 +36,6 @@ bool PasswordHasher::verify(const QString &password, const QByteArray &salt, con
     return diff == 0;
 }
 
-QString PasswordHasher::newToken()
-{
+QString PasswordHasher::newToken() {
     return QString::fromLatin1(randomBytes(24).toHex());
 }

@@ -12,15 +12,14 @@ struct Boundary {
     const char16_t *first;
 };
 const Boundary kBoundaries[] = {
-    {u'A', u"阿"}, {u'B', u"八"}, {u'C', u"嚓"}, {u'D', u"哒"}, {u'E', u"妸"}, {u'F', u"发"}, {u'G', u"旮"},
-    {u'H', u"哈"}, {u'J', u"讥"}, {u'K', u"咔"}, {u'L', u"垃"}, {u'M', u"妈"}, {u'N', u"拏"}, {u'O', u"噢"},
-    {u'P', u"妑"}, {u'Q', u"七"}, {u'R', u"呥"}, {u'S', u"仨"}, {u'T', u"他"}, {u'W', u"屲"}, {u'X', u"夕"},
-    {u'Y', u"丫"}, {u'Z', u"帀"},
+    {u'A', u"阿"}, {u'B', u"八"}, {u'C', u"嚓"}, {u'D', u"哒"}, {u'E', u"妸"}, {u'F', u"发"},
+    {u'G', u"旮"}, {u'H', u"哈"}, {u'J', u"讥"}, {u'K', u"咔"}, {u'L', u"垃"}, {u'M', u"妈"},
+    {u'N', u"拏"}, {u'O', u"噢"}, {u'P', u"妑"}, {u'Q', u"七"}, {u'R', u"呥"}, {u'S', u"仨"},
+    {u'T', u"他"}, {u'W', u"屲"}, {u'X', u"夕"}, {u'Y', u"丫"}, {u'Z', u"帀"},
 };
 } // namespace
 
-QString PinyinInitial::of(const QString &name)
-{
+QString PinyinInitial::of(const QString &name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("#");

@@ -2,13 +2,11 @@
 
 #include <QJsonDocument>
 
-void PushHub::add(qint64 userId, const QString &token, QWebSocket *socket)
-{
+void PushHub::add(qint64 userId, const QString &token, QWebSocket *socket) {
     m_byUser[userId].append(Connection{socket, token});
 }
 
-void PushHub::remove(QWebSocket *socket)
-{
+void PushHub::remove(QWebSocket *socket) {
     for (auto it = m_byUser.begin(); it != m_byUser.end();) {
         it->removeIf([socket](const Connection &c) { return c.socket.isNull() || c.socket == socket; });
         if (it->isEmpty())
@@ -18,8 +16,7 @@ void PushHub::remove(QWebSocket *socket)
     }
 }
 
-void PushHub::push(qint64 userId, const QString &code, const QJsonObject &message)
-{
+void PushHub::push(qint64 userId, const QString &code, const QJsonObject &message) {
     const auto it = m_byUser.constFind(userId);
     if (it == m_byUser.constEnd())
         return;
@@ -35,8 +32,7 @@ void PushHub::push(qint64 userId, const QString &code, const QJsonObject &messag
     }
 }
 
-void PushHub::pushAll(const QList<qint64> &userIds, const QString &code, const QJsonObject &message)
-{
+void PushHub::pushAll(const QList<qint64> &userIds, const QString &code, const QJsonObject &message) {
     QList<qint64> seen;
     for (qint64 id : userIds) {
         if (seen.contains(id))
@@ -46,18 +42,15 @@ void PushHub::pushAll(const QList<qint64> &userIds, const QString &code, const Q
     }
 }
 
-QList<qint64> PushHub::onlineUsers() const
-{
+QList<qint64> PushHub::onlineUsers() const {
     return m_byUser.keys();
 }
 
-int PushHub::connectionCount(qint64 userId) const
-{
+int PushHub::connectionCount(qint64 userId) const {
     return m_byUser.value(userId).size();
 }
 
-void PushHub::closeToken(const QString &token)
-{
+void PushHub::closeToken(const QString &token) {
     QList<QPointer<QWebSocket>> doomed;
     for (const auto &list : std::as_const(m_byUser)) {
         for (const Connection &c : list) {
@@ -71,8 +64,7 @@ void PushHub::closeToken(const QString &token)
     }
 }
 
-void PushHub::closeUser(qint64 userId)
-{
+void PushHub::closeUser(qint64 userId) {
     const QList<Connection> conns = m_byUser.value(userId);
     for (const Connection &c : conns) {
         if (c.socket)

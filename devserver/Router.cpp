@@ -1,23 +1,19 @@
 #include "Router.h"
 
-void Router::post(const QString &path, Handler handler, Access access)
-{
+void Router::post(const QString &path, Handler handler, Access access) {
     m_exact[path].append(Route{"POST", access, std::move(handler), false});
 }
 
-void Router::get(const QString &path, Handler handler, Access access)
-{
+void Router::get(const QString &path, Handler handler, Access access) {
     m_exact[path].append(Route{"GET", access, std::move(handler), false});
 }
 
-void Router::getPrefix(const QString &prefix, Handler handler, Access access)
-{
+void Router::getPrefix(const QString &prefix, Handler handler, Access access) {
     m_prefixes.append({prefix, Route{"GET", access, std::move(handler), true}});
 }
 
 Router::Match Router::find(const QByteArray &method, const QString &path, const Route **route,
-                           QString *tail) const
-{
+                           QString *tail) const {
     bool pathKnown = false;
     const auto it = m_exact.constFind(path);
     if (it != m_exact.constEnd()) {

@@ -19,14 +19,14 @@
 
 namespace {
 // A soft two-colour disc: enough to tell avatars apart without shipping files.
-QByteArray generatedPicture(int w, int h, QColor a, QColor b, bool disc)
-{
+QByteArray generatedPicture(int w, int h, QColor a, QColor b, bool disc) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double t = (double(x) / w + double(y) / h) / 2.0;
-            QColor c = QColor::fromRgbF(a.redF() * (1 - t) + b.redF() * t, a.greenF() * (1 - t) + b.greenF() * t,
-                                        a.blueF() * (1 - t) + b.blueF() * t);
+            QColor c =
+                QColor::fromRgbF(a.redF() * (1 - t) + b.redF() * t, a.greenF() * (1 - t) + b.greenF() * t,
+                                 a.blueF() * (1 - t) + b.blueF() * t);
             if (disc) {
                 const double dx = x - w / 2.0, dy = y - h / 2.0;
                 if (std::sqrt(dx * dx + dy * dy) < w / 4.0)
@@ -42,44 +42,42 @@ QByteArray generatedPicture(int w, int h, QColor a, QColor b, bool disc)
     return out;
 }
 
-void message(Database &db, const QString &groupId, qint64 sender, int type, int contentType, const QJsonObject &content,
-             qint64 ms, const QString &id)
-{
-    db.run(QStringLiteral("INSERT INTO messages (id, group_id, user_id, message_type, content_type, content, plat_from, "
-                          "created_ms) VALUES (?, ?, ?, ?, ?, ?, 1, ?)"),
-           {id, groupId, sender, type, contentType, QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)),
-            ms});
+void message(Database &db, const QString &groupId, qint64 sender, int type, int contentType,
+             const QJsonObject &content, qint64 ms, const QString &id) {
+    db.run(QStringLiteral(
+               "INSERT INTO messages (id, group_id, user_id, message_type, content_type, content, plat_from, "
+               "created_ms) VALUES (?, ?, ?, ?, ?, ?, 1, ?)"),
+           {id, groupId, sender, type, contentType,
+            QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)), ms});
     db.run(QStringLiteral("UPDATE chat_groups SET last_ms = ? WHERE id = ?"), {ms, groupId});
-    db.run(QStringLiteral("UPDATE group_members SET unread = unread + 1 WHERE group_id = ? AND active = 1 AND user_id <> ?"),
+    db.run(QStringLiteral("UPDATE group_members SET unread = unread + 1 WHERE group_id = ? AND active = 1 "
+                          "AND user_id <> ?"),
            {groupId, sender});
 }
 
-QJsonObject text(const QString &t)
-{
+QJsonObject text(const QString &t) {
     QJsonObject o;
     o.insert(QStringLiteral("text"), t);
     return o;
 }
 } // namespace
 
-const QList<Seed::DemoAccount> &Seed::demoAccounts()
-{
+const QList<Seed::DemoAccount> &Seed::demoAccounts() {
     static const QList<DemoAccount> accounts = {
-        {"13800000001", u"张伟"}, {"13800000002", u"李娜"}, {"13800000003", u"王芳"}, {"13800000004", u"刘洋"},
-        {"13800000005", u"陈静"}, {"13800000006", u"杨磊"}, {"13800000007", u"赵敏"},
+        {"13800000001", u"张伟"}, {"13800000002", u"李娜"}, {"13800000003", u"王芳"},
+        {"13800000004", u"刘洋"}, {"13800000005", u"陈静"}, {"13800000006", u"杨磊"},
+        {"13800000007", u"赵敏"},
     };
     return accounts;
 }
 
-bool Seed::hasDemo(Database &db)
-{
+bool Seed::hasDemo(Database &db) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE mobile = ?"),
                      {QString::fromLatin1(demoAccounts().first().mobile)})
                .toInt() > 0;
 }
 
-bool Seed::loadDemo(const Parts &p, const QString &baseUrl)
-{
+bool Seed::loadDemo(const Parts &p, const QString &baseUrl) {
     if (p.db.scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt() > 0)
         return false;
     Transaction tx(p.db);
@@ -90,8 +88,9 @@ bool Seed::loadDemo(const Parts &p, const QString &baseUrl)
     QList<qint64> ids;
     int i = 0;
     for (const DemoAccount &a : demoAccounts()) {
-        const QString avatar = prefix + p.files.store(generatedPicture(96, 96, palette[i], palette[(i + 3) % 7], true),
-                                                      QStringLiteral("avatar.png"), QStringLiteral("userAvatars"), 0);
+        const QString avatar =
+            prefix + p.files.store(generatedPicture(96, 96, palette[i], palette[(i + 3) % 7], true),
+                                   QStringLiteral("avatar.png"), QStringLiteral("userAvatars"), 0);
         ids.append(p.accounts.createUser(QString::fromLatin1(a.mobile), QString::fromUtf16(a.name),
                                          QString::fromLatin1(kDemoPassword), avatar));
         ++i;
@@ -149,7 +148,8 @@ bool Seed::loadDemo(const Parts &p, const QString &baseUrl)
     message(p.db, office, u2, 1, 1, text(QStringLiteral("下周一上午九点全员例会")), next(), id());
     p.db.run(QStringLiteral("UPDATE chat_groups SET group_status = 2 WHERE id = ?"), {office});
 
-    const qint64 m1 = p.moments.publish(u2, QStringLiteral("今天天气真好，出去走走 🌞"), {picture(6), picture(7)});
+    const qint64 m1 =
+        p.moments.publish(u2, QStringLiteral("今天天气真好，出去走走 🌞"), {picture(6), picture(7)});
     const qint64 m2 = p.moments.publish(u3, QStringLiteral("新学的菜，味道还不错"), {picture(8)});
     p.moments.publish(u1, QStringLiteral("第一次用 Quorix，打个卡"), {});
     p.moments.setLike(m1, u1, true);
@@ -159,9 +159,12 @@ bool Seed::loadDemo(const Parts &p, const QString &baseUrl)
     p.moments.addComment(m1, u2, QStringLiteral("谢谢～"), u1);
     p.moments.addComment(m2, u5, QStringLiteral("看起来很好吃"), 0);
 
-    p.notices.post(1, QStringLiteral("欢迎使用 Quorix"), QStringLiteral("这是一个演示账号，数据均为示例。"), {});
-    p.notices.post(2, QStringLiteral("系统维护公告"),
-                   QStringLiteral("<h3>系统维护公告</h3><p>本周日凌晨 2:00–4:00 进行例行维护，期间消息可能延迟。</p>"), {});
+    p.notices.post(1, QStringLiteral("欢迎使用 Quorix"), QStringLiteral("这是一个演示账号，数据均为示例。"),
+                   {});
+    p.notices.post(
+        2, QStringLiteral("系统维护公告"),
+        QStringLiteral("<h3>系统维护公告</h3><p>本周日凌晨 2:00–4:00 进行例行维护，期间消息可能延迟。</p>"),
+        {});
     Q_UNUSED(u6);
     tx.commit();
     return true;

@@ -4,8 +4,7 @@
 #include <QRegularExpression>
 
 namespace {
-bool parseHostPort(const QString &text, QString *host, quint16 *port)
-{
+bool parseHostPort(const QString &text, QString *host, quint16 *port) {
     const int colon = text.lastIndexOf(QLatin1Char(':'));
     if (colon <= 0)
         return false;
@@ -21,22 +20,25 @@ bool parseHostPort(const QString &text, QString *host, quint16 *port)
 }
 } // namespace
 
-bool ServerConfig::parse(const QStringList &arguments, QString *error)
-{
+bool ServerConfig::parse(const QStringList &arguments, QString *error) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Quorix reference backend"));
     p.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("REST address (default 127.0.0.1:8080)"),
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("REST address (default 127.0.0.1:8080)"),
                                     QStringLiteral("HOST:PORT"));
     const QCommandLineOption wsListen(QStringLiteral("ws-listen"),
                                       QStringLiteral("WebSocket address (default 127.0.0.1:8081)"),
                                       QStringLiteral("HOST:PORT"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data directory"), QStringLiteral("DIR"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("load demo data into an empty database"),
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data directory"),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("load demo data into an empty database"),
                                      QStringLiteral("demo"));
-    const QCommandLineOption sms(QStringLiteral("sms-code"), QStringLiteral("fixed six-digit text-message code"),
-                                 QStringLiteral("CODE"));
-    const QCommandLineOption tlsOpt(QStringLiteral("tls"), QStringLiteral("serve HTTPS/WSS with a self-signed certificate"));
+    const QCommandLineOption sms(QStringLiteral("sms-code"),
+                                 QStringLiteral("fixed six-digit text-message code"), QStringLiteral("CODE"));
+    const QCommandLineOption tlsOpt(QStringLiteral("tls"),
+                                    QStringLiteral("serve HTTPS/WSS with a self-signed certificate"));
     const QCommandLineOption maxUp(QStringLiteral("max-upload"), QStringLiteral("largest accepted upload"),
                                    QStringLiteral("BYTES"));
     p.addOptions({listen, wsListen, data, seedOpt, sms, tlsOpt, maxUp});

@@ -11,14 +11,12 @@
 Q_LOGGING_CATEGORY(lcWs, "quorix.devserver.ws")
 
 SocketFront::SocketFront(PushHub &hub, Authenticator authenticate, FrameHandler onFrame, QObject *parent)
-    : QObject(parent), m_hub(hub), m_authenticate(std::move(authenticate)), m_onFrame(std::move(onFrame))
-{
-}
+    : QObject(parent), m_hub(hub), m_authenticate(std::move(authenticate)), m_onFrame(std::move(onFrame)) {}
 
-bool SocketFront::listen(const QString &host, quint16 port, const QSslConfiguration *tls, QString *error)
-{
-    m_server = new QWebSocketServer(QStringLiteral("quorix-devserver"),
-                                    tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this);
+bool SocketFront::listen(const QString &host, quint16 port, const QSslConfiguration *tls, QString *error) {
+    m_server =
+        new QWebSocketServer(QStringLiteral("quorix-devserver"),
+                             tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this);
     if (tls)
         m_server->setSslConfiguration(*tls);
     connect(m_server, &QWebSocketServer::newConnection, this, &SocketFront::onNewConnection);
@@ -29,13 +27,11 @@ bool SocketFront::listen(const QString &host, quint16 port, const QSslConfigurat
     return true;
 }
 
-quint16 SocketFront::port() const
-{
+quint16 SocketFront::port() const {
     return m_server ? m_server->serverPort() : 0;
 }
 
-void SocketFront::onNewConnection()
-{
+void SocketFront::onNewConnection() {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         socket->setMaxAllowedIncomingFrameSize(kMaxFrame);

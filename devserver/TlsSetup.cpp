@@ -6,8 +6,8 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
-bool TlsSetup::prepare(const QString &dataDir, QSslConfiguration *config, QString *fingerprint, QString *error)
-{
+bool TlsSetup::prepare(const QString &dataDir, QSslConfiguration *config, QString *fingerprint,
+                       QString *error) {
     const QString certPath = QDir(dataDir).filePath(QStringLiteral("cert.pem"));
     const QString keyPath = QDir(dataDir).filePath(QStringLiteral("key.pem"));
     if (!QFile::exists(certPath) || !QFile::exists(keyPath)) {
@@ -19,12 +19,13 @@ bool TlsSetup::prepare(const QString &dataDir, QSslConfiguration *config, QStrin
                        QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-sha256"),
                        QStringLiteral("-days"), QStringLiteral("825"), QStringLiteral("-subj"),
                        QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1"), QStringLiteral("-keyout"),
-                       keyPath, QStringLiteral("-out"), certPath});
+                       QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1"),
+                       QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath});
         // Start-up only, before anything is served: a blocking wait is fine here.
         if (!openssl.waitForFinished(120000) || openssl.exitStatus() != QProcess::NormalExit ||
             openssl.exitCode() != 0) {
-            *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll()) + openssl.errorString();
+            *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll()) +
+                     openssl.errorString();
             return false;
         }
         QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

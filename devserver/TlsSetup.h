@@ -7,5 +7,6 @@
 // with the openssl command line the first time (Qt cannot create certificates).
 class TlsSetup {
 public:
-    static bool prepare(const QString &dataDir, QSslConfiguration *config, QString *fingerprint, QString *error);
+    static bool prepare(const QString &dataDir, QSslConfiguration *config, QString *fingerprint,
+                        QString *error);
 };

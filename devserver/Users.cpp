@@ -6,36 +6,32 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
-QVariantMap Users::find(qint64 id) const
-{
+QVariantMap Users::find(qint64 id) const {
     return m_db.row(QStringLiteral("SELECT * FROM users WHERE id = ? AND deleted = 0"), {id});
 }
 
-QVariantMap Users::require(qint64 id) const
-{
+QVariantMap Users::require(qint64 id) const {
     QVariantMap u = find(id);
     if (u.isEmpty())
         throw ApiError{ApiCode::NotFound, QStringLiteral("用户不存在")};
     return u;
 }
 
-bool Users::areFriends(qint64 a, qint64 b) const
-{
+bool Users::areFriends(qint64 a, qint64 b) const {
     return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM friends f JOIN users u ON u.id = f.friend_id "
                                       "WHERE f.user_id = ? AND f.friend_id = ? AND u.deleted = 0"),
                        {a, b})
                .toInt() > 0;
 }
 
-QString Users::remarkFor(qint64 viewer, qint64 other) const
-{
-    return m_db.scalar(QStringLiteral("SELECT friend_name FROM friends WHERE user_id = ? AND friend_id = ?"),
-                       {viewer, other})
+QString Users::remarkFor(qint64 viewer, qint64 other) const {
+    return m_db
+        .scalar(QStringLiteral("SELECT friend_name FROM friends WHERE user_id = ? AND friend_id = ?"),
+                {viewer, other})
         .toString();
 }
 
-QJsonObject Users::userInfo(const QVariantMap &u) const
-{
+QJsonObject Users::userInfo(const QVariantMap &u) const {
     const qint64 id = u.value(QStringLiteral("id")).toLongLong();
     // The calling kit's signature would come from its vendor; a stable
     // per-user value is enough for the client to carry it.
@@ -60,12 +56,10 @@ QJsonObject Users::userInfo(const QVariantMap &u) const
     return o;
 }
 
-QString Users::timeText(qint64 ms)
-{
+QString Users::timeText(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-qint64 Users::nowMs()
-{
+qint64 Users::nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }

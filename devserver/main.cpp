@@ -4,6 +4,7 @@
 #include "Admin.h"
 #include "ApiError.h"
 #include "Chat.h"
+#include "ChatRelay.h"
 #include "Database.h"
 #include "Files.h"
 #include "Friends.h"
@@ -27,15 +28,13 @@
 #include <cstdio>
 
 namespace {
-void say(const QString &line)
-{
+void say(const QString &line) {
     std::fputs(line.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-QString hostForUrl(const QString &host)
-{
+QString hostForUrl(const QString &host) {
     const QHostAddress a(host);
     if (a == QHostAddress::AnyIPv4 || a == QHostAddress::Any)
         return QStringLiteral("127.0.0.1");
@@ -45,8 +44,7 @@ QString hostForUrl(const QString &host)
 }
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorix-devserver"));
 
@@ -71,12 +69,13 @@ int main(int argc, char *argv[])
     Users users(db);
     Accounts accounts(db, users, hub, config.smsCode);
     Friends friends(db, users, hub);
-    Chat chat(db, users, hub);
+    Chat chat(db, users);
+    ChatRelay relay(db, users, chat, hub);
     Groups groups(db, users, chat, friends);
     Moments moments(db, users, hub);
     Notices notices(db, hub);
     Files files(db, QDir(config.dataDir).filePath(QStringLiteral("uploads")), config.maxUpload);
-    Admin admin(accounts, users, chat, moments, notices);
+    Admin admin(accounts, users, relay, moments, notices);
 
     Router router;
     accounts.registerRoutes(router);
@@ -109,10 +108,11 @@ int main(int argc, char *argv[])
                             QString::number(httpPort);
     http.setFallbackBaseUrl(baseUrl);
 
-    SocketFront ws(hub, authenticate, [&chat](qint64 userId, const QByteArray &frame) { chat.handleFrame(userId, frame); });
+    SocketFront ws(hub, authenticate,
+                   [&relay](qint64 userId, const QByteArray &frame) { relay.handleFrame(userId, frame); });
     if (!ws.listen(config.wsHost, config.wsPort, config.tls ? &tls : nullptr, &error)) {
-        std::fprintf(stderr, "cannot listen for WebSockets on %s:%u: %s\n", qPrintable(config.wsHost), config.wsPort,
-                     qPrintable(error));
+        std::fprintf(stderr, "cannot listen for WebSockets on %s:%u: %s\n", qPrintable(config.wsHost),
+                     config.wsPort, qPrintable(error));
         return 1;
     }
 
@@ -130,8 +130,9 @@ int main(int argc, char *argv[])
 
     say(QStringLiteral("quorix-devserver is running."));
     say(QStringLiteral("REST base address: ") + baseUrl);
-    say(QStringLiteral("WebSocket address: ") + (config.tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) +
-        hostForUrl(config.wsHost) + QLatin1Char(':') + QString::number(ws.port()) + QStringLiteral("/socket.io"));
+    say(QStringLiteral("WebSocket address: ") +
+        (config.tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + hostForUrl(config.wsHost) +
+        QLatin1Char(':') + QString::number(ws.port()) + QStringLiteral("/socket.io"));
     if (config.tls)
         say(QStringLiteral("TLS certificate SHA-256 fingerprint: ") + fingerprint);
     if (Seed::hasDemo(db)) {

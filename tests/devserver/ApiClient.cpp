@@ -5,8 +5,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 
-QNetworkRequest ApiClient::request(const QString &path, const QString &token) const
-{
+QNetworkRequest ApiClient::request(const QString &path, const QString &token) const {
     QNetworkRequest req(QUrl(m_baseUrl + path));
     req.setRawHeader("TOKEN_IM", token.toLatin1());
     req.setRawHeader("Accept", "application/json");
@@ -15,8 +14,7 @@ QNetworkRequest ApiClient::request(const QString &path, const QString &token) co
     return req;
 }
 
-ApiClient::Reply ApiClient::finish(QNetworkReply *reply)
-{
+ApiClient::Reply ApiClient::finish(QNetworkReply *reply) {
     Reply r;
     QSignalSpy done(reply, &QNetworkReply::finished);
     if (!reply->isFinished() && !done.wait(60000)) {
@@ -39,35 +37,30 @@ ApiClient::Reply ApiClient::finish(QNetworkReply *reply)
     return r;
 }
 
-ApiClient::Reply ApiClient::post(const QString &path, const QJsonObject &body, const QString &token)
-{
+ApiClient::Reply ApiClient::post(const QString &path, const QJsonObject &body, const QString &token) {
     return postRaw(path, QJsonDocument(body).toJson(QJsonDocument::Compact), token);
 }
 
 ApiClient::Reply ApiClient::postRaw(const QString &path, const QByteArray &body, const QString &token,
-                                    const QByteArray &contentType)
-{
+                                    const QByteArray &contentType) {
     QNetworkRequest req = request(path, token);
     req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     return finish(m_nam.post(req, body));
 }
 
-ApiClient::Reply ApiClient::get(const QString &path, const QString &token)
-{
+ApiClient::Reply ApiClient::get(const QString &path, const QString &token) {
     return finish(m_nam.get(request(path, token)));
 }
 
 ApiClient::Reply ApiClient::send(const QByteArray &method, const QString &path, const QByteArray &body,
-                                 const QString &token)
-{
+                                 const QString &token) {
     QNetworkRequest req = request(path, token);
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     return finish(m_nam.sendCustomRequest(req, method, body));
 }
 
 ApiClient::Reply ApiClient::upload(const QString &dir, const QByteArray &bytes, const QString &fileName,
-                                   const QString &token, const QString &partName)
-{
+                                   const QString &token, const QString &partName) {
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -81,8 +74,7 @@ ApiClient::Reply ApiClient::upload(const QString &dir, const QByteArray &bytes, 
     return finish(reply);
 }
 
-ApiClient::Reply ApiClient::fetch(const QString &url)
-{
+ApiClient::Reply ApiClient::fetch(const QString &url) {
     QNetworkRequest req{QUrl(url)};
     if (m_ssl)
         req.setSslConfiguration(*m_ssl);

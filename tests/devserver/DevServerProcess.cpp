@@ -5,21 +5,20 @@
 
 DevServerProcess::DevServerProcess() = default;
 
-DevServerProcess::~DevServerProcess()
-{
+DevServerProcess::~DevServerProcess() {
     stop();
 }
 
-bool DevServerProcess::start(const QStringList &extraArgs)
-{
+bool DevServerProcess::start(const QStringList &extraArgs) {
     stop();
     m_output.clear();
     m_baseUrl.clear();
     m_wsUrl.clear();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{QStringLiteral("--listen"),    QStringLiteral("127.0.0.1:0"), QStringLiteral("--ws-listen"),
-                     QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"),      m_dir.path(),
+    QStringList args{QStringLiteral("--listen"),    QStringLiteral("127.0.0.1:0"),
+                     QStringLiteral("--ws-listen"), QStringLiteral("127.0.0.1:0"),
+                     QStringLiteral("--data"),      m_dir.path(),
                      QStringLiteral("--sms-code"),  QString::fromLatin1(kSmsCode)};
     args += extraArgs;
     m_process->start(QStringLiteral(QUORIX_DEVSERVER_BINARY), args);
@@ -47,8 +46,7 @@ bool DevServerProcess::start(const QStringList &extraArgs)
     return false;
 }
 
-void DevServerProcess::stop()
-{
+void DevServerProcess::stop() {
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {

@@ -6,8 +6,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
-PushClient::PushClient(QObject *parent) : QObject(parent)
-{
+PushClient::PushClient(QObject *parent) : QObject(parent) {
     connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
         if (doc.isObject())
@@ -15,8 +14,7 @@ PushClient::PushClient(QObject *parent) : QObject(parent)
     });
 }
 
-bool PushClient::open(const QString &wsUrl, qint64 userId, const QString &token)
-{
+bool PushClient::open(const QString &wsUrl, qint64 userId, const QString &token) {
     QUrl url(wsUrl);
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("userId"), QString::number(userId));
@@ -25,8 +23,7 @@ bool PushClient::open(const QString &wsUrl, qint64 userId, const QString &token)
     return openRaw(url);
 }
 
-bool PushClient::openRaw(const QUrl &url)
-{
+bool PushClient::openRaw(const QUrl &url) {
     if (m_ssl)
         m_socket.setSslConfiguration(*m_ssl);
     QSignalSpy connected(&m_socket, &QWebSocket::connected);
@@ -38,29 +35,25 @@ bool PushClient::openRaw(const QUrl &url)
     return !connected.isEmpty() && closed.isEmpty();
 }
 
-bool PushClient::waitClosed(int timeoutMs)
-{
+bool PushClient::waitClosed(int timeoutMs) {
     if (m_socket.state() == QAbstractSocket::UnconnectedState)
         return true;
     QSignalSpy closed(&m_socket, &QWebSocket::disconnected);
     return closed.wait(timeoutMs) || m_socket.state() == QAbstractSocket::UnconnectedState;
 }
 
-void PushClient::sendFrame(const QString &code, const QJsonObject &message)
-{
+void PushClient::sendFrame(const QString &code, const QJsonObject &message) {
     QJsonObject frame;
     frame.insert(QStringLiteral("code"), code);
     frame.insert(QStringLiteral("message"), message);
     m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
 }
 
-void PushClient::sendText(const QString &text)
-{
+void PushClient::sendText(const QString &text) {
     m_socket.sendTextMessage(text);
 }
 
-bool PushClient::has(const QString &code, const std::function<bool(const QJsonObject &)> &pred) const
-{
+bool PushClient::has(const QString &code, const std::function<bool(const QJsonObject &)> &pred) const {
     for (const QJsonObject &f : m_frames) {
         if (f.value(QStringLiteral("code")).toString() == code &&
             (!pred || pred(f.value(QStringLiteral("message")).toObject())))
@@ -69,8 +62,7 @@ bool PushClient::has(const QString &code, const std::function<bool(const QJsonOb
     return false;
 }
 
-QList<QJsonObject> PushClient::frames(const QString &code) const
-{
+QList<QJsonObject> PushClient::frames(const QString &code) const {
     QList<QJsonObject> out;
     for (const QJsonObject &f : m_frames) {
         if (f.value(QStringLiteral("code")).toString() == code)
@@ -79,9 +71,9 @@ QList<QJsonObject> PushClient::frames(const QString &code) const
     return out;
 }
 
-std::optional<QJsonObject> PushClient::waitFor(const QString &code, const std::function<bool(const QJsonObject &)> &pred,
-                                               int timeoutMs)
-{
+std::optional<QJsonObject> PushClient::waitFor(const QString &code,
+                                               const std::function<bool(const QJsonObject &)> &pred,
+                                               int timeoutMs) {
     auto find = [&]() -> std::optional<QJsonObject> {
         for (const QJsonObject &f : m_frames) {
             if (f.value(QStringLiteral("code")).toString() == code &&

@@ -25,7 +25,8 @@ public:
     void sendText(const QString &text);
 
     // Waits until a frame with `code` matching `pred` arrives; returns it.
-    std::optional<QJsonObject> waitFor(const QString &code, const std::function<bool(const QJsonObject &)> &pred = {},
+    std::optional<QJsonObject> waitFor(const QString &code,
+                                       const std::function<bool(const QJsonObject &)> &pred = {},
                                        int timeoutMs = 60000);
     QList<QJsonObject> frames(const QString &code) const;
     QList<QJsonObject> allFrames() const { return m_frames; }

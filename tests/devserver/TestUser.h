@@ -16,7 +16,8 @@ struct TestUser {
 
     static QString nextMobile();
     // Registers through the text-message code path and signs in; id 0 on failure.
-    static TestUser create(ApiClient &api, const QString &name, const QString &password = QStringLiteral("secret123"));
+    static TestUser create(ApiClient &api, const QString &name,
+                           const QString &password = QStringLiteral("secret123"));
     // a asks, b accepts.
     static bool befriend(ApiClient &api, const TestUser &a, const TestUser &b);
 };

@@ -42,85 +42,88 @@ private:
     TestUser m_user;
 };
 
-void tst_DevServerAccounts::initTestCase()
-{
+void tst_DevServerAccounts::initTestCase() {
     QVERIFY(m_server.start({QStringLiteral("--max-upload"), QStringLiteral("4096")}));
     m_api = std::make_unique<ApiClient>(m_server.baseUrl());
     m_user = TestUser::create(*m_api, QStringLiteral("测试用户"));
     QVERIFY(m_user.id > 0);
 }
 
-void tst_DevServerAccounts::cleanupTestCase()
-{
+void tst_DevServerAccounts::cleanupTestCase() {
     m_server.stop();
 }
 
-QByteArray tst_DevServerAccounts::substitute(QByteArray text) const
-{
+QByteArray tst_DevServerAccounts::substitute(QByteArray text) const {
     text.replace("$MOBILE", m_user.mobile.toUtf8());
     text.replace("$ID", QByteArray::number(m_user.id));
     text.replace("$NEWMOBILE", TestUser::nextMobile().toUtf8());
     return text;
 }
 
-void tst_DevServerAccounts::accountRequests_data()
-{
+void tst_DevServerAccounts::accountRequests_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("login, wrong password") << "/corvale/sys/login"
-                                           << QByteArray(R"({"mobile":"$MOBILE","password":"wrongpass1"})") << false << 400;
-    QTest::newRow("login, unknown mobile") << "/corvale/sys/login"
-                                           << QByteArray(R"({"mobile":"13000000000","password":"secret123"})") << false
-                                           << 400;
+    QTest::newRow("login, wrong password")
+        << "/corvale/sys/login" << QByteArray(R"({"mobile":"$MOBILE","password":"wrongpass1"})") << false
+        << 400;
+    QTest::newRow("login, unknown mobile")
+        << "/corvale/sys/login" << QByteArray(R"({"mobile":"13000000000","password":"secret123"})") << false
+        << 400;
     QTest::newRow("login, password of wrong type")
         << "/corvale/sys/login" << QByteArray(R"({"mobile":"$MOBILE","password":12345678})") << false << 400;
-    QTest::newRow("login, password missing") << "/corvale/sys/login" << QByteArray(R"({"mobile":"$MOBILE"})") << false
-                                             << 400;
-    QTest::newRow("checkMobile, registered") << "/corvale/sys/checkMobile" << QByteArray(R"({"mobile":"$MOBILE"})")
-                                             << false << 409;
-    QTest::newRow("checkMobile, not a number") << "/corvale/sys/checkMobile" << QByteArray(R"({"mobile":"12ab"})")
-                                               << false << 400;
-    QTest::newRow("checkMobile, free") << "/corvale/sys/checkMobile" << QByteArray(R"({"mobile":"$NEWMOBILE"})") << false
-                                       << 200;
+    QTest::newRow("login, password missing")
+        << "/corvale/sys/login" << QByteArray(R"({"mobile":"$MOBILE"})") << false << 400;
+    QTest::newRow("checkMobile, registered")
+        << "/corvale/sys/checkMobile" << QByteArray(R"({"mobile":"$MOBILE"})") << false << 409;
+    QTest::newRow("checkMobile, not a number")
+        << "/corvale/sys/checkMobile" << QByteArray(R"({"mobile":"12ab"})") << false << 400;
+    QTest::newRow("checkMobile, free")
+        << "/corvale/sys/checkMobile" << QByteArray(R"({"mobile":"$NEWMOBILE"})") << false << 200;
     QTest::newRow("register, mobile taken")
         << "/corvale/sys/register"
-        << QByteArray(R"({"userName":"x","realName":"x","mobile":"$MOBILE","password":"secret123","validateCode":"246810"})")
+        << QByteArray(
+               R"({"userName":"x","realName":"x","mobile":"$MOBILE","password":"secret123","validateCode":"246810"})")
         << false << 409;
     QTest::newRow("register, short password")
         << "/corvale/sys/register"
-        << QByteArray(R"({"userName":"x","realName":"x","mobile":"$NEWMOBILE","password":"short","validateCode":"246810"})")
+        << QByteArray(
+               R"({"userName":"x","realName":"x","mobile":"$NEWMOBILE","password":"short","validateCode":"246810"})")
         << false << 400;
     QTest::newRow("register, empty nickname")
         << "/corvale/sys/register"
-        << QByteArray(R"({"userName":" ","realName":"","mobile":"$NEWMOBILE","password":"secret123","validateCode":"246810"})")
+        << QByteArray(
+               R"({"userName":" ","realName":"","mobile":"$NEWMOBILE","password":"secret123","validateCode":"246810"})")
         << false << 400;
     QTest::newRow("register, no code ever requested")
         << "/corvale/sys/register"
-        << QByteArray(R"({"userName":"x","realName":"x","mobile":"$NEWMOBILE","password":"secret123","validateCode":"246810"})")
+        << QByteArray(
+               R"({"userName":"x","realName":"x","mobile":"$NEWMOBILE","password":"secret123","validateCode":"246810"})")
         << false << 400;
     QTest::newRow("account info") << "/corvale/imUser/getUserAccountInfo" << QByteArray("{}") << true << 200;
-    QTest::newRow("rename") << "/corvale/imUser/updateUserInfo" << QByteArray(R"({"id":$ID,"userName":"新名字"})") << true
-                            << 200;
-    QTest::newRow("rename someone else") << "/corvale/imUser/updateUserInfo"
-                                         << QByteArray(R"({"id":1,"userName":"黑客"})") << true << 403;
-    QTest::newRow("update with nothing to change") << "/corvale/imUser/updateUserInfo" << QByteArray(R"({"id":$ID})")
-                                                   << true << 400;
+    QTest::newRow("rename") << "/corvale/imUser/updateUserInfo"
+                            << QByteArray(R"({"id":$ID,"userName":"新名字"})") << true << 200;
+    QTest::newRow("rename someone else")
+        << "/corvale/imUser/updateUserInfo" << QByteArray(R"({"id":1,"userName":"黑客"})") << true << 403;
+    QTest::newRow("update with nothing to change")
+        << "/corvale/imUser/updateUserInfo" << QByteArray(R"({"id":$ID})") << true << 400;
     QTest::newRow("password change, wrong old password")
         << "/corvale/imUser/updateUserPassword"
-        << QByteArray(R"({"oldPassword":"nottheone1","newPassword":"another123","confirmPassword":"another123"})") << true
-        << 400;
+        << QByteArray(
+               R"({"oldPassword":"nottheone1","newPassword":"another123","confirmPassword":"another123"})")
+        << true << 400;
     QTest::newRow("password change, confirmation differs")
         << "/corvale/imUser/updateUserPassword"
-        << QByteArray(R"({"oldPassword":"secret123","newPassword":"another123","confirmPassword":"another124"})") << true
-        << 400;
-    QTest::newRow("LogOff of someone else") << "/corvale/sys/LogOff" << QByteArray(R"({"userId":1})") << true << 403;
+        << QByteArray(
+               R"({"oldPassword":"secret123","newPassword":"another123","confirmPassword":"another124"})")
+        << true << 400;
+    QTest::newRow("LogOff of someone else")
+        << "/corvale/sys/LogOff" << QByteArray(R"({"userId":1})") << true << 403;
 }
 
-void tst_DevServerAccounts::accountRequests()
-{
+void tst_DevServerAccounts::accountRequests() {
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
     QFETCH(bool, signedIn);
@@ -132,13 +135,12 @@ void tst_DevServerAccounts::accountRequests()
         QVERIFY(!r.message.isEmpty());
 }
 
-void tst_DevServerAccounts::loginReturnsCompleteUser()
-{
-    const auto r = m_api->post(QStringLiteral("/corvale/sys/login"),
-                               {{QStringLiteral("mobile"), m_user.mobile},
-                                {QStringLiteral("password"), m_user.password},
-                                {QStringLiteral("userDeviceId"), QString()},
-                                {QStringLiteral("byBearToken"), false}});
+void tst_DevServerAccounts::loginReturnsCompleteUser() {
+    const auto r =
+        m_api->post(QStringLiteral("/corvale/sys/login"), {{QStringLiteral("mobile"), m_user.mobile},
+                                                           {QStringLiteral("password"), m_user.password},
+                                                           {QStringLiteral("userDeviceId"), QString()},
+                                                           {QStringLiteral("byBearToken"), false}});
     QCOMPARE(r.code, 200);
     const QString token = r.data[QStringLiteral("token")].toString();
     QVERIFY2(token.size() >= 32, "a token carries at least 128 random bits");
@@ -154,8 +156,7 @@ void tst_DevServerAccounts::loginReturnsCompleteUser()
     QCOMPARE(info.value(QStringLiteral("mobile")).toString(), m_user.mobile);
 }
 
-void tst_DevServerAccounts::smsCodeRules()
-{
+void tst_DevServerAccounts::smsCodeRules() {
     const QString mobile = TestUser::nextMobile();
     const QJsonObject m{{QStringLiteral("mobile"), mobile}};
     QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/senMobileSMS"), m).code, 200);
@@ -180,24 +181,24 @@ void tst_DevServerAccounts::smsCodeRules()
     QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/register"), reg).code, 400);
 }
 
-void tst_DevServerAccounts::unauthorized_data()
-{
+void tst_DevServerAccounts::unauthorized_data() {
     QTest::addColumn<QString>("tokenKind");
     QTest::addColumn<QString>("path");
 
-    const QStringList paths = {
-        QStringLiteral("/corvale/imUser/getUserAccountInfo"), QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
-        QStringLiteral("/corvale/imUserFriend/getMyFriendList"), QStringLiteral("/corvale/imFriendCircle/getCircleDataList"),
-        QStringLiteral("/corvale/sys/logout")};
-    for (const QString &kind : {QStringLiteral("missing"), QStringLiteral("unknown"), QStringLiteral("logged out"),
-                               QStringLiteral("account cancelled"), QStringLiteral("expired")}) {
+    const QStringList paths = {QStringLiteral("/corvale/imUser/getUserAccountInfo"),
+                               QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
+                               QStringLiteral("/corvale/imUserFriend/getMyFriendList"),
+                               QStringLiteral("/corvale/imFriendCircle/getCircleDataList"),
+                               QStringLiteral("/corvale/sys/logout")};
+    for (const QString &kind :
+         {QStringLiteral("missing"), QStringLiteral("unknown"), QStringLiteral("logged out"),
+          QStringLiteral("account cancelled"), QStringLiteral("expired")}) {
         for (const QString &p : paths)
             QTest::addRow("%s %s", qPrintable(kind), qPrintable(p)) << kind << p;
     }
 }
 
-void tst_DevServerAccounts::unauthorized()
-{
+void tst_DevServerAccounts::unauthorized() {
     QFETCH(QString, tokenKind);
     QFETCH(QString, path);
     QString token;
@@ -209,12 +210,14 @@ void tst_DevServerAccounts::unauthorized()
         token = u.token;
     } else if (tokenKind == QLatin1String("account cancelled")) {
         const TestUser u = TestUser::create(*m_api, QStringLiteral("注销"));
-        const auto off = m_api->post(QStringLiteral("/corvale/sys/LogOff"), {{QStringLiteral("userId"), u.id}}, u.token);
+        const auto off =
+            m_api->post(QStringLiteral("/corvale/sys/LogOff"), {{QStringLiteral("userId"), u.id}}, u.token);
         QCOMPARE(off.code, 200);
         QCOMPARE(off.data, QJsonValue(true));
         // The cancelled account cannot sign in either.
-        QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/login"),
-                             {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}})
+        QCOMPARE(m_api
+                     ->post(QStringLiteral("/corvale/sys/login"),
+                            {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}})
                      .code,
                  400);
         token = u.token;
@@ -222,7 +225,8 @@ void tst_DevServerAccounts::unauthorized()
         const TestUser u = TestUser::create(*m_api, QStringLiteral("过期"));
         QCOMPARE(m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, u.token).code, 200);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age-token"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age-token"));
             db.setDatabaseName(QDir(m_server.dataDir()).filePath(QStringLiteral("devserver.sqlite")));
             QVERIFY(db.open());
             QSqlQuery q(db);
@@ -241,71 +245,79 @@ void tst_DevServerAccounts::unauthorized()
     QCOMPARE(r.httpStatus, 401);
 }
 
-void tst_DevServerAccounts::passwordChangeRevokesEverySession()
-{
+void tst_DevServerAccounts::passwordChangeRevokesEverySession() {
     TestUser u = TestUser::create(*m_api, QStringLiteral("改密"));
-    const auto second = m_api->post(QStringLiteral("/corvale/sys/login"),
-                                    {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}});
+    const auto second =
+        m_api->post(QStringLiteral("/corvale/sys/login"),
+                    {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}});
     const QString otherDevice = second.data[QStringLiteral("token")].toString();
     PushClient ws;
     QVERIFY(ws.open(m_server.wsUrl(), u.id, otherDevice));
 
-    QCOMPARE(m_api->post(QStringLiteral("/corvale/imUser/updateUserPassword"),
-                         {{QStringLiteral("oldPassword"), u.password},
-                          {QStringLiteral("newPassword"), QStringLiteral("newsecret1")},
-                          {QStringLiteral("confirmPassword"), QStringLiteral("newsecret1")}},
-                         u.token)
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/imUser/updateUserPassword"),
+                        {{QStringLiteral("oldPassword"), u.password},
+                         {QStringLiteral("newPassword"), QStringLiteral("newsecret1")},
+                         {QStringLiteral("confirmPassword"), QStringLiteral("newsecret1")}},
+                        u.token)
                  .code,
              200);
     for (const QString &t : {u.token, otherDevice})
         QCOMPARE(m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, t).code, 401);
     QVERIFY2(ws.waitClosed(), "the open connection of a revoked session is closed");
-    QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/login"),
-                         {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}})
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/sys/login"),
+                        {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}})
                  .code,
              400);
-    QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/login"),
-                         {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), QStringLiteral("newsecret1")}})
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/sys/login"),
+                        {{QStringLiteral("mobile"), u.mobile},
+                         {QStringLiteral("password"), QStringLiteral("newsecret1")}})
                  .code,
              200);
 }
 
-void tst_DevServerAccounts::badInput_data()
-{
+void tst_DevServerAccounts::badInput_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("malformed JSON") << QByteArray("POST") << "/corvale/sys/login" << QByteArray("{\"mobile\":") << 400;
-    QTest::newRow("JSON array instead of object") << QByteArray("POST") << "/corvale/sys/login" << QByteArray("[1,2]")
-                                                  << 400;
+    QTest::newRow("malformed JSON") << QByteArray("POST") << "/corvale/sys/login"
+                                    << QByteArray("{\"mobile\":") << 400;
+    QTest::newRow("JSON array instead of object")
+        << QByteArray("POST") << "/corvale/sys/login" << QByteArray("[1,2]") << 400;
     QTest::newRow("not JSON at all") << QByteArray("POST") << "/corvale/imUserFriend/addFriend"
                                      << QByteArray("<html>hello</html>") << 400;
     QTest::newRow("id as text where a number is required")
-        << QByteArray("POST") << "/corvale/imUserFriend/addFriend" << QByteArray(R"({"friendId":"abc"})") << 400;
+        << QByteArray("POST") << "/corvale/imUserFriend/addFriend" << QByteArray(R"({"friendId":"abc"})")
+        << 400;
     QTest::newRow("fractional id") << QByteArray("POST") << "/corvale/imUserFriend/deleteFriend"
                                    << QByteArray(R"({"friendId":1.5})") << 400;
     QTest::newRow("member list of texts")
         << QByteArray("POST") << "/corvale/imChatGroup/launchChatGroup"
-        << QByteArray(R"({"chatGroupName":"g","chatGroupMembers":["a"],"createUser":$ID,"maxCount":500})") << 400;
-    QTest::newRow("missing member") << QByteArray("POST") << "/corvale/imChatGroup/getChatGroupInfo" << QByteArray("{}")
-                                    << 400;
-    QTest::newRow("null member") << QByteArray("POST") << "/corvale/imMessageGroup/getMessageListByChatGroupId"
+        << QByteArray(R"({"chatGroupName":"g","chatGroupMembers":["a"],"createUser":$ID,"maxCount":500})")
+        << 400;
+    QTest::newRow("missing member") << QByteArray("POST") << "/corvale/imChatGroup/getChatGroupInfo"
+                                    << QByteArray("{}") << 400;
+    QTest::newRow("null member") << QByteArray("POST")
+                                 << "/corvale/imMessageGroup/getMessageListByChatGroupId"
                                  << QByteArray(R"({"groupId":null,"pageNum":1,"pageSize":5})") << 400;
     QTest::newRow("unknown path") << QByteArray("POST") << "/corvale/nothing/here" << QByteArray("{}") << 404;
     QTest::newRow("path outside the API") << QByteArray("GET") << "/index.html" << QByteArray() << 404;
-    QTest::newRow("GET on a POST endpoint") << QByteArray("GET") << "/corvale/sys/login" << QByteArray() << 405;
-    QTest::newRow("DELETE on a POST endpoint") << QByteArray("DELETE") << "/corvale/imUser/getUserAccountInfo"
-                                               << QByteArray() << 405;
-    QTest::newRow("oversized JSON body") << QByteArray("POST") << "/corvale/sys/login"
-                                         << (QByteArray("{\"mobile\":\"") + QByteArray(2 * 1024 * 1024, 'x') + "\"}")
-                                         << 413;
-    QTest::newRow("notice id not a number") << QByteArray("GET") << "/corvale/sys/getNotice/abc" << QByteArray() << 400;
+    QTest::newRow("GET on a POST endpoint")
+        << QByteArray("GET") << "/corvale/sys/login" << QByteArray() << 405;
+    QTest::newRow("DELETE on a POST endpoint")
+        << QByteArray("DELETE") << "/corvale/imUser/getUserAccountInfo" << QByteArray() << 405;
+    QTest::newRow("oversized JSON body")
+        << QByteArray("POST") << "/corvale/sys/login"
+        << (QByteArray("{\"mobile\":\"") + QByteArray(2 * 1024 * 1024, 'x') + "\"}") << 413;
+    QTest::newRow("notice id not a number")
+        << QByteArray("GET") << "/corvale/sys/getNotice/abc" << QByteArray() << 400;
 }
 
-void tst_DevServerAccounts::badInput()
-{
+void tst_DevServerAccounts::badInput() {
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
@@ -319,11 +331,12 @@ void tst_DevServerAccounts::badInput()
     QCOMPARE(m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, m_user.token).code, 200);
 }
 
-void tst_DevServerAccounts::uploadAndDownload()
-{
-    QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108020000009077"
-                                         "53de0000000c4944415408d763f8ffff3f0005fe02fea7d6a4f10000000049454e44ae426082");
-    const auto up = m_api->upload(QStringLiteral("chattingFiles"), png, QStringLiteral("../../photo.png"), m_user.token);
+void tst_DevServerAccounts::uploadAndDownload() {
+    QByteArray png =
+        QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108020000009077"
+                            "53de0000000c4944415408d763f8ffff3f0005fe02fea7d6a4f10000000049454e44ae426082");
+    const auto up =
+        m_api->upload(QStringLiteral("chattingFiles"), png, QStringLiteral("../../photo.png"), m_user.token);
     QCOMPARE(up.code, 200);
     QCOMPARE(up.httpStatus, 200);
     const QString fullPath = up.data[QStringLiteral("fullPath")].toString();
@@ -337,8 +350,7 @@ void tst_DevServerAccounts::uploadAndDownload()
     QCOMPARE(down.contentType, QByteArray("image/png"));
 }
 
-void tst_DevServerAccounts::uploadRefusals_data()
-{
+void tst_DevServerAccounts::uploadRefusals_data() {
     QTest::addColumn<QString>("dir");
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("partName");
@@ -351,22 +363,20 @@ void tst_DevServerAccounts::uploadRefusals_data()
     QTest::newRow("no token") << "chattingFiles" << 10 << "fileName" << false << 401;
 }
 
-void tst_DevServerAccounts::uploadRefusals()
-{
+void tst_DevServerAccounts::uploadRefusals() {
     QFETCH(QString, dir);
     QFETCH(int, size);
     QFETCH(QString, partName);
     QFETCH(bool, signedIn);
     QFETCH(int, code);
-    const auto r = m_api->upload(dir, QByteArray(size, 'a'), QStringLiteral("a.png"), signedIn ? m_user.token : QString(),
-                                 partName);
+    const auto r = m_api->upload(dir, QByteArray(size, 'a'), QStringLiteral("a.png"),
+                                 signedIn ? m_user.token : QString(), partName);
     QCOMPARE(r.code, code);
     QVERIFY(r.httpStatus != 200); // the client's upload helper reads only the HTTP status
     QVERIFY(!r.message.isEmpty());
 }
 
-void tst_DevServerAccounts::downloadTraversal_data()
-{
+void tst_DevServerAccounts::downloadTraversal_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("dot-dot to the database") << "/corvale/file/get/../devserver.sqlite";
     QTest::newRow("encoded dot-dot") << "/corvale/file/get/%2e%2e%2fdevserver.sqlite";
@@ -375,8 +385,7 @@ void tst_DevServerAccounts::downloadTraversal_data()
     QTest::newRow("unknown but well-formed name") << "/corvale/file/get/0123456789abcdef0123456789abcdef.png";
 }
 
-void tst_DevServerAccounts::downloadTraversal()
-{
+void tst_DevServerAccounts::downloadTraversal() {
     QFETCH(QString, path);
     const auto r = m_api->fetch(m_server.baseUrl() + path);
     QVERIFY(r.httpStatus != 200);

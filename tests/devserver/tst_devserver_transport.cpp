@@ -38,8 +38,7 @@ private:
     TestUser m_b;
 };
 
-void tst_DevServerTransport::initTestCase()
-{
+void tst_DevServerTransport::initTestCase() {
     QVERIFY(m_server.start());
     m_api = std::make_unique<ApiClient>(m_server.baseUrl());
     m_a = TestUser::create(*m_api, QStringLiteral("连接甲"));
@@ -47,13 +46,11 @@ void tst_DevServerTransport::initTestCase()
     QVERIFY(m_a.id && m_b.id);
 }
 
-void tst_DevServerTransport::cleanupTestCase()
-{
+void tst_DevServerTransport::cleanupTestCase() {
     m_server.stop();
 }
 
-void tst_DevServerTransport::socketAdmission_data()
-{
+void tst_DevServerTransport::socketAdmission_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("admitted");
     QTest::newRow("own id and token") << "valid" << true;
@@ -66,8 +63,7 @@ void tst_DevServerTransport::socketAdmission_data()
     QTest::newRow("REST port instead of the WebSocket port") << "rest port" << false;
 }
 
-void tst_DevServerTransport::socketAdmission()
-{
+void tst_DevServerTransport::socketAdmission() {
     QFETCH(QString, kind);
     QFETCH(bool, admitted);
     QUrl url(m_server.wsUrl());
@@ -84,8 +80,7 @@ void tst_DevServerTransport::socketAdmission()
         url = QUrl(m_server.baseUrl());
         url.setScheme(QStringLiteral("ws"));
         url.setPath(QStringLiteral("/socket.io"));
-    }
-    else if (kind == QLatin1String("logged out")) {
+    } else if (kind == QLatin1String("logged out")) {
         const TestUser gone = TestUser::create(*m_api, QStringLiteral("已退出"));
         QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/logout"), {}, gone.token).code, 200);
         userId = gone.id;
@@ -110,8 +105,7 @@ void tst_DevServerTransport::socketAdmission()
     }
 }
 
-void tst_DevServerTransport::oversizedFrameClosesOnlyThatConnection()
-{
+void tst_DevServerTransport::oversizedFrameClosesOnlyThatConnection() {
     PushClient big, other;
     QVERIFY(big.open(m_server.wsUrl(), m_a.id, m_a.token));
     QVERIFY(other.open(m_server.wsUrl(), m_a.id, m_a.token));
@@ -121,8 +115,7 @@ void tst_DevServerTransport::oversizedFrameClosesOnlyThatConnection()
     QVERIFY(other.isOpen());
 }
 
-void tst_DevServerTransport::persistsAcrossRestart()
-{
+void tst_DevServerTransport::persistsAcrossRestart() {
     DevServerProcess server;
     QVERIFY(server.start());
     TestUser a, b;
@@ -141,14 +134,15 @@ void tst_DevServerTransport::persistsAcrossRestart()
         QVERIFY(wb.open(server.wsUrl(), b.id, b.token));
         wa.sendFrame(QStringLiteral("Chatting"), chatMessage(a, groupId, QStringLiteral("重启前")));
         QVERIFY(wb.waitFor(QStringLiteral("Chatting")));
-        const auto up = api.upload(QStringLiteral("chattingFiles"), QByteArray("GIF89a-bytes"), QStringLiteral("a.gif"),
-                                   a.token);
+        const auto up = api.upload(QStringLiteral("chattingFiles"), QByteArray("GIF89a-bytes"),
+                                   QStringLiteral("a.gif"), a.token);
         QCOMPARE(up.code, 200);
         picture = up.data[QStringLiteral("fullPath")].toString();
-        QCOMPARE(api.post(QStringLiteral("/corvale/admin/moment"),
-                          {{QStringLiteral("userId"), a.id}, {QStringLiteral("content"), QStringLiteral("留存")}})
-                     .code,
-                 200);
+        QCOMPARE(
+            api.post(QStringLiteral("/corvale/admin/moment"),
+                     {{QStringLiteral("userId"), a.id}, {QStringLiteral("content"), QStringLiteral("留存")}})
+                .code,
+            200);
     }
     server.stop();
     QVERIFY(server.start());
@@ -161,14 +155,18 @@ void tst_DevServerTransport::persistsAcrossRestart()
                  .code,
              200);
     const auto history = api.post(QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId"),
-                                  {{QStringLiteral("groupId"), groupId}, {QStringLiteral("pageNum"), 1}, {QStringLiteral("pageSize"), 10}},
+                                  {{QStringLiteral("groupId"), groupId},
+                                   {QStringLiteral("pageNum"), 1},
+                                   {QStringLiteral("pageSize"), 10}},
                                   b.token);
     QCOMPARE(history.data.toArray().size(), 1);
     QCOMPARE(history.data.toArray().first()[QStringLiteral("content")][QStringLiteral("text")].toString(),
              QStringLiteral("重启前"));
-    const auto list = api.post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
-                               {{QStringLiteral("pageNumber"), 1}, {QStringLiteral("pageSize"), 500}}, b.token);
-    QCOMPARE(list.data.toArray().first()[QStringLiteral("groupUser")][QStringLiteral("unReadNum")].toInt(), 1);
+    const auto list =
+        api.post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
+                 {{QStringLiteral("pageNumber"), 1}, {QStringLiteral("pageSize"), 500}}, b.token);
+    QCOMPARE(list.data.toArray().first()[QStringLiteral("groupUser")][QStringLiteral("unReadNum")].toInt(),
+             1);
     const auto friends = api.post(QStringLiteral("/corvale/imUserFriend/getMyFriendList"), {}, a.token);
     QCOMPARE(friends.data[QStringLiteral("myFriendList")].toArray().size(), 1);
     const auto feed = api.post(QStringLiteral("/corvale/imFriendCircle/getCircleDataList"),
@@ -181,8 +179,7 @@ void tst_DevServerTransport::persistsAcrossRestart()
     QCOMPARE(down.body, QByteArray("GIF89a-bytes"));
 }
 
-void tst_DevServerTransport::demoSeed()
-{
+void tst_DevServerTransport::demoSeed() {
     DevServerProcess server;
     QVERIFY(server.start({QStringLiteral("--seed"), QStringLiteral("demo")}));
     QVERIFY(server.output().contains(QStringLiteral("13800000001")));
@@ -205,8 +202,9 @@ void tst_DevServerTransport::demoSeed()
         pending = pending || v[QStringLiteral("status")].toInt() == 0;
     QVERIFY(pending);
 
-    const auto convs = api.post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
-                                {{QStringLiteral("pageNumber"), 1}, {QStringLiteral("pageSize"), 500}}, token);
+    const auto convs =
+        api.post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
+                 {{QStringLiteral("pageNumber"), 1}, {QStringLiteral("pageSize"), 500}}, token);
     int groups = 0, restricted = 0;
     for (const QJsonValue &c : convs.data.toArray()) {
         if (c[QStringLiteral("imGroup")][QStringLiteral("groupType")].toInt() == 1) {
@@ -233,8 +231,7 @@ void tst_DevServerTransport::demoSeed()
     QVERIFY(server.output().contains(QStringLiteral("skipped")));
 }
 
-void tst_DevServerTransport::tls()
-{
+void tst_DevServerTransport::tls() {
     DevServerProcess server;
     QVERIFY(server.start({QStringLiteral("--tls")}));
     QVERIFY(server.baseUrl().startsWith(QStringLiteral("https://")));
@@ -262,12 +259,12 @@ void tst_DevServerTransport::tls()
     QCOMPARE(server.fingerprint(), first);
 }
 
-void tst_DevServerTransport::tlsRejectsUnknownCertificate()
-{
+void tst_DevServerTransport::tlsRejectsUnknownCertificate() {
     DevServerProcess server;
     QVERIFY(server.start({QStringLiteral("--tls")}));
     ApiClient api(server.baseUrl()); // system trust store only
-    const auto r = api.post(QStringLiteral("/corvale/sys/checkMobile"), {{QStringLiteral("mobile"), QStringLiteral("13912345678")}});
+    const auto r = api.post(QStringLiteral("/corvale/sys/checkMobile"),
+                            {{QStringLiteral("mobile"), QStringLiteral("13912345678")}});
     QCOMPARE(r.error, QNetworkReply::SslHandshakeFailedError);
     QVERIFY(!r.isEnvelope());
 
