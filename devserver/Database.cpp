@@ -150,6 +150,8 @@ bool Database::open(const QString &path, QString *error) {
     }
     try {
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Wait briefly instead of failing when an outside tool holds a lock.
+        run(QStringLiteral("PRAGMA busy_timeout=5000"));
         run(QStringLiteral("PRAGMA foreign_keys=ON"));
         createSchema();
     } catch (const ApiError &e) {

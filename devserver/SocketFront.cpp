@@ -1,5 +1,6 @@
 #include "SocketFront.h"
 
+#include "ApiError.h"
 #include "PushHub.h"
 
 #include <QHostAddress>
@@ -46,7 +47,12 @@ void SocketFront::onNewConnection() {
         bool idOk = false;
         const qint64 claimed = query.queryItemValue(QStringLiteral("userId")).toLongLong(&idOk);
         const QString token = query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        const qint64 owner = token.isEmpty() ? 0 : m_authenticate(token);
+        qint64 owner = 0;
+        try {
+            owner = token.isEmpty() ? 0 : m_authenticate(token);
+        } catch (const ApiError &e) {
+            qCWarning(lcWs) << "could not check a connection's token:" << e.message;
+        }
         if (url.path() != QLatin1String("/socket.io") || !idOk || owner <= 0 || owner != claimed) {
             qCInfo(lcWs) << "refused a connection for path" << url.path() << "user" << claimed;
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unauthorized"));
@@ -55,8 +61,19 @@ void SocketFront::onNewConnection() {
         m_hub.add(owner, token, socket);
         qCInfo(lcWs) << "user" << owner << "connected;" << m_hub.connectionCount(owner) << "connection(s)";
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, owner](const QString &text) { m_onFrame(owner, text.toUtf8()); });
+                [this, owner](const QString &text) { dispatch(owner, text.toUtf8()); });
         connect(socket, &QWebSocket::binaryMessageReceived, this,
-                [this, owner](const QByteArray &data) { m_onFrame(owner, data); });
+                [this, owner](const QByteArray &data) { dispatch(owner, data); });
+    }
+}
+
+void SocketFront::dispatch(qint64 userId, const QByteArray &frame) {
+    // An exception must not leave a Qt slot: it would end the whole server.
+    try {
+        m_onFrame(userId, frame);
+    } catch (const ApiError &e) {
+        qCWarning(lcWs) << "frame of user" << userId << "failed:" << e.message;
+    } catch (const std::exception &e) {
+        qCWarning(lcWs) << "frame of user" << userId << "failed:" << e.what();
     }
 }

@@ -25,6 +25,7 @@ public:
 
 private:
     void onNewConnection();
+    void dispatch(qint64 userId, const QByteArray &frame);
 
     PushHub &m_hub;
     Authenticator m_authenticate;
