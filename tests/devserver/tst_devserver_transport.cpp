@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QNetworkInterface>
 #include <QSslCertificate>
 #include <QTest>
 #include <QUrlQuery>
@@ -28,6 +29,7 @@ private slots:
     void oversizedFrameClosesOnlyThatConnection();
     void persistsAcrossRestart();
     void demoSeed();
+    void adminOnlyOnLoopback();
     void tls();
     void tlsRejectsUnknownCertificate();
 
@@ -229,6 +231,31 @@ void tst_DevServerTransport::demoSeed() {
     server.stop();
     QVERIFY(server.start({QStringLiteral("--seed"), QStringLiteral("demo")}));
     QVERIFY(server.output().contains(QStringLiteral("skipped")));
+}
+
+void tst_DevServerTransport::adminOnlyOnLoopback() {
+    QHostAddress external;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+            external = a;
+            break;
+        }
+    }
+    if (external.isNull())
+        QSKIP("this machine has no non-loopback IPv4 address");
+    DevServerProcess server;
+    QVERIFY(server.start({QStringLiteral("--listen"), external.toString() + QStringLiteral(":0")}));
+    ApiClient api(server.baseUrl());
+    QVERIFY(server.baseUrl().contains(external.toString()));
+    const auto admin = api.post(QStringLiteral("/corvale/admin/notice"),
+                                {{QStringLiteral("noticeTitle"), QStringLiteral("x")}});
+    QCOMPARE(admin.code, 403);
+    QCOMPARE(api.get(QStringLiteral("/corvale/admin/smsCode?mobile=13912345678")).code, 403);
+    // The rest of the API answers as usual from there.
+    QCOMPARE(api.post(QStringLiteral("/corvale/sys/checkMobile"),
+                      {{QStringLiteral("mobile"), QStringLiteral("13912345678")}})
+                 .code,
+             200);
 }
 
 void tst_DevServerTransport::tls() {
