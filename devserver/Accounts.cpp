@@ -244,6 +244,8 @@ ApiReply Accounts::logOff(ApiRequest &r) {
         QStringLiteral("UPDATE users SET deleted = 1, mobile = mobile || '#deleted#' || id WHERE id = ?"),
         {r.userId});
     m_db.run(QStringLiteral("DELETE FROM friends WHERE user_id = ? OR friend_id = ?"), {r.userId, r.userId});
+    m_db.run(QStringLiteral("DELETE FROM friend_requests WHERE from_id = ? OR to_id = ?"),
+             {r.userId, r.userId});
     revokeAll(r.userId);
     return ApiReply::ok(true, QStringLiteral("注销成功"));
 }

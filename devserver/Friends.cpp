@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QMap>
+#include <QSet>
 
 namespace {
 constexpr int kPending = 0;
@@ -123,9 +124,15 @@ ApiReply Friends::checkApply(ApiRequest &r) {
                        "ORDER BY created_ms DESC, id DESC LIMIT 200"),
         {r.userId, r.userId});
     QJsonArray out;
+    QSet<QString> seenPairs;
     for (const QVariantMap &q : rows) {
         const qint64 from = q.value(QStringLiteral("from_id")).toLongLong();
         const qint64 to = q.value(QStringLiteral("to_id")).toLongLong();
+        // Asked again after a rejection: only the newest request of a pair is listed.
+        const QString pair = QStringLiteral("%1_%2").arg(from).arg(to);
+        if (seenPairs.contains(pair))
+            continue;
+        seenPairs.insert(pair);
         const bool received = to == r.userId;
         const qint64 other = received ? from : to;
         const QVariantMap u = m_users.find(other);
@@ -277,6 +284,12 @@ ApiReply Friends::deleteFriend(ApiRequest &r) {
             .numRowsAffected();
     if (changed == 0)
         throw ApiError{ApiCode::NotFound, QStringLiteral("对方不是你的好友")};
+    // The old requests go too, so an accepted request of a former friend does
+    // not linger as "accepted but not a friend" in either list.
+    m_db.run(
+        QStringLiteral(
+            "DELETE FROM friend_requests WHERE (from_id = ? AND to_id = ?) OR (from_id = ? AND to_id = ?)"),
+        {r.userId, friendId, friendId, r.userId});
     notifyBindChange(friendId, r.userId);
     return ApiReply::ok(QJsonValue(), QStringLiteral("删除成功"));
 }

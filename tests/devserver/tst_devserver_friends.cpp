@@ -102,6 +102,37 @@ void tst_DevServerFriends::friendRequestAcceptAndReject() {
     for (const QJsonValue &v : applies(a))
         QVERIFY(v[QStringLiteral("id")].toInteger() != z.id);
     QCOMPARE(friendsOf(z).size(), 0);
+
+    // Asking again after a rejection lists one request, not two.
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/imUserFriend/addFriend"),
+                        {{QStringLiteral("friendId"), a.id}}, z.token)
+                 .code,
+             200);
+    auto from = [](const QJsonArray &list, qint64 id) {
+        QJsonArray out;
+        for (const QJsonValue &v : list) {
+            if (v[QStringLiteral("id")].toInteger() == id)
+                out.append(v);
+        }
+        return out;
+    };
+    QCOMPARE(from(applies(a), z.id).size(), 1);
+    QCOMPARE(from(applies(a), z.id).first()[QStringLiteral("status")].toInt(), 0);
+    QCOMPARE(from(applies(z), a.id).size(), 1);
+
+    // Deleting a friend ends it for both sides and clears their old requests.
+    const qsizetype before = wb->frames(QStringLiteral("FriendBindChange")).size();
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/imUserFriend/deleteFriend"),
+                        {{QStringLiteral("friendId"), b.id}}, a.token)
+                 .code,
+             200);
+    QTRY_VERIFY_WITH_TIMEOUT(wb->frames(QStringLiteral("FriendBindChange")).size() > before, 60000);
+    QCOMPARE(friendsOf(a).size(), 0);
+    QCOMPARE(friendsOf(b).size(), 0);
+    QCOMPARE(from(applies(b), a.id).size(), 0);
+    QCOMPARE(from(applies(a), b.id).size(), 0);
 }
 void tst_DevServerFriends::friendRefusals_data() {
     QTest::addColumn<QString>("path");
