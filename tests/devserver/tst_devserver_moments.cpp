@@ -19,6 +19,8 @@ private slots:
 
     void momentsFeedLikesComments();
     void notices();
+    void refusals_data();
+    void refusals();
 };
 
 void tst_DevServerMoments::momentsFeedLikesComments() {
@@ -185,6 +187,72 @@ void tst_DevServerMoments::notices() {
                        b.token)
                  .code,
              200);
+}
+
+void tst_DevServerMoments::refusals_data() {
+    QTest::addColumn<QString>("actor"); // author, friend, stranger
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("code");
+
+    const QByteArray post("POST"), get("GET");
+    QTest::newRow("stranger likes") << "stranger" << post << "/corvale/imFriendCircle/clickThumb"
+                                    << QByteArray(R"({"circleId":$C,"isPraise":true,"praise":"[]"})") << 403;
+    QTest::newRow("like of an unknown moment") << "friend" << post << "/corvale/imFriendCircle/clickThumb"
+                                               << QByteArray(R"({"circleId":987654,"isPraise":true})") << 404;
+    QTest::newRow("like without isPraise") << "friend" << post << "/corvale/imFriendCircle/clickThumb"
+                                           << QByteArray(R"({"circleId":$C})") << 400;
+    QTest::newRow("stranger comments") << "stranger" << post << "/corvale/imFriendCircleComment/handleComment"
+                                       << QByteArray(R"({"friendCircleId":$C,"content":"hi"})") << 403;
+    QTest::newRow("empty comment") << "friend" << post << "/corvale/imFriendCircleComment/handleComment"
+                                   << QByteArray(R"({"friendCircleId":$C,"content":"  "})") << 400;
+    QTest::newRow("comment in someone else's name")
+        << "friend" << post << "/corvale/imFriendCircleComment/handleComment"
+        << QByteArray(R"({"friendCircleId":$C,"content":"hi","commentUserId":$AUTHOR})") << 403;
+    QTest::newRow("answer to an unknown user")
+        << "friend" << post << "/corvale/imFriendCircleComment/handleComment"
+        << QByteArray(R"({"friendCircleId":$C,"content":"hi","replyUserId":987654})") << 404;
+    QTest::newRow("friend deletes the author's moment")
+        << "friend" << post << "/corvale/imFriendCircle/deleteCircle" << QByteArray(R"({"circleId":$C})")
+        << 403;
+    QTest::newRow("stranger reads the author's moments")
+        << "stranger" << post << "/corvale/imFriendCircle/getCircleDataList2"
+        << QByteArray(R"({"moreFlag":false,"pageNum":1,"pageSize":10,"userId":$AUTHOR})") << 403;
+    QTest::newRow("unknown notice") << "friend" << get << "/corvale/sys/getNotice/987654" << QByteArray()
+                                    << 404;
+    QTest::newRow("notice id zero") << "friend" << get << "/corvale/sys/getNotice/0" << QByteArray() << 400;
+}
+
+void tst_DevServerMoments::refusals() {
+    QFETCH(QString, actor);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, code);
+    static TestUser author, fr, stranger;
+    static qint64 circleId = 0;
+    if (author.id == 0) {
+        author = user(QStringLiteral("作者"));
+        fr = user(QStringLiteral("好友"));
+        stranger = user(QStringLiteral("外人"));
+        QVERIFY(TestUser::befriend(*m_api, author, fr));
+        circleId = m_api
+                       ->post(QStringLiteral("/corvale/admin/moment"),
+                              {{QStringLiteral("userId"), author.id},
+                               {QStringLiteral("content"), QStringLiteral("内容")}})
+                       .data[QStringLiteral("circleId")]
+                       .toInteger();
+        QVERIFY(circleId > 0);
+    }
+    body.replace("$C", QByteArray::number(circleId));
+    body.replace("$AUTHOR", QByteArray::number(author.id));
+    const TestUser &who = actor == QLatin1String("author")   ? author
+                          : actor == QLatin1String("friend") ? fr
+                                                             : stranger;
+    const auto r = m_api->send(method, path, body, who.token);
+    QCOMPARE(r.code, code);
+    QVERIFY(!r.message.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DevServerMoments)
