@@ -16,6 +16,8 @@ namespace {
 constexpr qint64 kSmsIntervalMs = 60LL * 1000;
 constexpr int kSmsPerDay = 10;
 constexpr int kCodeAttempts = 5;
+constexpr int kLoginAttempts = 10;
+constexpr qint64 kLoginWindowMs = 15LL * 60 * 1000;
 } // namespace
 
 Accounts::Accounts(Database &db, Users &users, PushHub &hub, QString fixedSmsCode)
@@ -161,14 +163,27 @@ ApiReply Accounts::registerUser(ApiRequest &r) {
 ApiReply Accounts::login(ApiRequest &r) {
     const QString mobile = r.body.string(QStringLiteral("mobile")).trimmed();
     const QString password = r.body.string(QStringLiteral("password"));
+    const qint64 now = Users::nowMs();
+    if (m_loginFailures.size() > 10000) {
+        // Bound the memory a spray of made-up numbers can take.
+        m_loginFailures.removeIf([now](const auto &it) { return now - it.value().sinceMs > kLoginWindowMs; });
+    }
+    Failures &failures = m_loginFailures[mobile];
+    if (now - failures.sinceMs > kLoginWindowMs)
+        failures = Failures{0, now};
+    // Checked before the password, so guessing stays slow even with the right one.
+    if (failures.count >= kLoginAttempts)
+        throw ApiError{ApiCode::TooManyRequests, QStringLiteral("尝试次数过多，请稍后再试")};
     const QVariantMap u =
         m_db.row(QStringLiteral("SELECT * FROM users WHERE mobile = ? AND deleted = 0"), {mobile});
     if (u.isEmpty() || !PasswordHasher::verify(password, u.value(QStringLiteral("salt")).toByteArray(),
-                                               u.value(QStringLiteral("pw_hash")).toByteArray()))
+                                               u.value(QStringLiteral("pw_hash")).toByteArray())) {
+        ++failures.count;
         throw ApiError{ApiCode::BadRequest, QStringLiteral("手机号或密码错误")};
+    }
+    m_loginFailures.remove(mobile);
     const qint64 id = u.value(QStringLiteral("id")).toLongLong();
     const QString token = PasswordHasher::newToken();
-    const qint64 now = Users::nowMs();
     m_db.run(QStringLiteral("DELETE FROM tokens WHERE expires_ms <= ?"), {now});
     m_db.run(QStringLiteral("INSERT INTO tokens (token, user_id, expires_ms) VALUES (?, ?, ?)"),
              {token, id, now + kTokenLifetimeMs});

@@ -2,6 +2,8 @@
 
 #include "Router.h"
 
+#include <QHash>
+
 class Database;
 class PushHub;
 class Users;
@@ -41,4 +43,11 @@ private:
     Users &m_users;
     PushHub &m_hub;
     QString m_fixedSmsCode;
+    // Failed sign-ins per mobile: count and start of the current window. Kept in
+    // memory only; a restart forgiving them is acceptable for this server.
+    struct Failures {
+        int count = 0;
+        qint64 sinceMs = 0;
+    };
+    QHash<QString, Failures> m_loginFailures;
 };

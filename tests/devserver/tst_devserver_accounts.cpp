@@ -24,6 +24,7 @@ private slots:
     void accountRequests();
     void loginReturnsCompleteUser();
     void smsCodeRules();
+    void repeatedWrongPasswordsAreThrottled();
     void unauthorized_data();
     void unauthorized();
     void passwordChangeRevokesEverySession();
@@ -179,6 +180,25 @@ void tst_DevServerAccounts::smsCodeRules() {
     // Single use: the same code does not register a second account.
     reg[QStringLiteral("mobile")] = TestUser::nextMobile();
     QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/register"), reg).code, 400);
+}
+
+void tst_DevServerAccounts::repeatedWrongPasswordsAreThrottled() {
+    const TestUser u = TestUser::create(*m_api, QStringLiteral("猜密码"));
+    const QJsonObject wrong{{QStringLiteral("mobile"), u.mobile},
+                            {QStringLiteral("password"), QStringLiteral("guess-123")}};
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/login"), wrong).code, 400);
+    // Now even the right password waits; other accounts are not affected.
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/sys/login"),
+                        {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}})
+                 .code,
+             429);
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/sys/login"), {{QStringLiteral("mobile"), m_user.mobile},
+                                                               {QStringLiteral("password"), m_user.password}})
+                 .code,
+             200);
 }
 
 void tst_DevServerAccounts::unauthorized_data() {
