@@ -82,8 +82,10 @@ ChatRelay::Outcome ChatRelay::deliver(qint64 senderId, const QJsonObject &messag
         return Outcome::NotMember;
 
     const QList<qint64> members = m_chat.activeMembers(groupId);
+    // Only someone who really just left may still say so in a restricted group;
+    // a member cannot slip a message past the restriction by dressing it up.
     if (groupType == 1 && g.value(QStringLiteral("group_status")).toInt() != 0 && senderId != creator &&
-        !leaveNotice)
+        !justLeft)
         return Outcome::Restricted;
     if (groupType != 1) {
         for (qint64 other : members) {
