@@ -135,7 +135,7 @@ double perCallUs(int calls, F &&f) {
 }
 
 void row(const char *what, double indexed, double scanned, const char *unit) {
-    std::printf("%-52s %12.2f %12.2f %s   (scan/indexed %.0fx)\n", what, indexed, scanned, unit, scanned / indexed);
+    std::printf("%-52s %12.2f %12.2f %s   (scan/indexed %.1fx)\n", what, indexed, scanned, unit, scanned / indexed);
 }
 
 } // namespace
@@ -217,8 +217,16 @@ int main(int argc, char **argv) {
         });
         return rows;
     };
+    std::printf("owner 1 now has %lld conversations\n", qlonglong(indexed.getUserMsgList().size()));
     row("getUserMsgList + sort of the conversation list", perCallUs(200, [&](int) { sortRows(indexed.getUserMsgList()); }),
-        perCallUs(5, [&](int) { scan.conversations(1); }), "us");
+        perCallUs(5,
+                  [&](int) {
+                      QList<std::shared_ptr<MsgListModel>> rows;
+                      for (const BoxKey &key : scan.conversations(1))
+                          rows.append(std::static_pointer_cast<MsgListModel>(indexed.boxes().msgList->get(key).toRecord()));
+                      sortRows(rows);
+                  }),
+        "us");
 
     // Deleting a conversation of 5,000 messages.
     {

@@ -30,7 +30,9 @@ public:
             m_attrOf.erase(old);
         }
         if (attr) {
-            m_sets[*attr].insert(key);
+            // Keys mostly arrive in ascending order (server ids grow), so try the end first.
+            Keys &keys = m_sets[*attr];
+            keys.insert(keys.end(), key);
             m_attrOf.insert(key, std::move(*attr));
         }
     }
