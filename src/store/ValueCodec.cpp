@@ -267,11 +267,9 @@ BoxKey ValueReader::readKey() {
     if (kind == 0)
         return BoxKey(readU32());
     if (kind == 1) {
-        const quint8 n = readU8();
-        need(n);
-        BoxKey key(QString::fromUtf8(m_p, n));
-        m_p += n;
-        return key;
+        // Through the interner as well: records repeat their own key in a field (msgKey,
+        // msgListKey, ...), which then shares this string.
+        return BoxKey(readUtf8(readU8()));
     }
     throw BoxError(kUnsupportedKey);
 }
