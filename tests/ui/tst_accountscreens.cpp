@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -53,7 +54,12 @@ private:
         return nullptr;
     }
 
-    QQuickItem *item(const QString &name) { return find(window->contentItem(), name); }
+    QQuickItem *item(const QString &name)
+    {
+        // From the root item, so the popups' overlay is searched as well.
+        QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+        return find(root, name);
+    }
 
     void click(const QString &name)
     {
@@ -198,6 +204,33 @@ private slots:
         clock.advance(2000);
         QTRY_VERIFY(item("loginButton"));
         QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"));
+    }
+
+    void confirmDialog()
+    {
+        // showConfirmDialog without a title; "取消" closes it without running confirm.
+        QQmlComponent probe(engine.get());
+        probe.setData("import QtQuick\nimport Quorix.Ui\nQtObject {\n"
+                      "  property int confirmed: 0\n"
+                      "  function open() { return Dialogs.showConfirmDialog(\"删除吗\", function() { confirmed++ }) }\n"
+                      "}\n",
+                      QUrl());
+        std::unique_ptr<QObject> host(probe.create());
+        QVERIFY2(host, qPrintable(probe.errorString()));
+        QVariant dialog;
+        QMetaObject::invokeMethod(host.get(), "open", Q_RETURN_ARG(QVariant, dialog));
+        auto *popup = dialog.value<QObject *>();
+        QVERIFY(popup);
+        QCOMPARE(popup->property("title").toString(), QStringLiteral("提示"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        click("confirmCancel");
+        QTRY_VERIFY(!item("confirmCancel"));
+        QCOMPARE(host->property("confirmed").toInt(), 0);
+
+        QMetaObject::invokeMethod(host.get(), "open", Q_RETURN_ARG(QVariant, dialog));
+        QTRY_VERIFY(item("confirmOk"));
+        click("confirmOk");
+        QTRY_COMPARE(host->property("confirmed").toInt(), 1);
     }
 };
 
