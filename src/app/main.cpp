@@ -18,6 +18,7 @@
 #include "platform/WidgetImagePicker.h"
 #include "store/BoxError.h"
 #include "store/BoxStore.h"
+#include "store/local/LocalStoreManager.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -140,6 +141,17 @@ int main(int argc, char *argv[])
     auto storage = std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(&boxes),
                                                     std::make_unique<KeychainCredentialStore>(), credentialKeyFor(config));
     initGlobalModels(registry, std::move(storage), config.apiBase);
+
+    // The cache opens its boxes before anything reads it; it reads the signed-in user from the
+    // settings box on every call, so a new sign-in is seen at once.
+    auto *cache = registry.registerPermanent(new store::LocalStoreManager([&boxes] {
+        return boxes.box(BoxSettingsBackend::BoxName)->get(StorageService::UserIdKey).toString();
+    }));
+    try {
+        cache->init(config.dataDir);
+    } catch (const store::BoxError &e) {
+        return fail(4, QStringLiteral("cannot open the cache in %1: %2").arg(config.dataDir, e.message()));
+    }
     WidgetImagePicker picker;
     registry.get<FilePickerHelper>()->setPicker(&picker);
 
