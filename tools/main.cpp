@@ -4,6 +4,7 @@
 #include "TypedJson.h"
 
 #include "store/BoxStore.h"
+#include "store/records/Records.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,9 +25,12 @@ Inspects the box files of the Quorix cache (FILE is a box's ".vesk" data file).
 Commands:
   dump FILE      print every live entry in key order, one JSON line each:
                  {"key": K, "value": V} with V in typed JSON (lossless)
-  verify FILE    print the number of frames, live keys and obsolete frames;
+  verify [--records] FILE
+                 print the number of frames, live keys and obsolete frames;
                  exit 1 when the file has a torn or corrupt tail, 2 when a
-                 frame cannot be decoded
+                 frame cannot be decoded. With --records, every record of
+                 the cache's types (ids 1-9) must also fit its type's fields:
+                 a record that does not exits 2 naming the key and the field
   compact FILE   (writes) rewrite the file without obsolete frames
   load FILE      (writes) read dump lines from standard input and put each
                  entry into the box, creating the file if needed
@@ -76,8 +80,10 @@ int dump(const QString &path) {
     return 0;
 }
 
-int verify(const QString &path) {
-    const auto codecs = genericCodecs();
+int verify(const QString &path, bool records) {
+    auto codecs = genericCodecs();
+    if (records)
+        store::registerRecordCodecs(codecs);
     const auto inspection = tools::inspectBoxFile(path, codecs);
     refuseGarbage(path, inspection);
     std::printf("frames: %lld\nlive keys: %lld\nobsolete frames: %lld\n", qlonglong(inspection.frames),
@@ -156,15 +162,16 @@ int main(int argc, char **argv) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? 64 : 0;
     }
-    const QString command = args.first();
-    if (args.size() != 2)
+    QString command = args.first();
+    const bool records = command == QLatin1String("verify") && args.size() == 3 && args.at(1) == QLatin1String("--records");
+    if (args.size() != (records ? 3 : 2))
         return fail(QStringLiteral("%1 takes one FILE (see --help)").arg(command), 64);
-    const QString path = args.at(1);
+    const QString path = args.last();
     try {
         if (command == QLatin1String("dump"))
             return dump(path);
         if (command == QLatin1String("verify"))
-            return verify(path);
+            return verify(path, records);
         if (command == QLatin1String("compact"))
             return compact(path);
         if (command == QLatin1String("load"))

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 namespace quorix::store {
 
@@ -206,7 +207,7 @@ void Box::unbind(const BoxValue &value, const BoxKey &key) {
 }
 
 void Box::checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) const {
-    std::vector<std::pair<const BoxObject *, BoxKey>> placed;
+    std::unordered_map<const BoxObject *, const BoxKey *> placed;
     for (const auto &op : ops) {
         const BoxKey &key = op.first;
         const BoxValue *value = op.second;
@@ -214,14 +215,11 @@ void Box::checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &o
             continue;
         const auto record = value->toRecord();
         const bool elsewhere = record->m_box && (record->m_box != this || !(record->m_key == key));
-        const auto twice = std::find_if(placed.begin(), placed.end(), [&](const auto &p) {
-            return p.first == record.get() && !(p.second == key);
-        });
-        if (elsewhere || twice != placed.end())
+        const auto [at, first] = placed.emplace(record.get(), &key);
+        if (elsewhere || (!first && !(*at->second == key)))
             throw BoxError(QStringLiteral("The same record object cannot be stored under two keys or in two "
                                           "boxes (box \"%1\", key %2).")
                                .arg(m_name, key.describe()));
-        placed.emplace_back(record.get(), key);
     }
 }
 

@@ -44,7 +44,7 @@ private:
 };
 
 inline size_t qHash(const BoxKey &key, size_t seed = 0) {
-    return key.isInt() ? qHash(key.toInt(), seed) : qHash(key.toString(), seed);
+    return key.isInt() ? ::qHash(key.toInt(), seed) : ::qHash(key.toString(), seed);
 }
 
 } // namespace quorix::store

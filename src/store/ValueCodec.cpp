@@ -3,6 +3,7 @@
 #include "BoxError.h"
 #include "CodecRegistry.h"
 
+#include <QHashFunctions>
 #include <QtEndian>
 #include <cmath>
 #include <zlib.h>
@@ -214,32 +215,21 @@ quint32 ValueWriter::writeFrame(const BoxKey &key, const BoxValue *value) {
 
 QString StringInterner::get(const char *data, qsizetype size) {
     const std::string_view view(data, size_t(size));
-    if (auto it = m_strings.find(view); it != m_strings.end())
-        return it->second;
-    QString s = QString::fromUtf8(data, size);
-    if (m_strings.size() < kMaxEntries)
-        m_strings.emplace(view, s);
-    return s;
+    Slot &slot = m_slots[qHashBits(data, size_t(size)) % m_slots.size()];
+    if (slot.bytes != view) {
+        slot.bytes = view;
+        slot.string = QString::fromUtf8(data, size);
+    }
+    return slot.string;
 }
 
 QString ValueReader::readUtf8(qsizetype n) {
     need(n);
     const char *p = m_p;
     m_p += n;
+    if (m_interner && n <= StringInterner::kMaxLength)
+        return m_interner->get(p, n);
     return QString::fromUtf8(p, n);
-}
-
-BoxValue ValueReader::readMapKey() {
-    // Map keys repeat across the values of a box (the member names of a record-like map).
-    if (m_interner && m_p < m_end && quint8(*m_p) == code::String) {
-        ++m_p;
-        const quint32 n = readU32();
-        need(n);
-        const char *p = m_p;
-        m_p += n;
-        return n <= StringInterner::kMaxLength ? m_interner->get(p, n) : QString::fromUtf8(p, n);
-    }
-    return readValue();
 }
 
 void ValueReader::need(qsizetype n) const {
@@ -277,11 +267,9 @@ BoxKey ValueReader::readKey() {
     if (kind == 0)
         return BoxKey(readU32());
     if (kind == 1) {
-        const quint8 n = readU8();
-        need(n);
-        BoxKey key(QString::fromUtf8(m_p, n));
-        m_p += n;
-        return key;
+        // Through the interner as well: records repeat their own key in a field (msgKey,
+        // msgListKey, ...), which then shares this string.
+        return BoxKey(readUtf8(readU8()));
     }
     throw BoxError(kUnsupportedKey);
 }
@@ -358,7 +346,7 @@ BoxValue ValueReader::readValue() {
         BoxMap map;
         map.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
-            BoxValue k = readMapKey();
+            BoxValue k = readValue();
             map.emplace_back(std::move(k), readValue());
         }
         return BoxValue::fromMap(std::move(map));

@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QtEndian>
 #include <cstring>
+#include <array>
 #include <string_view>
-#include <unordered_map>
 
 namespace quorix::store {
 
@@ -56,17 +56,22 @@ private:
     const CodecRegistry &m_codecs;
 };
 
-// Shares one QString among equal map keys while a file is read: the member names of
-// record-like maps then cost one allocation per box instead of one per value.
-// The views point into the bytes being read, so an interner lives no longer than they do.
+// Shares one QString among equal short strings while a file is read. Cached records repeat
+// the same texts endlessly (map member names, group ids, names, avatar addresses), so sharing
+// them saves most of an open's allocations and much of its memory. A small direct-mapped table:
+// a string that is not in its slot takes it over, so unique strings cost little and the table
+// never grows. The views point into the bytes being read, so an interner must not outlive them.
 class StringInterner {
 public:
-    static constexpr qsizetype kMaxLength = 32;
-    static constexpr size_t kMaxEntries = 4096;
+    static constexpr qsizetype kMaxLength = 64;
     QString get(const char *data, qsizetype size);
 
 private:
-    std::unordered_map<std::string_view, QString> m_strings;
+    struct Slot {
+        std::string_view bytes;
+        QString string;
+    };
+    std::array<Slot, 4096> m_slots;
 };
 
 // Reads encoded data from a byte range; reading past its end throws "Not enough bytes available.".
@@ -88,7 +93,6 @@ private:
     qint64 readIntPayload();
     BoxValue readRecord(int typeId);
     QString readUtf8(qsizetype n);
-    BoxValue readMapKey();
 
     const char *m_p;
     const char *m_end;

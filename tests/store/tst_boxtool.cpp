@@ -144,6 +144,46 @@ private slots:
                  undecodable.err.constData());
     }
 
+    void verifyRecords_data() {
+        QTest::addColumn<int>("dropField");
+        QTest::addColumn<int>("mistypeField");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("fits") << -1 << -1 << 0 << QByteArray();
+        QTest::newRow("required field missing") << 3 << -1 << 2 << QByteArray("field 3 (userName) is missing");
+        QTest::newRow("field of the wrong type") << -1 << 2 << 2 << QByteArray("field 2 (sendMsgUserId) is not an integer");
+        QTest::newRow("content may be null") << 7 << -1 << 0 << QByteArray();
+    }
+    void verifyRecords() {
+        QFETCH(int, dropField);
+        QFETCH(int, mistypeField);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, message);
+        // A chat message as the cache writes it, then damaged the way an older or faulty writer could.
+        RecordFields fields;
+        for (int i = 0; i < 18; ++i) {
+            const bool text = i <= 1 || i == 3 || i == 4 || i == 13 || i == 14 || i == 15 || i == 17;
+            fields.emplace_back(quint8(i), i == 16 ? BoxValue(false) : i == 7 ? BoxValue() : text ? BoxValue("x") : BoxValue(1));
+        }
+        if (dropField >= 0)
+            fields.erase(fields.begin() + dropField);
+        if (mistypeField >= 0)
+            fields[size_t(mistypeField)].second = BoxValue("not a number");
+        {
+            BoxStore store(m_dir.path());
+            store.codecs().setGenericFallback(true);
+            store.openBox(QStringLiteral("chatMsgBox"))->put(QStringLiteral("77_1"), BoxValue(std::make_shared<GenericRecord>(2, fields)));
+        }
+        const QString file = path(QStringLiteral("chatmsgbox.vesk"));
+        QCOMPARE(runTool({QStringLiteral("verify"), file}).exitCode, 0); // the plain check knows no record types
+        const Run run = runTool({QStringLiteral("verify"), QStringLiteral("--records"), file});
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode) {
+            QVERIFY2(run.err.contains("\"77_1\"") && run.err.contains(message), run.err.constData());
+        }
+        QFile::remove(file);
+    }
+
     void badInput_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("input");

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Router.h"
+
+#include <QAbstractHttpServer>
+#include <functional>
+
+// The REST side: every request goes through one dispatch that caps the body,
+// checks the session token, decodes JSON and always answers with the envelope,
+// also for unknown paths and methods (never an HTML error page).
+class HttpFront : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Authenticator = std::function<qint64(const QString &token)>;
+
+    HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, bool tls,
+              QObject *parent = nullptr);
+
+    void setFallbackBaseUrl(const QString &baseUrl) { m_fallbackBaseUrl = baseUrl; }
+
+    static QByteArray header(const QHttpServerRequest &request, const QByteArray &name);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    ApiReply dispatch(const QHttpServerRequest &request);
+    void respond(const QHttpServerRequest &request, QTcpSocket *socket, const ApiReply &reply);
+    QString baseUrlFor(const QHttpServerRequest &request) const;
+
+    Router &m_router;
+    Authenticator m_authenticate;
+    qint64 m_maxUpload;
+    bool m_tls;
+    QString m_fallbackBaseUrl;
+};

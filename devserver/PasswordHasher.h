@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Salted PBKDF2-HMAC-SHA256. 20,000 rounds: slow enough to make offline guessing
+// costly, fast enough that tests registering many accounts stay quick.
+class PasswordHasher {
+public:
+    static constexpr int kIterations = 20000;
+    static QByteArray newSalt();
+    static QByteArray hash(const QString &password, const QByteArray &salt);
+    static bool verify(const QString &password, const QByteArray &salt, const QByteArray &expected);
+    // 128 random bits as hex, for session tokens.
+    static QString newToken();
+};

@@ -1,0 +1,92 @@
+#include "ServerConfig.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace {
+bool parseHostPort(const QString &text, QString *host, quint16 *port) {
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    bool ok = false;
+    const uint p = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || p > 65535)
+        return false;
+    *host = text.left(colon);
+    if (host->startsWith(QLatin1Char('[')) && host->endsWith(QLatin1Char(']')))
+        *host = host->mid(1, host->size() - 2);
+    *port = static_cast<quint16>(p);
+    return true;
+}
+} // namespace
+
+bool ServerConfig::parse(const QStringList &arguments, QString *error) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Quorix reference backend"));
+    p.addHelpOption();
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("REST address (default 127.0.0.1:8080)"),
+                                    QStringLiteral("HOST:PORT"));
+    const QCommandLineOption wsListen(QStringLiteral("ws-listen"),
+                                      QStringLiteral("WebSocket address (default 127.0.0.1:8081)"),
+                                      QStringLiteral("HOST:PORT"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data directory"),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("load demo data into an empty database"),
+                                     QStringLiteral("demo"));
+    const QCommandLineOption sms(QStringLiteral("sms-code"),
+                                 QStringLiteral("fixed six-digit text-message code"), QStringLiteral("CODE"));
+    const QCommandLineOption tlsOpt(QStringLiteral("tls"),
+                                    QStringLiteral("serve HTTPS/WSS with a self-signed certificate"));
+    const QCommandLineOption maxUp(QStringLiteral("max-upload"), QStringLiteral("largest accepted upload"),
+                                   QStringLiteral("BYTES"));
+    p.addOptions({listen, wsListen, data, seedOpt, sms, tlsOpt, maxUp});
+    if (!p.parse(arguments)) {
+        *error = p.errorText();
+        return false;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        *error = p.helpText();
+        return false;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: ") + p.positionalArguments().first();
+        return false;
+    }
+    if (p.isSet(listen) && !parseHostPort(p.value(listen), &httpHost, &httpPort)) {
+        *error = QStringLiteral("--listen expects HOST:PORT");
+        return false;
+    }
+    if (p.isSet(wsListen) && !parseHostPort(p.value(wsListen), &wsHost, &wsPort)) {
+        *error = QStringLiteral("--ws-listen expects HOST:PORT");
+        return false;
+    }
+    if (p.isSet(data))
+        dataDir = p.value(data);
+    if (p.isSet(seedOpt)) {
+        seed = p.value(seedOpt);
+        if (seed != QLatin1String("demo")) {
+            *error = QStringLiteral("--seed only knows \"demo\"");
+            return false;
+        }
+    }
+    if (p.isSet(sms)) {
+        smsCode = p.value(sms);
+        static const QRegularExpression sixDigits(QStringLiteral("^\\d{6}$"));
+        if (!sixDigits.match(smsCode).hasMatch()) {
+            *error = QStringLiteral("--sms-code expects six digits");
+            return false;
+        }
+    }
+    tls = p.isSet(tlsOpt);
+    if (p.isSet(maxUp)) {
+        bool ok = false;
+        maxUpload = p.value(maxUp).toLongLong(&ok);
+        if (!ok || maxUpload <= 0) {
+            *error = QStringLiteral("--max-upload expects a positive number of bytes");
+            return false;
+        }
+    }
+    return true;
+}

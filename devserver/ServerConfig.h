@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Command-line settings of one server run.
+struct ServerConfig {
+    QString httpHost = QStringLiteral("127.0.0.1");
+    quint16 httpPort = 8080;
+    QString wsHost = QStringLiteral("127.0.0.1");
+    quint16 wsPort = 8081;
+    QString dataDir = QStringLiteral("devserver-data");
+    QString seed;
+    QString smsCode;
+    bool tls = false;
+    qint64 maxUpload = 10 * 1024 * 1024;
+
+    // Fills the config from argv; on a bad flag writes the reason to *error and returns false.
+    bool parse(const QStringList &arguments, QString *error);
+};

@@ -1,0 +1,65 @@
+#include "Users.h"
+
+#include "ApiError.h"
+#include "Database.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+QVariantMap Users::find(qint64 id) const {
+    return m_db.row(QStringLiteral("SELECT * FROM users WHERE id = ? AND deleted = 0"), {id});
+}
+
+QVariantMap Users::require(qint64 id) const {
+    QVariantMap u = find(id);
+    if (u.isEmpty())
+        throw ApiError{ApiCode::NotFound, QStringLiteral("用户不存在")};
+    return u;
+}
+
+bool Users::areFriends(qint64 a, qint64 b) const {
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM friends f JOIN users u ON u.id = f.friend_id "
+                                      "WHERE f.user_id = ? AND f.friend_id = ? AND u.deleted = 0"),
+                       {a, b})
+               .toInt() > 0;
+}
+
+QString Users::remarkFor(qint64 viewer, qint64 other) const {
+    return m_db
+        .scalar(QStringLiteral("SELECT friend_name FROM friends WHERE user_id = ? AND friend_id = ?"),
+                {viewer, other})
+        .toString();
+}
+
+QJsonObject Users::userInfo(const QVariantMap &u) const {
+    const qint64 id = u.value(QStringLiteral("id")).toLongLong();
+    // The calling kit's signature would come from its vendor; a stable
+    // per-user value is enough for the client to carry it.
+    const QByteArray sign = QCryptographicHash::hash("quorix-devserver-sign:" + QByteArray::number(id),
+                                                     QCryptographicHash::Sha256)
+                                .toHex();
+    QJsonObject o;
+    o.insert(QStringLiteral("balance"), u.value(QStringLiteral("balance")).toDouble());
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("mobile"), u.value(QStringLiteral("mobile")).toString());
+    o.insert(QStringLiteral("userName"), u.value(QStringLiteral("user_name")).toString());
+    o.insert(QStringLiteral("realName"), u.value(QStringLiteral("real_name")).toString());
+    o.insert(QStringLiteral("trcSdkAppId"), 1400000001);
+    o.insert(QStringLiteral("userSign"), QString::fromLatin1(sign));
+    o.insert(QStringLiteral("chatNumber"), u.value(QStringLiteral("chat_number")).toString());
+    o.insert(QStringLiteral("avatar"), u.value(QStringLiteral("avatar")).toString());
+    o.insert(QStringLiteral("signature"), u.value(QStringLiteral("signature")).toString());
+    o.insert(QStringLiteral("activeStatus"), 1);
+    o.insert(QStringLiteral("delFlag"), u.value(QStringLiteral("deleted")).toInt());
+    o.insert(QStringLiteral("level"), 1);
+    o.insert(QStringLiteral("userDeviceId"), QJsonValue::Null);
+    return o;
+}
+
+QString Users::timeText(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+qint64 Users::nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+class Database;
+
+// Reads about users and friendships that several areas share.
+class Users {
+public:
+    explicit Users(Database &db) : m_db(db) {}
+
+    // The live (not cancelled) account, or an empty map.
+    QVariantMap find(qint64 id) const;
+    QVariantMap require(qint64 id) const; // throws 404 when missing
+    bool areFriends(qint64 a, qint64 b) const;
+    // The name `viewer` gave `other` as a remark, "" when none.
+    QString remarkFor(qint64 viewer, qint64 other) const;
+    QJsonObject userInfo(const QVariantMap &user) const;
+
+    static QString timeText(qint64 ms);
+    static qint64 nowMs();
+
+private:
+    Database &m_db;
+};

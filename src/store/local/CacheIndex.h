@@ -1,0 +1,64 @@
+#pragma once
+// CacheLookup from in-memory indexes. Built from the boxes when created, then kept current
+// by the boxes' change listeners; never written to disk.
+
+#include "CacheLookup.h"
+#include "KeySets.h"
+
+namespace quorix::store {
+
+class CacheIndex final : public CacheLookup {
+public:
+    explicit CacheIndex(CacheBoxes boxes);
+    ~CacheIndex() override;
+    CacheIndex(const CacheIndex &) = delete;
+    CacheIndex &operator=(const CacheIndex &) = delete;
+
+    std::vector<BoxKey> conversations(qint64 owner) const override;
+    std::optional<BoxKey> conversation(qint64 owner, const QString &groupId) const override;
+    std::vector<BoxKey> messages(qint64 owner, const QString &groupId) const override;
+    std::vector<BoxKey> messagePage(qint64 owner, const QString &groupId, int skip, int take) const override;
+    std::vector<BoxKey> messagesOfOwner(qint64 owner) const override;
+    std::optional<BoxKey> sentTrade(qint64 owner, const QString &tradeCode) const override;
+    std::vector<BoxKey> images(qint64 owner, const QString &groupId) const override;
+    std::vector<BoxKey> imagesOfOwner(qint64 owner) const override;
+    std::vector<BoxKey> contacts(qint64 owner) const override;
+    std::optional<BoxKey> contactByFriendId(qint64 owner, qint64 friendId) const override;
+    std::optional<BoxKey> contactByMobile(qint64 owner, const QString &mobile) const override;
+    std::vector<BoxKey> momentPage(qint64 owner, std::optional<qint64> author, int skip, int take) const override;
+    std::vector<BoxKey> moments(qint64 owner, qint64 author) const override;
+    std::vector<BoxKey> notices(qint64 owner) const override;
+    std::vector<BoxKey> callRecords(qint64 owner) const override;
+    std::optional<BoxKey> lastCallRecord(qint64 owner) const override;
+
+private:
+    using OwnerGroup = std::pair<qint64, QString>;
+    using OwnerId = std::pair<qint64, qint64>;
+
+    void fileMsgList(const BoxKey &key, const BoxValue *value);
+    void fileChatMsg(const BoxKey &key, const BoxValue *value);
+    void fileContact(const BoxKey &key, const BoxValue *value);
+    void fileCallRecord(const BoxKey &key, const BoxValue *value);
+    void fileMsgImg(const BoxKey &key, const BoxValue *value);
+    void fileMoment(const BoxKey &key, const BoxValue *value);
+    void fileNotice(const BoxKey &key, const BoxValue *value);
+    void watch(Box *box, void (CacheIndex::*file)(const BoxKey &, const BoxValue *));
+
+    CacheBoxes m_boxes;
+    std::vector<std::pair<Box *, int>> m_listeners;
+
+    KeySets<qint64> m_rowsByOwner;
+    KeySets<OwnerGroup> m_rowsByGroup;
+    KeySets<OwnerGroup> m_msgsByGroup;
+    KeySets<OwnerGroup> m_msgsByTrade;
+    KeySets<OwnerGroup> m_imgsByGroup;
+    KeySets<qint64> m_contactsByOwner;
+    KeySets<OwnerId> m_contactsByFriend;
+    KeySets<OwnerGroup> m_contactsByMobile;
+    KeySets<qint64> m_momentsByOwner;
+    KeySets<OwnerId> m_momentsByAuthor;
+    KeySets<qint64> m_noticesByOwner;
+    KeySets<qint64> m_callsByOwner;
+};
+
+} // namespace quorix::store

@@ -1,0 +1,52 @@
+#include "MsgImgModel.h"
+
+#include "FieldReader.h"
+
+namespace quorix::store {
+
+bool MsgImgModel::equals(const BoxObject &other) const {
+    auto *o = dynamic_cast<const MsgImgModel *>(&other);
+    if (!o)
+        return false;
+    if (!(groupId == o->groupId))
+        return false;
+    if (!(msgKey == o->msgKey))
+        return false;
+    if (!(ownerId == o->ownerId))
+        return false;
+    if (!(fullPath == o->fullPath))
+        return false;
+    if (!(timestamp == o->timestamp))
+        return false;
+    return true;
+}
+
+RecordFields MsgImgModel::toFields() const {
+    RecordFields f;
+    f.reserve(5);
+    f.emplace_back(0, groupId);
+    f.emplace_back(1, msgKey);
+    f.emplace_back(2, ownerId);
+    f.emplace_back(3, fullPath);
+    f.emplace_back(4, timestamp);
+    return f;
+}
+
+std::shared_ptr<MsgImgModel> MsgImgModel::fromFields(const FieldTable &fields) {
+    const FieldReader r(fields, "MsgImgModel");
+    auto m = std::make_shared<MsgImgModel>();
+    m->groupId = r.string(0, "groupId");
+    m->msgKey = r.string(1, "msgKey");
+    m->ownerId = r.integer(2, "ownerId");
+    m->fullPath = r.string(3, "fullPath");
+    m->timestamp = r.integer(4, "timestamp");
+    return m;
+}
+
+RecordCodec MsgImgModel::codec() {
+    return makeRecordCodec<MsgImgModel>(
+        kTypeId, [](const MsgImgModel &m) { return m.toFields(); },
+        [](const FieldTable &f) { return fromFields(f); }, true);
+}
+
+} // namespace quorix::store

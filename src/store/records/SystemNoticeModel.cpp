@@ -1,0 +1,64 @@
+#include "SystemNoticeModel.h"
+
+#include "FieldReader.h"
+
+namespace quorix::store {
+
+bool SystemNoticeModel::equals(const BoxObject &other) const {
+    auto *o = dynamic_cast<const SystemNoticeModel *>(&other);
+    if (!o)
+        return false;
+    if (!(noticeId == o->noticeId))
+        return false;
+    if (!(noticeType == o->noticeType))
+        return false;
+    if (!(noticeTitle == o->noticeTitle))
+        return false;
+    if (!(noticeContent == o->noticeContent))
+        return false;
+    if (!(updateTime == o->updateTime))
+        return false;
+    if (!(createTime == o->createTime))
+        return false;
+    if (!(ownerId == o->ownerId))
+        return false;
+    if (!(noticeKey == o->noticeKey))
+        return false;
+    return true;
+}
+
+RecordFields SystemNoticeModel::toFields() const {
+    RecordFields f;
+    f.reserve(8);
+    f.emplace_back(0, noticeId);
+    f.emplace_back(1, noticeType);
+    f.emplace_back(2, noticeTitle);
+    f.emplace_back(3, noticeContent);
+    f.emplace_back(4, updateTime);
+    f.emplace_back(5, createTime);
+    f.emplace_back(6, ownerId);
+    f.emplace_back(7, noticeKey);
+    return f;
+}
+
+std::shared_ptr<SystemNoticeModel> SystemNoticeModel::fromFields(const FieldTable &fields) {
+    const FieldReader r(fields, "SystemNoticeModel");
+    auto m = std::make_shared<SystemNoticeModel>();
+    m->noticeId = r.integer(0, "noticeId");
+    m->noticeType = r.integer(1, "noticeType");
+    m->noticeTitle = r.string(2, "noticeTitle");
+    m->noticeContent = r.string(3, "noticeContent");
+    m->updateTime = r.integer(4, "updateTime");
+    m->createTime = r.integer(5, "createTime");
+    m->ownerId = r.integer(6, "ownerId");
+    m->noticeKey = r.string(7, "noticeKey");
+    return m;
+}
+
+RecordCodec SystemNoticeModel::codec() {
+    return makeRecordCodec<SystemNoticeModel>(
+        kTypeId, [](const SystemNoticeModel &m) { return m.toFields(); },
+        [](const FieldTable &f) { return fromFields(f); }, false);
+}
+
+} // namespace quorix::store

@@ -1,0 +1,488 @@
+// LocalStoreManager over real box files: owner scoping, the merge of a message into its
+// conversation, paging, deletions, notices and call records; and the indexed answers checked
+// against the plain scans over random sequences of operations.
+
+#include "CacheFixtures.h"
+
+#include "store/local/LocalStoreManager.h"
+
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorix::store;
+using testing::chatMsg;
+
+namespace {
+
+struct Screens {
+    QString menuKey = QStringLiteral("msg");
+    std::optional<QString> openChat;
+    QString route = QStringLiteral("/");
+    int badge = 0, reloads = 0, redraws = 0, imageReloads = 0, momentUpdates = 0, userMomentUpdates = 0;
+    QList<QList<std::shared_ptr<SystemNoticeModel>>> noticePages;
+
+    void attach(LocalStoreManager &store) {
+        auto &h = store.hooks();
+        h.menuKey = [this] { return menuKey; };
+        h.openChatGroupId = [this] { return openChat; };
+        h.currentRoute = [this] { return route; };
+        h.refreshUnreadBadge = [this] { ++badge; };
+        h.reloadConversationList = [this] { ++reloads; };
+        h.redrawConversationList = [this] { ++redraws; };
+        h.reloadOpenChatImages = [this] { ++imageReloads; };
+        h.momentChanged = [this](auto) { ++momentUpdates; };
+        h.userMomentChanged = [this](auto) { ++userMomentUpdates; };
+        h.noticesChanged = [this](auto page) { noticePages.append(page); };
+    }
+};
+
+std::shared_ptr<SystemNoticeModel> notice(qint64 id, qint64 owner, qint64 updateTime) {
+    auto n = std::make_shared<SystemNoticeModel>();
+    n->noticeId = id;
+    n->noticeTitle = QStringLiteral("notice %1").arg(id);
+    n->updateTime = updateTime;
+    n->createTime = 1000 + id;
+    n->ownerId = owner;
+    n->noticeKey = QStringLiteral("%1_%2").arg(id).arg(owner);
+    return n;
+}
+
+QJsonObject friendItem(qint64 id, qint64 friendId, const QString &name, const QString &mobile) {
+    return {{"id", id},           {"friendId", friendId}, {"friendName", name},     {"realName", name},
+            {"userName", name},   {"friendMobile", mobile}, {"chatNumber", "c"},    {"headImg", "h.png"},
+            {"updateTime", "t"},  {"banDel", 0},           {"systemUser", 0}};
+}
+
+} // namespace
+
+class TestLocalStore : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_userId;
+    std::unique_ptr<LocalStoreManager> m_store;
+    Screens m_screens;
+
+private slots:
+    void init() {
+        m_dir.~QTemporaryDir();
+        new (&m_dir) QTemporaryDir();
+        m_userId = QStringLiteral("1");
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        m_screens = Screens();
+        m_screens.attach(*m_store);
+    }
+    void cleanup() { m_store.reset(); }
+
+    void ownerScoping() {
+        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        QCOMPARE(m_store->getUserMsgList().size(), 1);
+        for (const QString &id : {QString(), QStringLiteral("abc"), QStringLiteral("2")}) {
+            m_userId = id;
+            QCOMPARE(m_store->getCurrentUserId(), id == "2" ? 2 : 0);
+            QVERIFY(m_store->getUserMsgList().isEmpty());
+            QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
+            QVERIFY(!m_store->getMessage("g"));
+        }
+    }
+
+    void readRule_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("openChat");
+        QTest::addColumn<int>("sender");
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("list shown, chat open") << "msg" << "g" << 2 << "5";
+        QTest::newRow("list shown, another chat open") << "msg" << "h" << 2 << "6";
+        QTest::newRow("list shown, no chat open") << "msg" << "" << 2 << "6";
+        QTest::newRow("contacts shown, chat open") << "contacts" << "g" << 2 << "6";
+        QTest::newRow("own message, list shown") << "msg" << "" << 1 << "5";
+        QTest::newRow("own message from elsewhere, contacts shown") << "contacts" << "" << 1 << "6";
+    }
+    void readRule() {
+        QFETCH(QString, menu);
+        QFETCH(QString, openChat);
+        QFETCH(int, sender);
+        QFETCH(QString, unread);
+        m_screens.menuKey = QStringLiteral("contacts");
+        for (int i = 1; i <= 5; ++i)
+            m_store->updateChatMsg(chatMsg(QString::number(i), "g", 1, 2));
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("5"));
+        m_screens.menuKey = menu;
+        m_screens.openChat = openChat.isEmpty() ? std::nullopt : std::optional(openChat);
+        m_store->updateChatMsg(chatMsg("6", "g", 1, sender, 1, "last"));
+        auto row = m_store->getMessage("g");
+        QCOMPARE(row->unReadNum, unread);
+        QCOMPARE(row->lastMsgContent, QStringLiteral("last"));
+        QCOMPARE(row->lastMsgUserName, sender == 1 ? QStringLiteral("我") : QStringLiteral("user2"));
+    }
+
+    void firstMessageOfANewConversation() {
+        // Read by the rule: "0"; otherwise "1". A single chat takes the sender's name and avatar.
+        m_screens.openChat = QStringLiteral("g");
+        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("0"));
+        auto single = chatMsg("2", "s", 1, 3);
+        single->groupType = 0;
+        m_store->updateChatMsg(single);
+        auto row = m_store->getMessage("s");
+        QCOMPARE(row->unReadNum, QStringLiteral("1"));
+        QCOMPARE(row->groupName, QStringLiteral("user3"));
+        QCOMPARE(row->groupAvatar, QStringLiteral("a3.png"));
+        QCOMPARE(row->msgListKey, QStringLiteral("s_1"));
+        QCOMPARE(m_screens.badge, 2);
+        QCOMPARE(m_screens.reloads, 2);
+    }
+
+    void duplicateChangesOnlyTheBody() {
+        m_screens.menuKey = QStringLiteral("contacts");
+        m_store->updateChatMsg(chatMsg("1", "g", 1, 2, 2));
+        auto again = chatMsg("1", "g", 1, 2, 2, "changed");
+        again->timestamp = 1;
+        m_store->updateChatMsg(again);
+        const auto messages = m_store->getChatMsgList("g", 0);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0]->content.member(u"text").toString(), QStringLiteral("changed"));
+        QCOMPARE(messages[0]->timestamp, 1765000000001);
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("1"));
+        QCOMPARE(m_store->getChatMsgImgList("g").size(), 1);
+    }
+
+    void senderNameFromContacts() {
+        m_store->updateContactsList(friendItem(100, 2, QStringLiteral("老王"), "13800000002"), "L");
+        auto contact = m_store->getContactsInfoId(2);
+        contact->realName = QStringLiteral("王五");
+        contact->save();
+        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("老王"));
+        contact->friendName = QStringLiteral("王五"); // same as the real name: the user name wins
+        contact->userName = QStringLiteral("wang");
+        contact->save();
+        m_store->updateChatMsg(chatMsg("2", "g", 1, 2));
+        QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("wang"));
+        QCOMPARE(m_store->getContactsInfo("13800000002"), contact);
+    }
+
+    void imagesCallsAndDeletion() {
+        m_screens.openChat = QStringLiteral("g");
+        m_store->updateChatMsg(chatMsg("2", "g", 1, 2, 2));
+        m_store->updateChatMsg(chatMsg("1", "g", 1, 2, 2));
+        QCOMPARE(m_screens.imageReloads, 2);
+        QCOMPARE(m_store->getMessage("g")->lastMsgContent, QStringLiteral("[图片]"));
+        const auto images = m_store->getChatMsgImgList("g");
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[0]->msgKey, QStringLiteral("1_1")); // oldest first
+        QCOMPARE(images[0]->fullPath, QStringLiteral("https://img/1.png"));
+
+        m_store->updateChatMsg(chatMsg("3", "g", 1, 1, 3));
+        m_store->updateChatMsg(chatMsg("4", "g", 1, 2, 4));
+        const auto calls = m_store->getCallRecordList();
+        QCOMPARE(calls.size(), 2);
+        QVERIFY(calls[0]->isOutgoing);
+        QCOMPARE(calls[0]->peerName, QStringLiteral("group g"));
+        QCOMPARE(calls[1]->peerName, QStringLiteral("user2"));
+        QCOMPARE(calls[1]->callStatus, 4);
+        QCOMPARE(calls[1]->duration, BoxValue(0));
+
+        // Without a row nothing goes, not even the messages.
+        m_store->updateChatMsg(chatMsg("9", "other", 2, 3));
+        m_store->deleteMessage("h");
+        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 4);
+        m_store->deleteMessage("g");
+        QVERIFY(!m_store->getMessage("g"));
+        QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
+        QVERIFY(m_store->getChatMsgImgList("g").isEmpty());
+        m_userId = QStringLiteral("2");
+        QCOMPARE(m_store->getChatMsgList("other", 0).size(), 1); // another owner's stay
+    }
+
+    void paging45Messages() {
+        for (int i = 10; i < 55; ++i)
+            m_store->updateChatMsg(chatMsg(QString::number(i), "g", 1, 2));
+        const auto page0 = m_store->getChatMsgList("g", 0);
+        const auto page1 = m_store->getChatMsgList("g", 1);
+        const auto page2 = m_store->getChatMsgList("g", 2);
+        QCOMPARE(page0.size(), 20);
+        QCOMPARE(page0.first()->msgId, QStringLiteral("54"));
+        QCOMPARE(page1.size(), 20);
+        QCOMPARE(page1.first()->msgId, QStringLiteral("34")); // the 21st newest
+        QCOMPARE(page1.last()->msgId, QStringLiteral("15"));  // the 40th
+        QCOMPARE(page2.size(), 5);
+        QCOMPARE(page2.last()->msgId, QStringLiteral("10"));
+        QVERIFY(m_store->getChatMsgList("g", 3).isEmpty());
+    }
+
+    void interleavedMergesKeepEveryIncrement() {
+        m_screens.menuKey = QStringLiteral("contacts");
+        for (int i = 0; i < 200; ++i)
+            m_store->updateChatMsg(chatMsg(QString::number(1000 + i), QStringLiteral("g%1").arg(i % 3), 1, 2));
+        const auto rows = m_store->getUserMsgList();
+        QCOMPARE(rows.size(), 3);
+        int total = 0;
+        for (const auto &row : rows)
+            total += row->unReadNum.toInt();
+        QCOMPARE(total, 200);
+    }
+
+    void conversationSettings() {
+        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        m_store->changeMsgSet("g", std::nullopt, true);
+        m_store->changeMsgSet("g", true);
+        auto row = m_store->getMessage("g");
+        QVERIFY(row->isPinned);
+        QVERIFY(row->isMuted);
+        m_store->updateUnReadNum("g");
+        QCOMPARE(row->unReadNum, QStringLiteral("0"));
+        QCOMPARE(m_screens.redraws, 3);
+
+        // updateMsg copies the server's fields but not the local flags.
+        auto fresh = std::make_shared<MsgListModel>(*row);
+        fresh->isPinned = false;
+        fresh->groupName = QStringLiteral("renamed");
+        fresh->chatGroupStatus = true;
+        m_store->updateMsg(fresh);
+        QVERIFY(row->isPinned);
+        QCOMPARE(row->groupName, QStringLiteral("renamed"));
+        QVERIFY(row->chatGroupStatus);
+        // A row of another owner is not stored.
+        auto foreign = std::make_shared<MsgListModel>();
+        foreign->groupId = QStringLiteral("x");
+        foreign->ownerId = 9;
+        foreign->msgListKey = QStringLiteral("x_9");
+        m_store->updateMsg(foreign);
+        QVERIFY(!m_store->boxes().msgList->contains(QStringLiteral("x_9")));
+    }
+
+    void singleChatWithAContact() {
+        m_store->createSingleChat("s1", 5); // no such contact: nothing
+        QVERIFY(!m_store->getMessage("s1"));
+        m_store->updateContactsList(friendItem(200, 5, QStringLiteral("小明"), "139"), "X");
+        m_store->createSingleChat("s1", 5);
+        auto row = m_store->getMessage("s1");
+        QCOMPARE(row->groupName, QStringLiteral("小明"));
+        QCOMPARE(row->memberCounts, 2);
+        QCOMPARE(m_store->getContactsInfoId(5)->chatGroupId, QStringLiteral("s1"));
+    }
+
+    void contactsFromFriendListAndSearch() {
+        m_store->updateContactsList(friendItem(300, 7, QStringLiteral("甲"), "1"), "J");
+        auto contact = m_store->getContactsInfoId(7);
+        contact->remark = QStringLiteral("kept");
+        contact->save();
+        QJsonObject again = friendItem(301, 7, QStringLiteral("乙"), "2");
+        m_store->updateContactsList(again, "Y");
+        QCOMPARE(m_store->getContactsList().size(), 1);
+        QCOMPARE(contact->friendName, QStringLiteral("乙"));
+        QCOMPARE(contact->mobile, QStringLiteral("2"));
+        QCOMPARE(contact->remark, QStringLiteral("kept"));
+        QCOMPARE(contact->key(), BoxKey(300));
+
+        m_store->updateContactsInfo({{"id", 8}, {"userName", "u8"}, {"realName", "r8"}, {"mobile", "88"}, {"isFriend", false}});
+        auto found = m_store->getContactsInfoId(8);
+        QCOMPARE(found->key(), BoxKey(8));
+        QVERIFY(!found->isFriend);
+        m_store->deleteFriend(8);
+        QVERIFY(!m_store->getContactsInfoId(8));
+        m_userId = QStringLiteral("2");
+        m_store->updateContactsList(friendItem(400, 7, QStringLiteral("丙"), "3"), "B");
+        m_store->clearAllFriend();
+        m_userId = QStringLiteral("1");
+        QCOMPARE(m_store->getContactsList().size(), 1);
+    }
+
+    void notices() {
+        m_store->saveSystemNotice(notice(1, 1, 50));
+        QCOMPARE(m_store->getMessage("SystemNotice")->unReadNum, QStringLiteral("0")); // the first one
+        m_store->saveSystemNotice(notice(2, 1, 10));
+        m_store->saveSystemNotice(notice(3, 1, 30));
+        auto row = m_store->getMessage("SystemNotice");
+        QCOMPARE(row->unReadNum, QStringLiteral("2"));
+        QCOMPARE(row->groupType, 3);
+        QCOMPARE(row->lastMsgContent, QStringLiteral("notice 3"));
+        QCOMPARE(row->lastMsgTime, 1003);
+        QCOMPARE(row->groupName, QStringLiteral("公告通知"));
+        m_screens.menuKey = QStringLiteral("notice");
+        m_store->saveSystemNotice(notice(4, 1, 40));
+        QCOMPARE(m_store->getMessage("SystemNotice")->unReadNum, QStringLiteral("0"));
+        QCOMPARE(m_screens.noticePages.size(), 1);
+        QList<qint64> order;
+        for (const auto &n : m_screens.noticePages[0])
+            order.append(n->noticeId);
+        QCOMPARE(order, (QList<qint64>{1, 4, 3, 2})); // by updateTime, newest first
+    }
+
+    void callRecordUpdates() {
+        m_store->updateChatMsg(chatMsg("30", "g", 1, 2, 3));
+        m_store->updateChatMsg(chatMsg("4", "g", 1, 2, 4)); // key "4_1" sorts after "30_1"
+        m_store->updateCallRecord(3, BoxValue(QStringLiteral("12.35")));
+        const auto calls = m_store->getCallRecordList();
+        QCOMPARE(calls[1]->msgId, QStringLiteral("4"));
+        QCOMPARE(calls[1]->callStatus, 3);
+        QCOMPARE(calls[1]->duration, BoxValue("12.35"));
+        m_store->updateCallRecord(1);
+        QCOMPARE(calls[1]->callStatus, 1);
+        QCOMPARE(calls[1]->duration, BoxValue("12.35"));
+        QCOMPARE(calls[0]->callStatus, 4);
+        m_store->clearAllCallRecord();
+        QVERIFY(m_store->getCallRecordList().isEmpty());
+    }
+
+    void moments() {
+        for (int i = 1; i <= 12; ++i) {
+            auto m = std::make_shared<MomentModel>();
+            m->circleId = i;
+            m->userId = i % 2 ? 7 : 8;
+            m->belongId = 1;
+            m->circleKey = QStringLiteral("%1_1").arg(i + 100);
+            m_store->saveNewMoment(m);
+        }
+        QCOMPARE(m_store->getMomentList(0).size(), 10);
+        QCOMPARE(m_store->getMomentList(0).first()->circleId, 12);
+        QCOMPARE(m_store->getMomentList(1).size(), 2);
+        QCOMPARE(m_store->getIdMomentList(7).size(), 6);
+        auto like = std::make_shared<PraiseJsonModel>();
+        like->userId = 1;
+        m_screens.route = QStringLiteral("/momentList?userId=7");
+        m_store->updateMomentItem("101_1", QList{like}, true);
+        QCOMPARE(m_screens.momentUpdates, 1);
+        QCOMPARE(m_screens.userMomentUpdates, 1);
+        auto comment = std::make_shared<CommentJsonModel>();
+        comment->content = QStringLiteral("c");
+        m_screens.route = QStringLiteral("/");
+        m_store->updateMomentItem("101_1", std::nullopt, std::nullopt, comment);
+        auto m = m_store->getIdMomentList(7).last();
+        QCOMPARE(m->circleId, 1);
+        QVERIFY(m->isPraise);
+        QCOMPARE(m->comment.size(), 1);
+        QCOMPARE(m_screens.userMomentUpdates, 1);
+        m_store->deleteIdAllMoment(7);
+        QCOMPARE(m_store->getMomentList(0).size(), 6);
+        m_store->deleteAllMoment();
+        QCOMPARE(QFileInfo(m_dir.filePath("momentmodel.vesk")).size(), 0);
+    }
+
+    void clearAllMessagesKeepsOtherOwners() {
+        m_store->updateChatMsg(chatMsg("1", "g", 1, 2, 2));
+        m_userId = QStringLiteral("2");
+        m_store->updateChatMsg(chatMsg("1", "g", 2, 3, 2));
+        m_userId = QStringLiteral("1");
+        m_store->clearAllMessages();
+        QVERIFY(m_store->getUserMsgList().isEmpty());
+        QVERIFY(m_store->getChatMsgImgList("g").isEmpty());
+        m_userId = QStringLiteral("2");
+        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 1);
+        QCOMPARE(m_store->getChatMsgImgList("g").size(), 1);
+    }
+
+    // Random operations over several owners and groups, applied to an indexed store and to one
+    // that scans; every answer must be the same, also after the indexed store is reopened.
+    void indexesAnswerLikeScans() {
+        QTemporaryDir scanDir;
+        QString user = QStringLiteral("1");
+        auto indexed = std::make_unique<LocalStoreManager>([&] { return user; });
+        LocalStoreManager scanned([&] { return user; });
+        indexed->init(m_dir.path() + "/indexed", LocalStoreManager::Lookup::Indexed);
+        scanned.init(scanDir.path(), LocalStoreManager::Lookup::Scan);
+        QRandomGenerator rng(42);
+        const QStringList groups{"10", "9", "g", "h"};
+
+        auto same = [](const auto &a, const auto &b) {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i)
+                if (!a[i]->equals(*b[i]))
+                    return false;
+            return true;
+        };
+        auto check = [&](LocalStoreManager &a, int step) {
+            for (const char *owner : {"1", "2", "3", ""}) {
+                user = QString::fromLatin1(owner);
+                QVERIFY2(same(a.getUserMsgList(), scanned.getUserMsgList()), qPrintable(QString::number(step)));
+                for (const QString &g : groups) {
+                    for (int page = 0; page < 3; ++page)
+                        QVERIFY2(same(a.getChatMsgList(g, page), scanned.getChatMsgList(g, page)),
+                                 qPrintable(QStringLiteral("step %1 group %2 page %3").arg(step).arg(g).arg(page)));
+                    QVERIFY(same(a.getChatMsgImgList(g), scanned.getChatMsgImgList(g)));
+                    auto x = a.getMessage(g), y = scanned.getMessage(g);
+                    QVERIFY(bool(x) == bool(y) && (!x || x->equals(*y)));
+                }
+                QVERIFY(same(a.getContactsList(), scanned.getContactsList()));
+                QVERIFY(same(a.getCallRecordList(), scanned.getCallRecordList()));
+                QVERIFY(same(a.getSystemNotice(0), scanned.getSystemNotice(0)));
+                QVERIFY(same(a.getMomentList(0), scanned.getMomentList(0)));
+                QVERIFY(same(a.getIdMomentList(7, 0), scanned.getIdMomentList(7, 0)));
+                for (qint64 f = 1; f <= 4; ++f) {
+                    auto x = a.getContactsInfoId(f), y = scanned.getContactsInfoId(f);
+                    QVERIFY(bool(x) == bool(y) && (!x || x->equals(*y)));
+                    auto mx = a.getContactsInfo(QString::number(f)), my = scanned.getContactsInfo(QString::number(f));
+                    QVERIFY(bool(mx) == bool(my) && (!mx || mx->equals(*my)));
+                }
+                auto tx = a.getChatMsgItem("T1"), ty = scanned.getChatMsgItem("T1");
+                QVERIFY(bool(tx) == bool(ty) && (!tx || tx->equals(*ty)));
+            }
+        };
+
+        for (int step = 0; step < 600; ++step) {
+            user = QString::number(1 + rng.bounded(3));
+            const qint64 owner = user.toLongLong();
+            const QString g = groups[rng.bounded(groups.size())];
+            const int op = int(rng.bounded(100));
+            for (LocalStoreManager *s : {indexed.get(), &scanned}) {
+                QRandomGenerator local{quint32(step)}; // same choices for both stores
+                if (op < 45) {
+                    const qint64 sender = 1 + local.bounded(4);
+                    auto msg = chatMsg(QString::number(local.bounded(300)), g, owner, sender, 1 + local.bounded(4));
+                    if (local.bounded(5) == 0)
+                        msg->content = BoxValue::fromMap({{BoxValue("tradeRecord"),
+                                                           BoxValue::fromMap({{BoxValue("tradeCode"), BoxValue("T1")}})}});
+                    s->updateChatMsg(msg);
+                } else if (op < 52) {
+                    s->deleteMessage(g);
+                } else if (op < 55) {
+                    s->deleteMessagesByGroupId(g);
+                } else if (op < 58) {
+                    s->clearAllMessages();
+                } else if (op < 68) {
+                    const qint64 f = 1 + local.bounded(4);
+                    s->updateContactsList(friendItem(f * 10 + owner, f, QStringLiteral("f%1").arg(local.bounded(3)),
+                                                     QString::number(1 + local.bounded(4))),
+                                          "F");
+                } else if (op < 71) {
+                    s->deleteFriend(1 + local.bounded(4));
+                } else if (op < 73) {
+                    s->clearAllFriend();
+                } else if (op < 78) {
+                    s->saveSystemNotice(notice(local.bounded(20), owner, local.bounded(5)));
+                } else if (op < 85) {
+                    auto m = std::make_shared<MomentModel>();
+                    m->circleId = local.bounded(40);
+                    m->userId = 7 + local.bounded(2);
+                    m->belongId = owner;
+                    m->circleKey = QStringLiteral("%1_%2").arg(m->circleId).arg(owner);
+                    s->saveNewMoment(m);
+                } else if (op < 88) {
+                    s->deleteIdAllMoment(7);
+                } else if (op < 90) {
+                    s->deleteAllMoment();
+                } else if (op < 94) {
+                    s->updateCallRecord(local.bounded(4));
+                } else if (op < 96) {
+                    s->clearAllCallRecord();
+                } else {
+                    s->changeMsgSet(g, local.bounded(2) == 1);
+                }
+            }
+            if (step % 25 == 0)
+                check(*indexed, step);
+        }
+        check(*indexed, -1);
+        indexed.reset();
+        LocalStoreManager reopened([&] { return user; });
+        reopened.init(m_dir.path() + "/indexed");
+        check(reopened, -2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalStore)
+#include "tst_localstore.moc"
