@@ -154,8 +154,9 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
     QPointer<ChatPageModel> self(this);
     const QString requested = m_chatGroupId;
     try {
-        const QVariantMap reply = co_await m_api->post(QStringLiteral("/corvale/imChatGroup/getChatGroupInfo"),
-                                                       GetChatGroupInfoParam{requested}.toJson().toVariantMap());
+        const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+        const QVariantMap body = GetChatGroupInfoParam{requested}.toJson().toVariantMap();
+        const QVariantMap reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
         if (!reply.value(QStringLiteral("result")).toBool()) {
@@ -207,8 +208,9 @@ QCoro::Task<void> ChatPageModel::getChatGroupMembers()
     QPointer<ChatPageModel> self(this);
     const QString requested = m_chatGroupId;
     try {
-        const QVariantMap reply = co_await m_api->post(QStringLiteral("/corvale/imChatGroup/getChatGroupMembers"),
-                                                       GetChatGroupInfoParam{requested}.toJson().toVariantMap());
+        const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
+        const QVariantMap body = GetChatGroupInfoParam{requested}.toJson().toVariantMap();
+        const QVariantMap reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
         if (!reply.value(QStringLiteral("result")).toBool()) {
@@ -357,7 +359,9 @@ QCoro::Task<bool> ChatPageModel::sendMsg(qint64 messageType, qint64 contentType,
     p.groupAvatar = group.groupAvatar.value_or(m_currentChat ? m_currentChat->groupAvatar : QString());
 
     QPointer<ChatPageModel> self(this);
-    const bool sent = co_await m_socket->sendMessage(p.toJson(), QStringLiteral("Chatting"));
+    const QJsonObject frame = p.toJson();
+    const QString code = QStringLiteral("Chatting");
+    const bool sent = co_await m_socket->sendMessage(frame, code);
     if (!self)
         co_return sent;
     if (sent)
@@ -376,7 +380,9 @@ QCoro::Task<bool> ChatPageModel::sendText()
 {
     if (m_inputText.isEmpty())
         co_return false;
-    co_return co_await sendMsg(1, 1, bodyWith(QStringLiteral("text"), m_inputText));
+    const QJsonObject body = bodyWith(QStringLiteral("text"), m_inputText);
+    const bool sent = co_await sendMsg(1, 1, body);
+    co_return sent;
 }
 
 void ChatPageModel::selectSingleImage()
@@ -389,7 +395,8 @@ QCoro::Task<void> ChatPageModel::sendImages()
     QPointer<ChatPageModel> self(this);
     QStringList paths;
     try {
-        paths = co_await m_filePicker->pickFiles(QStringLiteral("chattingFiles"), true);
+        const QString dir = QStringLiteral("chattingFiles");
+        paths = co_await m_filePicker->pickFiles(dir, true);
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ selectSingleImage 出错 " + errorText(e);
         co_return;
@@ -410,7 +417,8 @@ QCoro::Task<void> ChatPageModel::sendImagePaths(QStringList paths)
             co_await ClockDelay::wait(ImageGapMs);
             if (!self)
                 co_return;
-            co_await sendMsg(1, 2, bodyWith(QStringLiteral("fullPath"), path));
+            const QJsonObject body = bodyWith(QStringLiteral("fullPath"), path);
+            co_await sendMsg(1, 2, body);
             if (!self)
                 co_return;
         }
@@ -446,9 +454,9 @@ QCoro::Task<void> ChatPageModel::createSingleChat(QString friendName, qint64 fri
     QPointer<ChatPageModel> self(this);
     m_overlay->show();
     try {
-        const QVariantMap reply =
-            co_await m_api->post(QStringLiteral("/corvale/imChatGroup/createSingleChat"),
-                                 CreateSingleChatParam{friendName, friendId, userId}.toJson().toVariantMap());
+        const QString path = QStringLiteral("/corvale/imChatGroup/createSingleChat");
+        const QVariantMap body = CreateSingleChatParam{friendName, friendId, userId}.toJson().toVariantMap();
+        const QVariantMap reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
         m_overlay->hide();

@@ -119,8 +119,9 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
     QPointer<MsgPageModel> self(this);
     setLoading(true);
     try {
-        const QVariantMap reply = co_await m_api->post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
-                                                       ChatGroupListParam{1, GroupPageSize}.toJson().toVariantMap());
+        const QString path = QStringLiteral("/corvale/imChatGroup/getMyChatGroupList");
+        const QVariantMap body = ChatGroupListParam{1, GroupPageSize}.toJson().toVariantMap();
+        const QVariantMap reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
         if (reply.value(QStringLiteral("result")).toBool()) {
@@ -135,7 +136,9 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
                     continue;
                 // A bad time text throws here and ends the catch-up at this group.
                 auto templ = templateOf(group, me->id);
-                co_await getMessageListByChatGroupId(templ->groupId, templ, group.groupUser.unReadNum);
+                const QString groupId = templ->groupId;
+                const qint64 count = group.groupUser.unReadNum;
+                co_await getMessageListByChatGroupId(groupId, templ, count);
                 if (!self)
                     co_return;
             }
@@ -155,9 +158,9 @@ QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, std
 {
     QPointer<MsgPageModel> self(this);
     try {
-        const QVariantMap reply =
-            co_await m_api->post(QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId"),
-                                 MessageListParam{groupId, 1, count}.toJson().toVariantMap());
+        const QString path = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
+        const QVariantMap body = MessageListParam{groupId, 1, count}.toJson().toVariantMap();
+        const QVariantMap reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
         if (!reply.value(QStringLiteral("result")).toBool()) {
@@ -242,7 +245,8 @@ QCoro::Task<void> MsgPageModel::goChat(std::shared_ptr<store::MsgListModel> conv
         m_hooks.setChatTitle(title);
     if (!m_chat)
         co_return;
-    co_await m_chat->updateChatGroupId(conversation->groupId);
+    const QString groupId = conversation->groupId;
+    co_await m_chat->updateChatGroupId(groupId);
     if (!self || !m_chat)
         co_return;
     m_chat->getChatMsgList();
