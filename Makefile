@@ -4,7 +4,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON
 
-.PHONY: deps configure build test run clean
+.PHONY: deps configure build test run screenshots clean
 
 deps:
 	scripts/install-deps
@@ -19,7 +19,11 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 
 run: build
-	$(BUILD)/tools/quorix-box --help
+	BUILD=$(BUILD) scripts/run-dev
+
+# The sign-in and registration screens, rendered offscreen into $(BUILD)/screenshots/.
+screenshots: build
+	QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software $(BUILD)/src/app/quorix --data-dir $(BUILD)/screenshot-profile --screenshots $(BUILD)/screenshots
 
 clean:
 	rm -rf $(BUILD)

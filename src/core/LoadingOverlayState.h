@@ -17,7 +17,8 @@ class LoadingOverlayState : public QObject
     Q_PROPERTY(QString text READ text NOTIFY changed)
 
 public:
-    explicit LoadingOverlayState(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit LoadingOverlayState(QObject *parent);
 
     bool isShown() const { return m_shown; }
     QString text() const { return m_text; }

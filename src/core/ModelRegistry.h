@@ -25,7 +25,8 @@ class ModelRegistry : public QObject
 public:
     using Factory = std::function<QObject *()>;
 
-    explicit ModelRegistry(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit ModelRegistry(QObject *parent);
     ~ModelRegistry() override;
 
     // Lazy models are owned by the page on top of navigator at their first lookup.
@@ -35,14 +36,14 @@ public:
     template<typename T>
     T *registerPermanent(T *object)
     {
-        addPermanent(T::staticMetaObject.className(), object);
+        addPermanent(keyOf(T::staticMetaObject.className()), object);
         return object;
     }
 
     template<typename T>
     void registerLazy(std::function<T *()> factory)
     {
-        addLazy(T::staticMetaObject.className(), [factory] { return static_cast<QObject *>(factory()); });
+        addLazy(keyOf(T::staticMetaObject.className()), [factory] { return static_cast<QObject *>(factory()); });
     }
 
     // The registered object of type T, built now if it is lazy and not built yet.
@@ -50,14 +51,14 @@ public:
     template<typename T>
     T *get()
     {
-        return static_cast<T *>(lookup(T::staticMetaObject.className()));
+        return static_cast<T *>(lookup(keyOf(T::staticMetaObject.className())));
     }
 
     // The object if it exists already; never builds.
     template<typename T>
     T *peek() const
     {
-        return static_cast<T *>(existing(T::staticMetaObject.className()));
+        return static_cast<T *>(existing(keyOf(T::staticMetaObject.className())));
     }
 
     bool isRegistered(const QString &typeName) const;
@@ -75,6 +76,14 @@ signals:
     void released(const QString &typeName);
 
 private:
+    // The class name without its namespace: the name QML asks for ("LoginPageModel").
+    static QByteArray keyOf(const char *className)
+    {
+        const QByteArray name(className);
+        const auto colon = name.lastIndexOf("::");
+        return colon < 0 ? name : name.mid(colon + 2);
+    }
+
     struct Entry
     {
         bool lazy = false;

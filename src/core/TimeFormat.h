@@ -15,7 +15,8 @@ class TimeFormat : public QObject
     QML_SINGLETON
 
 public:
-    explicit TimeFormat(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit TimeFormat(QObject *parent);
 
     // timestamp: milliseconds, or seconds when it has exactly 10 decimal digits.
     static QString formatRelativeTime(qint64 timestamp, qint64 nowMs);

@@ -23,7 +23,8 @@ public:
     static constexpr int SuppressMs = 2000;
     static constexpr int DisplayMs = 3000;
 
-    explicit ToastService(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit ToastService(QObject *parent);
 
     bool isVisible() const { return m_visible; }
     QString title() const { return m_title; }

@@ -18,7 +18,8 @@ class WindowUtils : public QObject
     QML_SINGLETON
 
 public:
-    explicit WindowUtils(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit WindowUtils(QObject *parent);
 
     // Not owned; nullptr while no window exists (then every command is logged and dropped).
     void setHost(WindowHost *host);

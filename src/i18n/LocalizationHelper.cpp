@@ -37,7 +37,7 @@ void LocalizationHelper::reset()
 
 LocalizationHelper *LocalizationHelper::instance()
 {
-    static LocalizationHelper *helper = new LocalizationHelper;
+    static LocalizationHelper *helper = new LocalizationHelper(nullptr);
     return helper;
 }
 

@@ -28,7 +28,8 @@ class LocalizationHelper : public QObject
     QML_SINGLETON
 
 public:
-    explicit LocalizationHelper(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit LocalizationHelper(QObject *parent);
 
     // The first call stores lookup as the process-wide one; later calls do nothing.
     Q_INVOKABLE void init(quorix::S *lookup);

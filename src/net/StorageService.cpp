@@ -32,7 +32,7 @@ void StorageService::markUnavailable(const QString &why)
 void StorageService::removeLegacyToken()
 {
     try {
-        m_backend->remove(TokenKey);
+        m_backend->purge(TokenKey);
     } catch (const std::exception &e) {
         qCWarning(lcNet).noquote() << "❌ removeItem 出错 " + QString::fromUtf8(e.what());
     }
@@ -43,8 +43,11 @@ QCoro::Task<std::optional<QString>> StorageService::getItem(QString key)
     if (key != TokenKey)
         co_return m_backend->get(key);
 
-    if (m_memoryToken)
-        co_return m_memoryToken;
+    // Copies: QCoro moves from whatever co_return is given, which would empty the member.
+    if (m_memoryToken) {
+        std::optional<QString> copy = m_memoryToken;
+        co_return copy;
+    }
     const std::optional<QString> legacy = m_backend->get(TokenKey);
     QPointer<StorageService> self(this);
     if (!m_credentialsUnavailable) {
@@ -79,7 +82,8 @@ QCoro::Task<std::optional<QString>> StorageService::getItem(QString key)
         m_memoryToken = legacy;
         removeLegacyToken();
     }
-    co_return m_memoryToken;
+    std::optional<QString> copy = m_memoryToken;
+    co_return copy;
 }
 
 QCoro::Task<void> StorageService::setItem(QString key, QString value)

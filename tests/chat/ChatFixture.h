@@ -38,9 +38,9 @@ struct ChatFixture
     TestBackend backend;
     QTemporaryDir dir;
     StorageService storage{std::make_unique<MemorySettingsBackend>(), nullptr, QStringLiteral("userToken")};
-    ToastService toast;
+    ToastService toast{nullptr};
     Navigator navigator;
-    LoadingOverlayState overlay;
+    LoadingOverlayState overlay{nullptr};
     std::optional<SessionUser> user =
         SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"), QStringLiteral("a.png"), QStringLiteral("13800000001")};
     SessionUserSource userSource = [this] { return user; };

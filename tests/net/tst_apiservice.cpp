@@ -54,7 +54,7 @@ private slots:
         QVERIFY(backend->start());
         storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
                                                    QStringLiteral("userToken"));
-        toast = std::make_unique<ToastService>();
+        toast = std::make_unique<ToastService>(nullptr);
         navigator = std::make_unique<Navigator>();
         navigator->push(QStringLiteral("/"));
         api = std::make_unique<ApiService>(storage.get(), toast.get(), navigator.get());

@@ -47,8 +47,8 @@ class FilePickerTest : public QObject
 private:
     std::unique_ptr<TestBackend> backend;
     std::unique_ptr<StorageService> storage;
-    ToastService toast;
-    LoadingOverlayState overlay;
+    ToastService toast{nullptr};
+    LoadingOverlayState overlay{nullptr};
     ScriptedPicker picker;
     std::unique_ptr<FilePickerHelper> helper;
     QTemporaryDir dir;

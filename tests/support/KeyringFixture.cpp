@@ -44,9 +44,26 @@ bool KeyringFixture::start(bool withSecretService, QString *why)
     QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                       | QFileDevice::ExeOwner);
 
+    // Our own bus configuration: the standard session configuration would start any secret
+    // service installed on the machine on demand, so "no secret service" could not be had.
+    const QString config = m_home.filePath(QStringLiteral("bus.conf"));
+    QFile configFile(config);
+    if (!configFile.open(QIODevice::WriteOnly)) {
+        *why = QStringLiteral("cannot write the bus configuration");
+        return false;
+    }
+    configFile.write(QStringLiteral(
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                         .arg(m_home.filePath(QStringLiteral("run")))
+                         .toUtf8());
+    configFile.close();
     m_dbus.setProgram(QStringLiteral("dbus-daemon"));
-    m_dbus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                         QStringLiteral("--address=unix:dir=") + m_home.filePath(QStringLiteral("run"))});
+    m_dbus.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                         QStringLiteral("--print-address=1")});
     m_dbus.start();
     if (!m_dbus.waitForStarted(20000)) {
         *why = QStringLiteral("dbus-daemon did not start: ") + m_dbus.errorString();
@@ -72,13 +89,14 @@ bool KeyringFixture::start(bool withSecretService, QString *why)
     m_keyring.setProgram(QStringLiteral("gnome-keyring-daemon"));
     m_keyring.setArguments({QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                             QStringLiteral("--components=secrets")});
-    m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_keyring.start();
     if (!m_keyring.waitForStarted(20000)) {
         *why = QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring.errorString();
         return false;
     }
     m_keyring.write(TestPassword);
+    // QProcess only writes from the event loop or when asked to wait; nothing below spins it.
+    m_keyring.waitForBytesWritten(10000);
     m_keyring.closeWriteChannel();
     return waitForSecretService(why);
 }

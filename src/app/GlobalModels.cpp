@@ -1,0 +1,74 @@
+#include "app/GlobalModels.h"
+
+#include "account/GeTuiModel.h"
+#include "account/LoginPageModel.h"
+#include "account/RegisterPageModel.h"
+#include "account/UserInfoModel.h"
+#include "core/LoadingOverlayState.h"
+#include "core/Log.h"
+#include "core/ModelRegistry.h"
+#include "core/Navigator.h"
+#include "core/ServiceLocator.h"
+#include "core/TimeFormat.h"
+#include "core/ToastService.h"
+#include "core/WindowUtils.h"
+#include "net/ApiService.h"
+#include "net/CameraHelper.h"
+#include "net/FilePickerHelper.h"
+#include "net/StorageService.h"
+
+namespace quorix {
+
+void initGlobalModels(ModelRegistry &registry, std::unique_ptr<StorageService> storage, const QUrl &apiBase)
+{
+    // Services the models reach through the registry.
+    auto *navigator = registry.registerPermanent(new Navigator);
+    registry.setNavigator(navigator);
+    auto *toast = registry.registerPermanent(new ToastService(nullptr));
+    auto *overlay = registry.registerPermanent(new LoadingOverlayState(nullptr));
+    registry.registerPermanent(new WindowUtils(nullptr));
+    registry.registerPermanent(new TimeFormat(nullptr));
+    auto *settings = registry.registerPermanent(storage.release());
+    auto *api = registry.registerPermanent(new ApiService(settings, toast, navigator));
+    api->setBaseUrl(apiBase);
+    auto *files = registry.registerPermanent(new FilePickerHelper(settings, toast, overlay));
+    files->setBaseUrl(api->baseUrl());
+
+    // The model table. Types whose subsystems are not in this build are not registered yet.
+    registry.registerPermanent(new UserInfoModel);
+    registry.registerLazy<RegisterPageModel>([] { return new RegisterPageModel; });
+    registry.registerLazy<LoginPageModel>([] { return new LoginPageModel; });
+    registry.registerLazy<CameraHelper>([] { return new CameraHelper; });
+    registry.registerLazy<GeTuiModel>([] { return new GeTuiModel; });
+}
+
+void setupLocator(ModelRegistry &registry)
+{
+    auto &locator = ServiceLocator::instance();
+    locator.clear();
+    ModelRegistry *r = &registry;
+    locator.registerLazySingleton<ApiService>([r] { return r->get<ApiService>(); });
+    locator.registerLazySingleton<StorageService>([r] { return r->get<StorageService>(); });
+}
+
+QCoro::Task<void> initializeApp(ModelRegistry &registry)
+{
+    ModelRegistry *r = &registry;
+    try {
+        const std::optional<QString> token = co_await r->get<StorageService>()->getItem(StorageService::TokenKey);
+        auto *navigator = r->get<Navigator>();
+        if (token.value_or(QString()).isEmpty()) {
+            qCInfo(lcCore).noquote() << "检测到没有Token";
+            if (navigator->currentPath() != QLatin1String("/login"))
+                navigator->replace(QStringLiteral("/login"));
+            co_return;
+        }
+        // The real-time connection, the calling kit, the contacts, the conversation list and
+        // the badges follow here as their subsystems arrive.
+        co_await r->get<UserInfoModel>()->getUserInfo();
+    } catch (const std::exception &e) {
+        qCWarning(lcCore).noquote() << "❌ _initializeApp 出错 " + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace quorix

@@ -1,0 +1,186 @@
+// quorix: start-up of the desktop client — configuration, profile folder and its lock,
+// the registry, the window and the tray, then the signed-in or signed-out first screen.
+#include "app/GlobalModels.h"
+#include "core/AppConfig.h"
+#include "core/Log.h"
+#include "core/ModelRegistry.h"
+#include "core/Navigator.h"
+#include "core/WindowUtils.h"
+#include "i18n/AppLocalizationDelegate.h"
+#include "i18n/LocalizationHelper.h"
+#include "net/ApiService.h"
+#include "net/BoxSettingsBackend.h"
+#include "net/FilePickerHelper.h"
+#include "net/StorageService.h"
+#include "platform/KeychainCredentialStore.h"
+#include "platform/QtWindowHost.h"
+#include "platform/TrayIcon.h"
+#include "platform/WidgetImagePicker.h"
+#include "store/BoxError.h"
+#include "store/BoxStore.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoroTimer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
+
+using namespace quorix;
+
+namespace {
+
+int fail(int code, const QString &message)
+{
+    std::fprintf(stderr, "quorix: %s\n", qPrintable(message));
+    return code;
+}
+
+QString credentialKeyFor(const AppConfig &config)
+{
+    // Separate profiles keep separate sessions in the one credential storage.
+    if (!config.customDataDir)
+        return StorageService::TokenKey;
+    const QByteArray hash = QCryptographicHash::hash(QDir(config.dataDir).canonicalPath().toUtf8(),
+                                                     QCryptographicHash::Sha256);
+    return StorageService::TokenKey + QLatin1Char(':') + QString::fromLatin1(hash.toHex().left(16));
+}
+
+QCoro::Task<void> start(ModelRegistry *registry, QtWindowHost *host, QQuickWindow *window)
+{
+    try {
+        co_await registry->get<ApiService>()->initializeToken();
+    } catch (const std::exception &e) {
+        qCWarning(lcCore).noquote() << "❌ initializeToken 出错 " + QString::fromUtf8(e.what());
+    }
+    setupLocator(*registry);
+    // Ready to show: leave any special state, centre, title, then show with focus.
+    window->setTitle(QStringLiteral("Quorix"));
+    if (QScreen *screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    host->showAndFocus();
+    co_await initializeApp(*registry);
+}
+
+QCoro::Task<void> screenshots(ModelRegistry *registry, QQuickWindow *window, QString dir)
+{
+    using namespace std::chrono_literals;
+    QDir().mkpath(dir);
+    window->resize(480, 1000);
+    window->show();
+    for (const QString &route : {QStringLiteral("/login"), QStringLiteral("/register")}) {
+        registry->get<Navigator>()->resetTo(route);
+        co_await QCoro::sleepFor(800ms);
+        const QString file = QDir(dir).filePath(route.mid(1) + QStringLiteral(".png"));
+        if (!window->grabWindow().save(file))
+            qCWarning(lcCore) << "could not write" << file;
+        else
+            std::printf("%s\n", qPrintable(file));
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorix"));
+    QApplication::setOrganizationName(QStringLiteral("Quorix"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("api-base"), QStringLiteral("REST base address (https, or http on loopback)."), QStringLiteral("URL")});
+    parser.addOption({QStringLiteral("ws-url"), QStringLiteral("WebSocket address (wss, or ws on loopback)."), QStringLiteral("URL")});
+    parser.addOption({QStringLiteral("data-dir"), QStringLiteral("Profile folder holding the box files."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("screenshots"), QStringLiteral("Render the sign-in and registration screens into DIR and quit."), QStringLiteral("DIR")});
+    parser.process(app);
+
+    AppConfig config;
+    try {
+        config = AppConfig::resolve({parser.value(QStringLiteral("api-base")), parser.value(QStringLiteral("ws-url")),
+                                     parser.value(QStringLiteral("data-dir"))},
+                                    QProcessEnvironment::systemEnvironment(), AppConfig::defaultConfigFile());
+    } catch (const ConfigError &e) {
+        return fail(2, QString::fromUtf8(e.what()));
+    }
+
+    if (!QDir().mkpath(config.dataDir))
+        return fail(3, QStringLiteral("cannot create the data folder %1").arg(config.dataDir));
+    {
+        QTemporaryFile probe(QDir(config.dataDir).filePath(QStringLiteral(".write-test-XXXXXX")));
+        if (!probe.open())
+            return fail(3, QStringLiteral("the data folder %1 is not writable: %2").arg(config.dataDir, probe.errorString()));
+    }
+    store::BoxStore boxes(config.dataDir);
+    try {
+        boxes.openBox(BoxSettingsBackend::BoxName);
+    } catch (const store::BoxError &e) {
+        return fail(4, QStringLiteral("cannot open the profile in %1 (is Quorix already running on it?): %2")
+                           .arg(config.dataDir, e.message()));
+    }
+
+    ModelRegistry registry(nullptr);
+    ModelRegistry::setInstance(&registry);
+    auto storage = std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(&boxes),
+                                                    std::make_unique<KeychainCredentialStore>(), credentialKeyFor(config));
+    initGlobalModels(registry, std::move(storage), config.apiBase);
+    WidgetImagePicker picker;
+    registry.get<FilePickerHelper>()->setPicker(&picker);
+
+    std::unique_ptr<S> lookup(AppLocalizationDelegate::load(QStringLiteral("zh")));
+    LocalizationHelper::instance()->setAppLookup(lookup.get());
+    registry.get<Navigator>()->push(QStringLiteral("/"));
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return fail(5, QStringLiteral("the window could not be built"));
+
+    QtWindowHost host(window);
+    registry.get<WindowUtils>()->setHost(&host);
+
+    if (parser.isSet(QStringLiteral("screenshots"))) {
+        screenshots(&registry, window, parser.value(QStringLiteral("screenshots")));
+        return app.exec();
+    }
+
+    std::unique_ptr<TrayIcon> tray;
+    if (TrayIcon::isAvailable()) {
+        const QString besideBinary = QDir(QCoreApplication::applicationDirPath())
+                                         .filePath(QStringLiteral("assets/images/icon_tray_32x32.ico"));
+        tray = std::make_unique<TrayIcon>(&host, QFile::exists(besideBinary) ? besideBinary
+                                                                               : QStringLiteral(":/Quorix/Ui/assets/images/icon_tray_32x32.ico"));
+        host.setHideToTray(true);
+        QObject::connect(tray.get(), &TrayIcon::exitRequested, &app, [&] {
+            window->destroy();
+            QCoreApplication::quit();
+        });
+    } else {
+        qCWarning(lcPlatform).noquote() << "⚠️ 桌面没有系统托盘：关闭窗口时将最小化而不是隐藏";
+        // With no tray the last way out is the window itself.
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    start(&registry, &host, window);
+    const int code = app.exec();
+    engine.clearComponentCache();
+    return code;
+}

@@ -1,0 +1,52 @@
+// The one frameless window: the page of the route on top of the navigation stack (pages
+// below keep their state), the toast and the loading overlay above everything.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+import Quorix.I18n
+import Quorix.Ui
+
+ApplicationWindow {
+    id: window
+    objectName: "appWindow"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    title: "Quorix"
+    color: "white"
+    readonly property Navigator navigator: Registry.get("Navigator")
+
+    Component { id: mainPage; MainPage {} }
+    Component { id: loginPage; LoginPage {} }
+    Component { id: registerPage; RegisterPage {} }
+
+    function pageFor(path) {
+        // Every page is built with the text lookup initialised.
+        LocalizationHelper.init(S)
+        switch (path) {
+        case "/": return mainPage
+        case "/login": return loginPage
+        case "/register": return registerPage
+        }
+        return null
+    }
+
+    Item {
+        id: pages
+        anchors.fill: parent
+        Repeater {
+            model: window.navigator
+            delegate: Loader {
+                required property int index
+                required property string path
+                anchors.fill: parent
+                visible: index === window.navigator.depth - 1
+                enabled: visible
+                sourceComponent: window.pageFor(path)
+            }
+        }
+    }
+
+    Toast {}
+    LoadingOverlayView {}
+
+    Component.onCompleted: Dialogs.host = window.contentItem
+}

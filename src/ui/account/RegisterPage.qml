@@ -1,0 +1,93 @@
+// The registration screen (route "/register").
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorix.Core
+import Quorix.I18n
+import Quorix.Account
+import Quorix.Ui
+
+PageFrame {
+    id: page
+    objectName: "registerPage"
+    readonly property RegisterPageModel model: Registry.get("RegisterPageModel")
+    readonly property real unit: Math.max(width, 1) / 390
+
+    ToolButton {
+        objectName: "backButton"
+        text: "←"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        Accessible.name: "返回"
+        Accessible.role: Accessible.Button
+        onClicked: Registry.get("Navigator").back()
+    }
+    WindowButtons { anchors.right: parent.right; anchors.top: parent.top }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 50
+        anchors.leftMargin: 45 * page.unit
+        anchors.rightMargin: 45 * page.unit
+        spacing: 24 * page.unit
+
+        LogoView { unit: page.unit * 0.8; Layout.alignment: Qt.AlignHCenter }
+        LabeledInput {
+            objectName: "registerNickname"
+            Layout.fillWidth: true
+            label: S.nickname
+            hint: S.yourNickname
+            icon: "☺"
+            text: page.model ? page.model.userName : ""
+            errorText: page.model ? page.model.userNameError : ""
+            onTextChanged: if (page.model) page.model.userName = text
+        }
+        LabeledInput {
+            objectName: "registerMobile"
+            Layout.fillWidth: true
+            label: S.mobile
+            hint: S.yourMobile
+            icon: "☎"
+            digitsOnly: true
+            text: page.model ? page.model.mobile : ""
+            errorText: page.model ? page.model.mobileError : ""
+            onTextChanged: if (page.model) page.model.mobile = text
+        }
+        LabeledInput {
+            objectName: "registerPassword"
+            Layout.fillWidth: true
+            label: S.password
+            hint: S.yourPassword
+            icon: "✱"
+            obscure: true
+            text: page.model ? page.model.password : ""
+            errorText: page.model ? page.model.passwordError : ""
+            onTextChanged: if (page.model) page.model.password = text
+        }
+        LabeledInput {
+            objectName: "registerCode"
+            Layout.fillWidth: true
+            label: S.validateCode
+            hint: S.enterVerification
+            icon: "✉"
+            text: page.model ? page.model.validateCode : ""
+            errorText: page.model ? page.model.validateCodeError : ""
+            onTextChanged: if (page.model) page.model.validateCode = text
+            trailing: Component { SendCodeControl { model: page.model } }
+        }
+        SubmitButton {
+            objectName: "registerButton"
+            Layout.fillWidth: true
+            text: S.register_
+            busy: page.model ? page.model.submitBtnLoad : false
+            onClicked: page.model.registryFormValidate()
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: S.registerTips
+            color: Theme.muted
+        }
+    }
+}

@@ -1,0 +1,35 @@
+// The send-code control at the end of the code input: idle, checking, counting.
+import QtQuick
+import QtQuick.Controls
+import Quorix.I18n
+import Quorix.Account
+import Quorix.Ui
+
+Item {
+    id: root
+    required property RegisterPageModel model
+    objectName: "sendCodeControl"
+    implicitWidth: Math.max(label.implicitWidth, 24) + 8
+    implicitHeight: 32
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+
+    Label {
+        id: label
+        objectName: "sendCodeLabel"
+        anchors.centerIn: parent
+        visible: !(root.model.isSendSMS && root.model.time === 0)
+        text: root.model.isSendSMS ? root.model.time + "s" : S.sendSMS
+        color: Theme.primary
+        font.pixelSize: root.model.isSendSMS ? 14 : 12
+        font.bold: root.model.isSendSMS
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: root.model.isSendSMS && root.model.time === 0
+        running: visible
+        width: 24
+        height: 24
+    }
+    TapHandler { onTapped: root.model.checkMobile() }
+}

@@ -1,0 +1,21 @@
+// showConfirmDialog and showPanelDialog for every screen; the window sets `host`.
+pragma Singleton
+import QtQuick
+
+QtObject {
+    property Item host: null
+    function showConfirmDialog(content, confirm, title) {
+        const props = { content: content, onConfirm: confirm }
+        if (title !== undefined && title !== "") props.title = title
+        const c = Qt.createComponent("ConfirmDialog.qml")
+        const d = c.createObject(host, props)
+        d.open()
+        return d
+    }
+    function showPanelDialog(content, width, height) {
+        const c = Qt.createComponent("PanelDialog.qml")
+        const d = c.createObject(host, { content: content, width: width || 400, height: height || 500 })
+        d.open()
+        return d
+    }
+}

@@ -1,0 +1,30 @@
+// The blocking progress overlay above every screen and dialog, driven by LoadingOverlay.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+
+Rectangle {
+    objectName: "loadingOverlay"
+    anchors.fill: parent
+    visible: LoadingOverlay.shown
+    color: Qt.rgba(0, 0, 0, 0.54)
+    z: 2000
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: LoadingOverlay.text
+
+    MouseArea { anchors.fill: parent; hoverEnabled: true; preventStealing: true }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 250
+        height: 150
+        radius: 10
+        color: Qt.rgba(1, 1, 1, 0.7)
+        Column {
+            anchors.centerIn: parent
+            spacing: 10
+            BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: LoadingOverlay.shown }
+            Label { text: LoadingOverlay.text; color: "black"; font.pixelSize: 16 }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+// The desktop panel dialog: a white framed panel in the window's centre; a click outside closes it.
+import QtQuick
+import QtQuick.Controls
+
+Popup {
+    id: root
+    objectName: "panelDialog"
+    property Component content
+    width: 400
+    height: 500
+    modal: false
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    anchors.centerIn: Overlay.overlay
+    padding: 10
+    background: Rectangle {
+        color: "white"
+        radius: 8
+        border.width: 1
+        border.color: "#E0E0E0"
+        Rectangle { z: -1; anchors.fill: parent; anchors.topMargin: 4; anchors.bottomMargin: -4; radius: 8; color: Qt.rgba(0, 0, 0, 0.1) }
+    }
+    contentItem: Loader { sourceComponent: root.content }
+    onClosed: destroy()
+}

@@ -1,0 +1,24 @@
+// The full-width form button; a small white ring replaces the label while busy.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Ui
+
+Button {
+    id: root
+    property bool busy: false
+    implicitHeight: 50
+    Accessible.name: text
+    Accessible.role: Accessible.Button
+    background: Rectangle { radius: 5; color: Theme.primary }
+    contentItem: Item {
+        Label {
+            anchors.centerIn: parent
+            visible: !root.busy
+            text: root.text
+            color: "white"
+            font.bold: true
+            font.pixelSize: 16
+        }
+        BusyIndicator { anchors.centerIn: parent; visible: root.busy; running: root.busy; height: 30; width: 30 }
+    }
+}

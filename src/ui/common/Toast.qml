@@ -1,0 +1,43 @@
+// The notice at the top of the window; what it shows and when comes from Toasts.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+
+Rectangle {
+    id: root
+    objectName: "toast"
+    readonly property bool success: Toasts.type === "success"
+    anchors.horizontalCenter: parent.horizontalCenter
+    y: Toasts.visible ? 10 : -height - 10
+    width: Math.min(parent.width - 20, column.implicitWidth + 32)
+    height: column.implicitHeight + 32
+    radius: 10
+    color: Qt.rgba(0xDC / 255, 0xDB / 255, 0xDB / 255, 0.7)
+    z: 1000
+    visible: y > -height - 10
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: Toasts.title + " " + Toasts.text
+    Behavior on y { NumberAnimation { duration: 1000; easing.type: Easing.OutCubic } }
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        spacing: 4
+        Label {
+            objectName: "toastTitle"
+            text: Toasts.title
+            color: root.success ? "#09C05C" : "red"
+            font.pixelSize: 16
+            font.weight: Font.Black
+        }
+        Label {
+            objectName: "toastText"
+            text: Toasts.text
+            color: root.success ? "#09C05C" : "red"
+            font.pixelSize: 14
+            font.weight: Font.Light
+            wrapMode: Text.Wrap
+            width: Math.min(implicitWidth, root.parent ? root.parent.width - 52 : 300)
+        }
+    }
+}

@@ -1,0 +1,297 @@
+// Sign-in and registration models against the scriptable backend: validation messages,
+// one request per double press, the sign-in sequence, the code countdown on a hand-driven
+// clock, and the registration clearing its form and opening "/login" after 2 s.
+#include "Await.h"
+#include "ManualClock.h"
+#include "TestBackend.h"
+
+#include "account/GeTuiModel.h"
+#include "account/LoginPageModel.h"
+#include "account/RegisterPageModel.h"
+#include "account/UserInfoModel.h"
+#include "core/LoadingOverlayState.h"
+#include "core/ModelRegistry.h"
+#include "core/Navigator.h"
+#include "core/ToastService.h"
+#include "core/WindowHost.h"
+#include "core/WindowUtils.h"
+#include "i18n/AppLocalizationDelegate.h"
+#include "i18n/LocalizationHelper.h"
+#include "net/ApiService.h"
+#include "net/MemorySettingsBackend.h"
+#include "net/StorageService.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorix;
+using quorix::test::TestBackend;
+
+namespace {
+
+struct RecordingWindow : WindowHost
+{
+    QList<QSize> sizes;
+    void resize(int w, int h) override { sizes.append(QSize(w, h)); }
+    void minimize() override {}
+    void toggleMaximize() override {}
+    void startDrag() override {}
+    void requestClose() override {}
+};
+
+QJsonObject userObject(int id = 42)
+{
+    return {{"balance", 12}, {"id", id}, {"mobile", "13800000001"}, {"userName", "小明"}, {"realName", "小明"},
+            {"trcSdkAppId", 1400000000}, {"userSign", "sig"}, {"activeStatus", 1}, {"delFlag", 0}, {"level", 1},
+            {"userDeviceId", QJsonValue::Null}};
+}
+
+} // namespace
+
+class SessionModelsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    test::ManualClock clock;
+    std::unique_ptr<S> zh;
+    std::unique_ptr<TestBackend> backend;
+    std::unique_ptr<ModelRegistry> registry;
+    RecordingWindow window;
+    Navigator *navigator = nullptr;
+    StorageService *storage = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setInstance(&clock);
+        zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
+        LocalizationHelper::instance()->init(zh.get());
+    }
+
+    void init()
+    {
+        clock.advance(60'000);
+        backend = std::make_unique<TestBackend>();
+        QVERIFY(backend->start());
+        registry = std::make_unique<ModelRegistry>(nullptr);
+        ModelRegistry::setInstance(registry.get());
+        navigator = registry->registerPermanent(new Navigator);
+        registry->setNavigator(navigator);
+        auto *toast = registry->registerPermanent(new ToastService(nullptr));
+        registry->registerPermanent(new LoadingOverlayState(nullptr));
+        registry->registerPermanent(new WindowUtils(nullptr))->setHost(&window);
+        storage = registry->registerPermanent(new StorageService(std::make_unique<MemorySettingsBackend>(), nullptr,
+                                                                 QStringLiteral("userToken")));
+        auto *api = registry->registerPermanent(new ApiService(storage, toast, navigator));
+        api->setBaseUrl(backend->baseUrl());
+        registry->registerPermanent(new UserInfoModel);
+        registry->registerLazy<GeTuiModel>([] { return new GeTuiModel; });
+        registry->registerLazy<LoginPageModel>([] { return new LoginPageModel; });
+        registry->registerLazy<RegisterPageModel>([] { return new RegisterPageModel; });
+        window.sizes.clear();
+        navigator->push(QStringLiteral("/login"));
+    }
+
+    void cleanup()
+    {
+        registry.reset();
+        backend.reset();
+    }
+
+    void loginValidation_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("mobileError");
+        QTest::addColumn<QString>("passwordError");
+        const QString badMobile = QStringLiteral("请输入正确的手机号");
+        const QString badPassword = QStringLiteral("请输入包含字母和数字的8-16位密码");
+        QTest::newRow("10 digits") << "1380000000" << "abcd1234" << badMobile << "";
+        QTest::newRow("11 digits") << "13800000000" << "abcd1234" << "" << "";
+        QTest::newRow("7 characters") << "13800000000" << "abc1234" << "" << badPassword;
+        QTest::newRow("8 characters") << "13800000000" << "abcd1234" << "" << "";
+        QTest::newRow("16 characters") << "13800000000" << "abcdefgh12345678" << "" << "";
+        QTest::newRow("17 characters") << "13800000000" << "abcdefgh123456789" << "" << badPassword;
+        QTest::newRow("letters only") << "13800000000" << "abcdefgh" << "" << "";
+        QTest::newRow("both empty") << "" << "" << badMobile << badPassword;
+    }
+
+    void loginValidation()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, password);
+        QFETCH(QString, mobileError);
+        QFETCH(QString, passwordError);
+        backend->onJson("/corvale/sys/login", {{"code", 500}, {"message", "密码错误"}});
+        auto *model = registry->get<LoginPageModel>();
+        model->setProperty("mobile", mobile);
+        model->setProperty("password", password);
+        model->loginFormValidate();
+        QCOMPARE(model->mobileError(), mobileError);
+        QCOMPARE(model->passwordError(), passwordError);
+        const int expected = mobileError.isEmpty() && passwordError.isEmpty() ? 1 : 0;
+        QTRY_COMPARE(backend->count("/corvale/sys/login"), expected);
+        QTRY_VERIFY(!model->submitBtnLoad());
+    }
+
+    void doublePressSendsOneRequest()
+    {
+        backend->onJson("/corvale/sys/login", {{"code", 500}, {"message", "密码错误"}});
+        backend->hold("/corvale/sys/login");
+        auto *model = registry->get<LoginPageModel>();
+        model->setProperty("mobile", "13800000000");
+        model->setProperty("password", "abcd1234");
+        model->loginFormValidate();
+        QVERIFY(model->submitBtnLoad());
+        model->loginFormValidate();
+        QTRY_COMPARE(backend->heldCount(), 1);
+        backend->release("/corvale/sys/login");
+        QTRY_VERIFY(!model->submitBtnLoad());
+        QCOMPARE(backend->count("/corvale/sys/login"), 1);
+        QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("密码错误"));
+        QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
+    }
+
+    void successfulSignIn()
+    {
+        backend->onJson("/corvale/sys/login",
+                        {{"code", 200}, {"data", QJsonObject{{"token", "tok-9"}, {"userInfo", userObject(42)}}}});
+        auto *model = registry->get<LoginPageModel>();
+        model->setProperty("mobile", "13800000001");
+        model->setProperty("password", "abcd1234");
+        model->loginFormValidate();
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/"));
+        QTRY_VERIFY(!model->submitBtnLoad());
+
+        const auto sent = backend->requests("/corvale/sys/login").first().json();
+        QCOMPARE(sent, (QJsonObject{{"mobile", "13800000001"}, {"password", "abcd1234"}, {"userDeviceId", ""},
+                                    {"byBearToken", false}}));
+        QCOMPARE(test::await(storage->getItem("userToken")), std::optional<QString>("tok-9"));
+        QTRY_COMPARE(test::await(storage->getItem("userId")), std::optional<QString>("42"));
+        QCOMPARE(registry->get<ApiService>()->token(), std::optional<QString>("tok-9"));
+        QCOMPARE(registry->get<UserInfoModel>()->user()->userName, QStringLiteral("小明"));
+        QCOMPARE(window.sizes, QList<QSize>{QSize(1250, 900)});
+        QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("登录成功"));
+        QCOMPARE(navigator->depth(), 2); // "/" opened on top of the sign-in screen
+    }
+
+    void unreadableUserAbortsAfterToken()
+    {
+        QJsonObject bad = userObject();
+        bad.remove("level");
+        backend->onJson("/corvale/sys/login", {{"code", 0}, {"data", QJsonObject{{"token", "tok-1"}, {"userInfo", bad}}}});
+        auto *model = registry->get<LoginPageModel>();
+        model->setProperty("mobile", "13800000001");
+        model->setProperty("password", "abcd1234");
+        model->loginFormValidate();
+        QTRY_VERIFY(backend->count("/corvale/sys/login") == 1 && !model->submitBtnLoad());
+        QCOMPARE(test::await(storage->getItem("userToken")), std::optional<QString>("tok-1"));
+        QVERIFY(!registry->get<UserInfoModel>()->isLoaded());
+        QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
+    }
+
+    void codeValidation_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("5") << "12345" << false;
+        QTest::newRow("6") << "123456" << true;
+        QTest::newRow("7") << "1234567" << false;
+    }
+
+    void codeValidation()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, valid);
+        auto *model = registry->get<RegisterPageModel>();
+        QCOMPARE(model->validateCodeValidator(code), valid ? QString() : QStringLiteral("验证码不能为空"));
+        QCOMPARE(model->userNameValidator(""), QStringLiteral("请输入您的昵称"));
+    }
+
+    void countdown()
+    {
+        backend->onJson("/corvale/sys/checkMobile", {{"code", 0}});
+        backend->onJson("/corvale/sys/senMobileSMS", {{"code", 0}, {"message", "验证码已发送"}});
+        auto *model = registry->get<RegisterPageModel>();
+
+        model->setProperty("mobile", "1380000000"); // 10 characters: nothing is sent
+        model->checkMobile();
+        QVERIFY(!model->isSendSMS());
+
+        model->setProperty("mobile", "13800000000");
+        model->checkMobile();
+        QVERIFY(model->isSendSMS()); // checking
+        QTRY_COMPARE(model->time(), 60);
+        QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("验证码已发送"));
+
+        model->checkMobile(); // a tap while counting does nothing
+        clock.advance(1000);
+        QCOMPARE(model->time(), 59);
+        clock.advance(58'000);
+        QCOMPARE(model->time(), 1);
+        QVERIFY(model->isSendSMS());
+        clock.advance(1000);
+        QCOMPARE(model->time(), 0);
+        QVERIFY(model->isSendSMS());
+        clock.advance(1000);
+        QVERIFY(!model->isSendSMS());
+        QCOMPARE(backend->count("/corvale/sys/checkMobile"), 1);
+        QCOMPARE(backend->count("/corvale/sys/senMobileSMS"), 1);
+    }
+
+    void refusedCheckReturnsToIdle()
+    {
+        backend->onJson("/corvale/sys/checkMobile", {{"code", 500}, {"message", "手机号已注册"}});
+        auto *model = registry->get<RegisterPageModel>();
+        model->setProperty("mobile", "13800000000");
+        model->checkMobile();
+        QTRY_VERIFY(!model->isSendSMS());
+        QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("手机号已注册"));
+        QCOMPARE(backend->count("/corvale/sys/senMobileSMS"), 0);
+    }
+
+    void registrationClearsFormThenOpensLogin()
+    {
+        backend->onJson("/corvale/sys/register", {{"code", 200}});
+        navigator->push(QStringLiteral("/register"));
+        auto *model = registry->get<RegisterPageModel>();
+        model->setProperty("userName", "小红");
+        model->setProperty("mobile", "13800000002");
+        model->setProperty("password", "abcd1234");
+        model->setProperty("validateCode", "123456");
+        model->registryFormValidate();
+        QTRY_VERIFY(backend->count("/corvale/sys/register") == 1 && !model->submitBtnLoad());
+        QCOMPARE(backend->requests("/corvale/sys/register").first().json(),
+                 (QJsonObject{{"userName", "小红"}, {"realName", "小红"}, {"mobile", "13800000002"},
+                              {"password", "abcd1234"}, {"validateCode", "123456"}, {"userDeviceId", ""}}));
+        QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("注册成功"));
+
+        clock.advance(1999);
+        QCOMPARE(model->property("userName").toString(), QStringLiteral("小红"));
+        QCOMPARE(navigator->currentRoute(), QStringLiteral("/register"));
+        clock.advance(1);
+        QCOMPARE(model->property("userName").toString(), QString());
+        QCOMPARE(model->property("validateCode").toString(), QString());
+        QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
+    }
+
+    void registryReleasesPageModels()
+    {
+        navigator->push(QStringLiteral("/register"));
+        QPointer<RegisterPageModel> first = registry->get<RegisterPageModel>();
+        QCOMPARE(registry->get<RegisterPageModel>(), first.data()); // built once
+        QSignalSpy released(registry.get(), &ModelRegistry::released);
+        first->setProperty("userName", "x");
+        navigator->back();
+        QCOMPARE(released.size(), 1);
+        QCOMPARE(first->property("userName").toString(), QString()); // onClose ran
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(registry->get<RegisterPageModel>() != nullptr);
+        // Permanent entries are never released.
+        QVERIFY(registry->peek<UserInfoModel>() != nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionModelsTest)
+#include "tst_sessionmodels.moc"

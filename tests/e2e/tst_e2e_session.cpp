@@ -1,0 +1,166 @@
+// The session end to end against the reference backend, headless (no QML): register with
+// the code the backend was told to send, sign in, restart with the stored session and land
+// on "/" with the user loaded; a token the backend no longer accepts sends the user to
+// "/login". The token lives in a real secret service on a private D-Bus session.
+#include "Await.h"
+#include "KeyringFixture.h"
+
+#include "account/LoginPageModel.h"
+#include "account/RegisterPageModel.h"
+#include "account/UserInfoModel.h"
+#include "app/GlobalModels.h"
+#include "core/ModelRegistry.h"
+#include "core/Navigator.h"
+#include "i18n/AppLocalizationDelegate.h"
+#include "i18n/LocalizationHelper.h"
+#include "net/ApiService.h"
+#include "net/BoxSettingsBackend.h"
+#include "net/StorageService.h"
+#include "platform/KeychainCredentialStore.h"
+#include "store/BoxStore.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorix;
+
+namespace {
+
+const QString SmsCode = QStringLiteral("246810");
+
+QString findDevserver()
+{
+    QDirIterator it(QStringLiteral(QUORIX_BUILD_DIR), {QStringLiteral("quorix-devserver")}, QDir::Files | QDir::Executable,
+                    QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class E2ESessionTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString devserver;
+    QProcess server;
+    test::KeyringFixture keyring;
+    QTemporaryDir serverData;
+    QTemporaryDir profile;
+    QUrl base;
+    std::unique_ptr<S> zh;
+    std::unique_ptr<store::BoxStore> boxes;
+    std::unique_ptr<ModelRegistry> registry;
+
+    // One start of the client core on the profile folder.
+    void startClient()
+    {
+        registry.reset();
+        boxes.reset();
+        boxes = std::make_unique<store::BoxStore>(profile.path());
+        registry = std::make_unique<ModelRegistry>(nullptr);
+        ModelRegistry::setInstance(registry.get());
+        initGlobalModels(*registry,
+                         std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(boxes.get()),
+                                                          std::make_unique<KeychainCredentialStore>(QStringLiteral("QuorixE2E")),
+                                                          QStringLiteral("userToken")),
+                         base);
+        registry->get<Navigator>()->push(QStringLiteral("/"));
+        test::await(registry->get<ApiService>()->initializeToken());
+        setupLocator(*registry);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        devserver = findDevserver();
+        if (devserver.isEmpty())
+            QSKIP("quorix-devserver is not built in this tree; the end-to-end session test needs it");
+        QString why;
+        QVERIFY2(keyring.start(true, &why), qPrintable(why));
+        const quint16 http = freePort();
+        const quint16 ws = freePort();
+        server.setProgram(devserver);
+        server.setArguments({"--listen", QStringLiteral("127.0.0.1:%1").arg(http), "--ws-listen",
+                             QStringLiteral("127.0.0.1:%1").arg(ws), "--data", serverData.path(), "--seed", "demo",
+                             "--sms-code", SmsCode});
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start();
+        QVERIFY(server.waitForStarted(20000));
+        base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(http));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, http);
+                return s.waitForConnected(500);
+            }(),
+            30000);
+        zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
+        LocalizationHelper::instance()->init(zh.get());
+    }
+
+    void cleanupTestCase()
+    {
+        registry.reset();
+        boxes.reset();
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(10000))
+                server.kill();
+        }
+        keyring.stop();
+    }
+
+    void registerSignInRestartAndRevoke()
+    {
+        startClient();
+        test::await(initializeApp(*registry));
+        QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"));
+
+        const QString mobile = QStringLiteral("139%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+        registry->get<Navigator>()->push(QStringLiteral("/register"));
+        auto *reg = registry->get<RegisterPageModel>();
+        reg->setProperty("userName", "端到端");
+        reg->setProperty("mobile", mobile);
+        reg->setProperty("password", "abcd1234");
+        reg->checkMobile();
+        QTRY_VERIFY_WITH_TIMEOUT(reg->time() > 0, 30000);
+        reg->setProperty("validateCode", SmsCode);
+        reg->registryFormValidate();
+        QTRY_COMPARE_WITH_TIMEOUT(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"), 30000);
+
+        auto *login = registry->get<LoginPageModel>();
+        login->setProperty("mobile", mobile);
+        login->setProperty("password", "abcd1234");
+        login->loginFormValidate();
+        QTRY_COMPARE_WITH_TIMEOUT(registry->get<Navigator>()->currentRoute(), QStringLiteral("/"), 30000);
+        QCOMPARE(registry->get<UserInfoModel>()->user()->mobile, mobile);
+
+        // Restart with the stored session: no sign-in screen, the user is loaded again.
+        startClient();
+        test::await(initializeApp(*registry));
+        QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/"));
+        QTRY_VERIFY_WITH_TIMEOUT(registry->get<UserInfoModel>()->isLoaded(), 30000);
+        QCOMPARE(registry->get<UserInfoModel>()->user()->userName, QStringLiteral("端到端"));
+
+        // A token the server does not know any more.
+        test::await(registry->get<StorageService>()->setItem("userToken", "revoked-token"));
+        startClient();
+        test::await(initializeApp(*registry));
+        QTRY_COMPARE_WITH_TIMEOUT(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"), 30000);
+        QVERIFY(!registry->get<UserInfoModel>()->isLoaded());
+    }
+};
+
+QTEST_GUILESS_MAIN(E2ESessionTest)
+#include "tst_e2e_session.moc"
