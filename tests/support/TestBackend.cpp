@@ -116,6 +116,13 @@ void TestBackend::wsSendToAll(const QString &text)
         socket->sendTextMessage(text);
 }
 
+void TestBackend::wsCloseAll()
+{
+    const QList<QWebSocket *> sockets = m_sockets;
+    for (QWebSocket *socket : sockets)
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+}
+
 bool TestBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     Request recorded;

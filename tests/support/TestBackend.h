@@ -71,6 +71,9 @@ public:
     QList<QUrl> wsConnections() const { return m_wsConnections; }
     QStringList wsFrames() const { return m_wsFrames; }
     void wsSendToAll(const QString &text);
+    // Closes every open WebSocket from the server side, as a server restart would.
+    void wsCloseAll();
+    int wsOpenCount() const { return int(m_sockets.size()); }
 
 signals:
     void requestReceived(const QString &path);

@@ -1,0 +1,118 @@
+#include "chat/ConversationListModel.h"
+
+namespace quorix::chat {
+
+int ConversationListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QHash<int, QByteArray> ConversationListModel::roleNames() const
+{
+    return {{GroupIdRole, "groupId"},
+            {GroupNameRole, "groupName"},
+            {GroupTypeRole, "groupType"},
+            {MemberCountsRole, "memberCounts"},
+            {GroupAvatarRole, "groupAvatar"},
+            {LastMsgContentRole, "lastMsgContent"},
+            {LastMsgUserNameRole, "lastMsgUserName"},
+            {LastMsgTimeRole, "lastMsgTime"},
+            {UnReadNumRole, "unReadNum"},
+            {IsPinnedRole, "isPinned"},
+            {IsMutedRole, "isMuted"},
+            {ChatGroupStatusRole, "chatGroupStatus"}};
+}
+
+QVariant ConversationListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Shown &r = m_shown.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case GroupNameRole: return r.groupName;
+    case GroupIdRole: return r.groupId;
+    case GroupTypeRole: return r.groupType;
+    case MemberCountsRole: return r.memberCounts;
+    case GroupAvatarRole: return r.groupAvatar;
+    case LastMsgContentRole: return r.lastMsgContent;
+    case LastMsgUserNameRole: return r.lastMsgUserName;
+    case LastMsgTimeRole: return r.lastMsgTime;
+    case UnReadNumRole: return r.unReadNum;
+    case IsPinnedRole: return r.isPinned;
+    case IsMutedRole: return r.isMuted;
+    case ChatGroupStatusRole: return r.chatGroupStatus;
+    default: return {};
+    }
+}
+
+ConversationListModel::Shown ConversationListModel::snapshot(const store::MsgListModel &row)
+{
+    Shown s;
+    s.groupId = row.groupId;
+    s.groupName = row.groupName;
+    s.groupAvatar = row.groupAvatar;
+    s.lastMsgContent = row.lastMsgContent;
+    s.lastMsgUserName = row.lastMsgUserName;
+    s.unReadNum = row.unReadNum;
+    s.groupType = row.groupType;
+    s.memberCounts = row.memberCounts;
+    s.lastMsgTime = row.lastMsgTime;
+    s.isPinned = row.isPinned;
+    s.isMuted = row.isMuted;
+    s.chatGroupStatus = row.chatGroupStatus;
+    return s;
+}
+
+void ConversationListModel::setRows(const QList<std::shared_ptr<store::MsgListModel>> &rows)
+{
+    // Rows before i already match the new order; each step settles row i.
+    for (int i = 0; i < rows.size(); ++i) {
+        const Shown wanted = snapshot(*rows.at(i));
+        int found = -1;
+        for (int j = i; j < m_rows.size(); ++j)
+            if (m_shown.at(j).groupId == wanted.groupId) {
+                found = j;
+                break;
+            }
+        if (found < 0) {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, rows.at(i));
+            m_shown.insert(i, wanted);
+            endInsertRows();
+            continue;
+        }
+        if (found != i) {
+            beginMoveRows({}, found, found, {}, i);
+            m_rows.move(found, i);
+            m_shown.move(found, i);
+            endMoveRows();
+        }
+        m_rows[i] = rows.at(i);
+        if (!(m_shown.at(i) == wanted)) {
+            m_shown[i] = wanted;
+            emit dataChanged(index(i), index(i));
+        }
+    }
+    if (m_rows.size() > rows.size()) {
+        beginRemoveRows({}, int(rows.size()), int(m_rows.size()) - 1);
+        m_rows.resize(rows.size());
+        m_shown.resize(rows.size());
+        endRemoveRows();
+    }
+}
+
+std::shared_ptr<store::MsgListModel> ConversationListModel::row(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows.at(index) : nullptr;
+}
+
+int ConversationListModel::indexOf(const QString &groupId) const
+{
+    for (int i = 0; i < m_shown.size(); ++i)
+        if (m_shown.at(i).groupId == groupId)
+            return i;
+    return -1;
+}
+
+} // namespace quorix::chat

@@ -1,0 +1,65 @@
+// ConversationListModel: the conversation rows as QML draws them, in display order.
+// setRows() brings the shown rows to a new ordered list with row moves, inserts, removals
+// and data changes, never a reset, so a message that lifts one row to the top moves that
+// row and leaves the others (and the view's scroll position) alone.
+#pragma once
+
+#include "store/records/MsgListModel.h"
+
+#include <QAbstractListModel>
+#include <QQmlEngine>
+
+#include <memory>
+
+namespace quorix::chat {
+
+class ConversationListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by MsgPageModel")
+
+public:
+    enum Roles {
+        GroupIdRole = Qt::UserRole + 1,
+        GroupNameRole,
+        GroupTypeRole,
+        MemberCountsRole,
+        GroupAvatarRole,
+        LastMsgContentRole,
+        LastMsgUserNameRole,
+        LastMsgTimeRole,
+        UnReadNumRole,
+        IsPinnedRole,
+        IsMutedRole,
+        ChatGroupStatusRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setRows(const QList<std::shared_ptr<store::MsgListModel>> &rows);
+    // The cached row behind a shown row; null when out of range.
+    std::shared_ptr<store::MsgListModel> row(int index) const;
+    int indexOf(const QString &groupId) const;
+
+private:
+    // What a row showed when it was last drawn: the cached objects change in place, so the
+    // comparison needs a copy of the shown values.
+    struct Shown
+    {
+        QString groupId, groupName, groupAvatar, lastMsgContent, lastMsgUserName, unReadNum;
+        qint64 groupType = 0, memberCounts = 0, lastMsgTime = 0;
+        bool isPinned = false, isMuted = false, chatGroupStatus = false;
+        bool operator==(const Shown &) const = default;
+    };
+    static Shown snapshot(const store::MsgListModel &row);
+
+    QList<std::shared_ptr<store::MsgListModel>> m_rows;
+    QList<Shown> m_shown;
+};
+
+} // namespace quorix::chat

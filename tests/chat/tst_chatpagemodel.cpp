@@ -1,0 +1,321 @@
+// ChatPageModel over a real cache, the loopback backend and a real WebSocket: opening a chat
+// with its group information and members, time separators, sending and its refusals, images
+// sent half a second apart, pushes for this and other chats, and the one-to-one chat creation.
+#include "ChatFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QDateTime>
+
+using namespace quorix;
+using namespace quorix::test;
+
+namespace {
+
+const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
+
+qint64 at(const QString &hhmmss)
+{
+    return QDateTime::fromString("2025-12-06 " + hhmmss, "yyyy-MM-dd HH:mm:ss").toMSecsSinceEpoch();
+}
+
+QJsonArray members(std::initializer_list<qint64> ids)
+{
+    QJsonArray out;
+    for (qint64 id : ids)
+        out.append(QJsonObject{{"userId", id}, {"userName", "u" + QString::number(id)}, {"createUser", 7}});
+    return out;
+}
+
+} // namespace
+
+class ChatPageModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Opens group g1 (a group chat unless groupType says otherwise) with the given members.
+    void open(ChatFixture &f, QJsonArray memberList, qint64 groupStatus = 0, qint64 createUser = 7, qint64 groupType = 1)
+    {
+        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", groupType, 0,
+                                                                           "2025-12-06 10:00:00", groupStatus, createUser)));
+        f.backend.onJson(Members, ChatFixture::ok(memberList));
+        await(f.chat.updateChatGroupId("g1"));
+        if (groupType == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(f.backend.count(Members) > 0 && !f.chat.memberList().isEmpty() == !memberList.isEmpty(), 20000);
+        QTest::qWait(20);
+    }
+
+private slots:
+    void timeSeparators_data()
+    {
+        QTest::addColumn<QStringList>("times"); // oldest first
+        QTest::addColumn<QList<bool>>("flags");
+        QTest::newRow("ten-minute gaps from the last separator")
+            << QStringList{"10:00:00", "10:05:00", "10:11:00", "10:30:00"} << QList<bool>{true, false, true, true};
+        QTest::newRow("exactly ten minutes apart") << QStringList{"10:00:00", "10:10:00"} << QList<bool>{true, false};
+        QTest::newRow("one message") << QStringList{"10:00:00"} << QList<bool>{true};
+        QTest::newRow("gap measured from the separator, not the previous message")
+            << QStringList{"10:00:00", "10:06:00", "10:12:00"} << QList<bool>{true, false, true};
+    }
+
+    void timeSeparators()
+    {
+        QFETCH(QStringList, times);
+        QFETCH(QList<bool>, flags);
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 0; i < times.size(); ++i)
+            f.store.updateChatMsg(f.message(QString::number(100 + i), "g1", 9, at(times[i])));
+        f.store.updateMsg(f.row("g1", "Team", 1));
+        f.backend.onJson(GroupInfo, QJsonObject{{"code", 500}, {"message", "x"}});
+        await(f.chat.updateChatGroupId("g1"));
+        f.chat.getChatMsgList();
+        auto *list = f.chat.messages();
+        QCOMPARE(list->rowCount(), times.size());
+        for (int i = 0; i < times.size(); ++i) {
+            const int row = int(times.size()) - 1 - i; // row 0 is the newest
+            QCOMPARE(list->index(row, 0).data(chat::ChatMessageListModel::ShowTimeFlagRole).toBool(), flags[i]);
+        }
+        // Display state only: the cached records keep their stored flag.
+        for (const auto &cached : f.store.getChatMsgList("g1", 0))
+            QVERIFY(!cached->showTimeFlag);
+    }
+
+    void openingLoadsInfoMembersAndStatus()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}), 1, 9);
+        QVERIFY(f.chat.currentChat());
+        QCOMPARE(f.chat.currentChat()->groupName, QStringLiteral("Team"));
+        QCOMPARE(f.chat.currentChat()->createUser, 9);
+        QVERIFY(f.chat.sendDisabled());
+        QCOMPARE(f.chat.memberList().size(), 2);
+        const auto stored = f.store.getMessage("g1");
+        QCOMPARE(stored->unReadNum, QStringLiteral("0"));
+        QCOMPARE(stored->lastMsgTime, at("10:00:00"));
+        QCOMPARE(f.backend.requests(GroupInfo).first().json(), (QJsonObject{{"chatGroupId", "g1"}}));
+    }
+
+    void badGroupInfoLeavesTheCachedConversation()
+    {
+        ChatFixture f;
+        f.store.updateMsg(f.row("g1", "Cached", 42));
+        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "not a time")));
+        f.backend.onJson(Members, ChatFixture::ok(QJsonArray{}));
+        await(f.chat.getChatGroupInfo());
+        QCOMPARE(f.store.getMessage("g1")->groupName, QStringLiteral("Cached"));
+        QCOMPARE(f.store.getMessage("g1")->lastMsgTime, 42);
+    }
+
+    void memberWithoutCreatorFailsTheWholeList()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}));
+        QCOMPARE(f.chat.memberList().size(), 2);
+        f.backend.onJson(Members, ChatFixture::ok(QJsonArray{QJsonObject{{"userId", 7}, {"createUser", 7}},
+                                                             QJsonObject{{"userId", 9}}}));
+        await(f.chat.getChatGroupMembers());
+        QCOMPARE(f.chat.memberList().size(), 2); // the previous list stays
+    }
+
+    void sendTextGoesOutAndClearsTheInput()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}));
+        QVERIFY(f.openSocket());
+        f.chat.setInputText("  ");
+        QVERIFY(await(f.chat.sendText()));
+        QTRY_COMPARE_WITH_TIMEOUT(f.sentChatFrames().size(), 1, 20000);
+        const QJsonObject sent = f.sentChatFrames().first();
+        QCOMPARE(sent.value("content").toObject(), (QJsonObject{{"text", "  "}}));
+        QCOMPARE(sent.value("chatGroupId").toString(), QStringLiteral("g1"));
+        QCOMPARE(sent.value("userId").toInteger(), Me);
+        QCOMPARE(sent.value("mobile").toString(), QStringLiteral("13800000001"));
+        QCOMPARE(sent.value("groupName").toString(), QStringLiteral("Team"));
+        QCOMPARE(sent.value("id").toString(), QString::number(f.clock.nowMs()));
+        QCOMPARE(sent.value("platFrom").toInteger(), 1);
+        QCOMPARE(f.chat.inputText(), QString());
+        // Nothing is added locally: the server's echo does that.
+        QCOMPARE(f.chat.messages()->rowCount(), 0);
+        QVERIFY(f.store.getChatMsgList("g1", 0).isEmpty());
+
+        // Two sends within one millisecond get different ids.
+        f.chat.setInputText("a");
+        QVERIFY(await(f.chat.sendText()));
+        f.chat.setInputText("b");
+        QVERIFY(await(f.chat.sendText()));
+        QTRY_COMPARE_WITH_TIMEOUT(f.sentChatFrames().size(), 3, 20000);
+        QSet<QString> ids;
+        for (const QJsonObject &m : f.sentChatFrames())
+            ids.insert(m.value("id").toString());
+        QCOMPARE(ids.size(), 3);
+    }
+
+    void refusedSends_data()
+    {
+        QTest::addColumn<QList<qint64>>("memberIds");
+        QTest::addColumn<qint64>("groupStatus");
+        QTest::addColumn<qint64>("creator");
+        QTest::addColumn<bool>("goesOut");
+        QTest::newRow("not a member") << QList<qint64>{9, 12} << qint64(0) << qint64(9) << false;
+        QTest::newRow("sending disabled, not the creator") << QList<qint64>{7, 9} << qint64(1) << qint64(9) << false;
+        QTest::newRow("sending disabled, the creator") << QList<qint64>{7, 9} << qint64(1) << qint64(7) << true;
+        QTest::newRow("member, sending allowed") << QList<qint64>{7, 9} << qint64(0) << qint64(9) << true;
+    }
+
+    void refusedSends()
+    {
+        QFETCH(QList<qint64>, memberIds);
+        QFETCH(qint64, groupStatus);
+        QFETCH(qint64, creator);
+        QFETCH(bool, goesOut);
+        ChatFixture f;
+        QJsonArray list;
+        for (qint64 id : memberIds)
+            list.append(QJsonObject{{"userId", id}, {"createUser", creator}});
+        open(f, list, groupStatus, creator);
+        QVERIFY(f.openSocket());
+        f.chat.setInputText("hello");
+        QCOMPARE(await(f.chat.sendText()), goesOut);
+        QTest::qWait(100);
+        QCOMPARE(f.sentChatFrames().size(), goesOut ? 1 : 0);
+        QCOMPARE(f.chat.inputText(), goesOut ? QString() : QStringLiteral("hello"));
+        QVERIFY(f.toasts.isEmpty()); // refusals are silent
+    }
+
+    void emptyInputSendsNothing()
+    {
+        ChatFixture f;
+        open(f, members({7}));
+        QVERIFY(f.openSocket());
+        QVERIFY(!await(f.chat.sendText()));
+        QTest::qWait(50);
+        QVERIFY(f.sentChatFrames().isEmpty());
+    }
+
+    void sendWhileOfflineKeepsTheTextAndToasts()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}));
+        f.chat.setInputText("draft");
+        QVERIFY(!await(f.chat.sendText()));
+        QCOMPARE(f.toasts, QStringList{"err:发送失败，稍后再试"});
+        QCOMPARE(f.chat.inputText(), QStringLiteral("draft"));
+    }
+
+    void threeImagesHalfASecondApartInOrder()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}));
+        QVERIFY(f.openSocket());
+        const qint64 start = f.clock.nowMs();
+        auto sending = f.chat.sendImagePaths({"https://img/1.png", "https://img/2.png", "https://img/3.png"});
+        QVERIFY(f.overlay.isShown());
+        for (int n = 1; n <= 3; ++n) {
+            f.clock.advance(499);
+            QTest::qWait(20);
+            QCOMPARE(f.sentChatFrames().size(), n - 1);
+            f.clock.advance(1);
+            QTRY_COMPARE_WITH_TIMEOUT(f.sentChatFrames().size(), n, 20000);
+        }
+        await(std::move(sending));
+        QVERIFY(!f.overlay.isShown());
+        const auto frames = f.sentChatFrames();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(frames[i].value("contentType").toInteger(), 2);
+            QCOMPARE(frames[i].value("content").toObject(), (QJsonObject{{"fullPath", QStringLiteral("https://img/%1.png").arg(i + 1)}}));
+            QCOMPARE(frames[i].value("timestamp").toInteger(), start + 500 * (i + 1));
+        }
+    }
+
+    void pushesReachOnlyTheOpenChat()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.store.updateChatMsg(f.message("1", "g1", 9, 1000));
+        open(f, members({7, 9}));
+        f.chat.getChatMsgList();
+        QSignalSpy inserted(f.chat.messages(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(f.chat.messages(), &QAbstractItemModel::modelReset);
+        f.chat.addMessage(f.message("2", "other", 9, 2000));
+        QCOMPARE(f.chat.messages()->rowCount(), 1);
+        f.chat.addMessage(f.message("3", "g1", 9, 3000));
+        QCOMPARE(f.chat.messages()->rowCount(), 2);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(f.chat.messages()->index(0, 0).data(chat::ChatMessageListModel::MsgIdRole).toString(), QStringLiteral("3"));
+    }
+
+    void imagesOfTheChatForTheViewer()
+    {
+        ChatFixture f;
+        f.store.updateChatMsg(f.message("1", "g1", 9, 1000, 2));
+        f.store.updateChatMsg(f.message("2", "g1", 9, 2000, 1));
+        f.store.updateChatMsg(f.message("3", "g1", 9, 3000, 2));
+        open(f, members({7, 9}));
+        f.chat.getChatMsgList();
+        QCOMPARE(f.chat.msgImgPaths(), (QStringList{"https://img/1.png", "https://img/3.png"}));
+        f.chat.enlargeImg("3_7");
+        QCOMPARE(f.chat.imgIndex(), 1);
+        f.chat.enlargeImg("2_7");
+        QCOMPARE(f.chat.imgIndex(), -1);
+    }
+
+    void groupStatusChangeDisablesSending()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}), 0, 9);
+        QVERIFY(!f.chat.sendDisabled());
+        f.chat.updateChatGroupStatus(true);
+        QVERIFY(f.chat.sendDisabled());
+        QVERIFY(f.chat.currentChat()->chatGroupStatus);
+    }
+
+    void createSingleChatWithAFriend()
+    {
+        ChatFixture f;
+        f.backend.onJson("/corvale/imChatGroup/createSingleChat", ChatFixture::ok(QJsonObject{{"groupId", "s1"}}));
+        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 9)));
+        await(f.chat.createSingleChat("bob", 9, Me));
+        const QJsonObject body = f.backend.requests("/corvale/imChatGroup/createSingleChat").first().json();
+        QCOMPARE(body, (QJsonObject{{"friendName", "bob"}, {"fromUser", 9}, {"toUser", 7}}));
+        QCOMPARE(f.chat.chatGroupId(), QStringLiteral("s1"));
+        QVERIFY(f.chat.currentChat());
+        QCOMPARE(f.chat.friendUserId(), std::optional<qint64>(9));
+        QVERIFY(!f.overlay.isShown());
+    }
+
+    void createSingleChatRefused()
+    {
+        ChatFixture f;
+        f.backend.onJson("/corvale/imChatGroup/createSingleChat", QJsonObject{{"code", 500}, {"message", "不是好友"}});
+        await(f.chat.createSingleChat("bob", 9, Me));
+        QCOMPARE(f.toasts, QStringList{"err:不是好友"});
+        QVERIFY(!f.overlay.isShown());
+        QCOMPARE(f.chat.chatGroupId(), QString());
+    }
+
+    void friendDialogs()
+    {
+        ChatFixture f;
+        QStringList opened;
+        f.chat.hooks().openFriendProfile = [&](const QString &mobile) { opened.append("profile " + mobile); };
+        f.chat.hooks().openFriendApply = [&](qint64 id) { opened.append("apply " + QString::number(id)); };
+        f.store.updateContactsList(QJsonObject{{"friendId", 9}, {"userName", "bob"}, {"realName", "Bob"},
+                                               {"friendMobile", "13800000002"}, {"friendName", "Bob"}},
+                                   "B");
+        f.chat.goFriendInfo(Me);
+        f.chat.goFriendInfo(12);
+        f.chat.goFriendInfo(9);
+        f.chat.sendFriendApply(); // no other person known yet
+        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 12)));
+        await(f.chat.updateChatGroupId("s1"));
+        f.chat.sendFriendApply();
+        QCOMPARE(opened, (QStringList{"profile 13800000002", "apply 12"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ChatPageModelTest)
+#include "tst_chatpagemodel.moc"

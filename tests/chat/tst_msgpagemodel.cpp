@@ -1,0 +1,240 @@
+// MsgPageModel over a real cache and the loopback backend: the order of rows, the badge,
+// the search filter, row moves instead of resets, the catch-up after sign-in with its
+// failure cases, and opening conversations.
+#include "ChatFixture.h"
+
+#include <QAbstractItemModelTester>
+
+using namespace quorix;
+using namespace quorix::test;
+
+namespace {
+
+const QString GroupList = QStringLiteral("/corvale/imChatGroup/getMyChatGroupList");
+const QString History = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
+
+QStringList shownIds(const QAbstractItemModel &model)
+{
+    QStringList ids;
+    for (int i = 0; i < model.rowCount(); ++i)
+        ids.append(model.index(i, 0).data(chat::ConversationListModel::GroupIdRole).toString());
+    return ids;
+}
+
+} // namespace
+
+class MsgPageModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void order_data()
+    {
+        // Each row: id, pinned, muted, time.
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("newest first") << QStringList{"a,0,0,1", "b,0,0,3", "c,0,0,2"} << QStringList{"b", "c", "a"};
+        QTest::newRow("pinned before newer") << QStringList{"a,1,0,1", "b,0,0,9"} << QStringList{"a", "b"};
+        QTest::newRow("muted after older") << QStringList{"a,0,1,9", "b,0,0,1"} << QStringList{"b", "a"};
+        QTest::newRow("two pinned, one muted") << QStringList{"x,0,0,9", "pm,1,1,8", "p,1,0,1", "m,0,1,10"}
+                                               << QStringList{"p", "pm", "x", "m"};
+    }
+
+    void order()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, expected);
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.msgs.conversations(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const QString &spec : rows) {
+            const QStringList p = spec.split(',');
+            f.store.updateMsg(f.row(p[0], p[0], p[3].toLongLong(), "0", p[1] == "1", p[2] == "1"));
+        }
+        f.msgs.updateMsgList();
+        QCOMPARE(shownIds(*f.msgs.conversations()), expected);
+    }
+
+    void badge_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // unread,muted
+        QTest::addColumn<int>("total");
+        QTest::newRow("unmuted five") << QStringList{"5,0"} << 5;
+        QTest::newRow("muted five counts nothing") << QStringList{"5,1"} << 0;
+        QTest::newRow("mixed") << QStringList{"5,0", "5,1", "0,0", "2,0"} << 7;
+        QTest::newRow("nothing unread") << QStringList{"0,0", "0,1"} << 0;
+    }
+
+    void badge()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, total);
+        ChatFixture f;
+        int i = 0;
+        for (const QString &spec : rows) {
+            const QStringList p = spec.split(',');
+            ++i;
+            f.store.updateMsg(f.row(QString::number(i), "r", i, p[0], false, p[1] == "1"));
+        }
+        f.msgs.updateMsgList();
+        QCOMPARE(f.msgs.unreadTotal(), total);
+        QCOMPARE(f.badges.last(), total);
+    }
+
+    void searchFilter()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.msgs.filtered(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.store.updateMsg(f.row("1", "Abc", 3));
+        f.store.updateMsg(f.row("2", "xAB", 2));
+        f.store.updateMsg(f.row("3", "a b", 1));
+        f.msgs.updateMsgList();
+        f.msgs.updateSearchText(QStringLiteral("  ab "));
+        QCOMPARE(shownIds(*f.msgs.filtered()), (QStringList{"1", "2"}));
+        f.msgs.updateSearchText(QString());
+        QCOMPARE(f.msgs.filtered()->rowCount(), 3);
+    }
+
+    void arrivingMessageMovesOneRowWithoutReset()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.msgs.conversations(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 1; i <= 4; ++i)
+            f.store.updateMsg(f.row(QString::number(i), "g" + QString::number(i), i * 1000));
+        f.msgs.updateMsgList();
+        QCOMPARE(shownIds(*f.msgs.conversations()), (QStringList{"4", "3", "2", "1"}));
+
+        QSignalSpy resets(f.msgs.conversations(), &QAbstractItemModel::modelReset);
+        QSignalSpy moves(f.msgs.conversations(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserts(f.msgs.conversations(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changes(f.msgs.conversations(), &QAbstractItemModel::dataChanged);
+        f.menuKey = "contacts"; // not looking at the list: the message counts as unread
+        f.store.updateChatMsg(f.message("900", "1", 9, 99'000));
+        QCOMPARE(shownIds(*f.msgs.conversations()), (QStringList{"1", "4", "3", "2"}));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserts.size(), 0);
+        QVERIFY(moves.size() >= 1);
+        QVERIFY(changes.size() >= 1);
+        QCOMPARE(f.msgs.conversations()->index(0, 0).data(chat::ConversationListModel::UnReadNumRole).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(f.msgs.unreadTotal(), 1);
+
+        // A message for a conversation not listed yet is one inserted row.
+        f.store.updateChatMsg(f.message("901", "new", 9, 100'000));
+        QCOMPARE(inserts.size(), 1);
+        QCOMPARE(shownIds(*f.msgs.conversations()).first(), QStringLiteral("new"));
+        QCOMPARE(resets.size(), 0);
+    }
+
+    void catchUpFetchesOnlyGroupsWithUnreadMessages()
+    {
+        ChatFixture f;
+        f.menuKey = "contacts";
+        f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "Team", 1, 3),
+                                                               ChatFixture::groupInfo("g2", "Quiet", 1, 0)}));
+        f.backend.onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history("m3", 9, "2025-12-06 10:02:00"),
+                                                             ChatFixture::history("m2", 9, "2025-12-06 10:01:00"),
+                                                             ChatFixture::history("m1", 9, "2025-12-06 10:00:00")}));
+        await(f.msgs.getMyChatGroupList());
+        QVERIFY(!f.msgs.loading());
+        QCOMPARE(f.backend.count(History), 1);
+        const QJsonObject body = f.backend.requests(History).first().json();
+        QCOMPARE(body, (QJsonObject{{"groupId", "g1"}, {"pageNum", 1}, {"pageSize", 3}}));
+        QCOMPARE(f.backend.requests(GroupList).first().json(), (QJsonObject{{"pageNumber", 1}, {"pageSize", 500}}));
+
+        const auto page = f.store.getChatMsgList("g1", 0);
+        QCOMPARE(page.size(), 3);
+        QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("3"));
+        QCOMPARE(f.store.getMessage("g1")->lastMsgContent, QStringLiteral("hist"));
+        QVERIFY(!f.store.getMessage("g2"));
+        QCOMPARE(f.msgs.unreadTotal(), 3);
+
+        // Running it again stores nothing twice and counts nothing twice.
+        await(f.msgs.getMyChatGroupList());
+        QCOMPARE(f.store.getChatMsgList("g1", 0).size(), 3);
+        QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("3"));
+    }
+
+    void catchUpKeepsCachedRedEnvelopes()
+    {
+        ChatFixture f;
+        auto envelope = f.message("r1", "g1", 9, 1000, 7);
+        envelope->content = store::boxValueFromJson(QJsonObject{{"state", "taken"}});
+        f.store.updateChatMsg(envelope);
+        f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "Team", 1, 1)}));
+        f.backend.onJson(History, ChatFixture::ok(QJsonArray{
+                                      ChatFixture::history("r1", 9, "2025-12-06 10:02:00", 7, {{"state", "open"}})}));
+        await(f.msgs.getMyChatGroupList());
+        QCOMPARE(f.store.getChatMsgList("g1", 0).first()->content.member(u"state").toString(), QStringLiteral("taken"));
+    }
+
+    void catchUpRefusalShowsTheMessageOnce()
+    {
+        ChatFixture f;
+        f.backend.onJson(GroupList, QJsonObject{{"code", 500}, {"message", "服务繁忙"}});
+        await(f.msgs.getMyChatGroupList());
+        QCOMPARE(f.toasts, QStringList{"err:服务繁忙"});
+        QVERIFY(!f.msgs.loading());
+        QCOMPARE(f.backend.count(History), 0);
+    }
+
+    void badTimeStopsTheCatchUpAtThatGroup()
+    {
+        ChatFixture f;
+        f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "A", 1, 1),
+                                                               ChatFixture::groupInfo("g2", "B", 1, 1, "yesterday"),
+                                                               ChatFixture::groupInfo("g3", "C", 1, 1)}));
+        f.backend.onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history("h1", 9, "2025-12-06 10:00:00")}));
+        QSignalSpy loading(&f.msgs, &chat::MsgPageModel::loadingChanged);
+        await(f.msgs.getMyChatGroupList());
+        QCOMPARE(f.backend.count(History), 1);
+        QCOMPARE(f.backend.requests(History).first().json().value("groupId").toString(), QStringLiteral("g1"));
+        QVERIFY(!f.msgs.loading());
+        QCOMPARE(loading.size(), 2);
+    }
+
+    void badHistoryTimeMergesNothingOfThatGroup()
+    {
+        ChatFixture f;
+        f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "A", 1, 2)}));
+        f.backend.onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history("h2", 9, "10 o'clock"),
+                                                             ChatFixture::history("h1", 9, "2025-12-06 10:00:00")}));
+        await(f.msgs.getMyChatGroupList());
+        QVERIFY(f.store.getChatMsgList("g1", 0).isEmpty());
+        QVERIFY(!f.msgs.loading());
+    }
+
+    void goChatOpensTheNoticeRow()
+    {
+        ChatFixture f;
+        f.store.updateMsg(f.row("SystemNotice", "公告通知", 5, "2", false, false, 3));
+        f.msgs.updateMsgList();
+        await(f.msgs.goChat(f.store.getMessage("SystemNotice")));
+        QCOMPARE(f.menuKey, QStringLiteral("notice"));
+        QCOMPARE(f.chatTitle, QStringLiteral("公告通知"));
+        QCOMPARE(f.chat.chatGroupId(), QStringLiteral("SystemNotice"));
+        QCOMPARE(f.chat.messages()->rowCount(), 0);
+        QCOMPARE(f.store.getMessage("SystemNotice")->unReadNum, QStringLiteral("0"));
+        QCOMPARE(f.backend.requests().size(), 0);
+    }
+
+    void goChatOpensAGroupWithItsCount()
+    {
+        ChatFixture f;
+        f.store.updateMsg(f.row("g1", "Team", 5, "4", false, false, 1, 5));
+        f.store.updateChatMsg(f.message("1", "g1", 9, 1000));
+        f.backend.onJson("/corvale/imChatGroup/getChatGroupInfo", ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0)));
+        f.backend.onJson("/corvale/imChatGroup/getChatGroupMembers", ChatFixture::ok(QJsonArray{}));
+        f.msgs.updateMsgList();
+        f.menuKey = "contacts";
+        await(f.msgs.goChat(f.store.getMessage("g1")));
+        QCOMPARE(f.chatTitle, QStringLiteral("Team(5)"));
+        QCOMPARE(f.menuKey, QStringLiteral("msg"));
+        QCOMPARE(f.chat.chatGroupId(), QStringLiteral("g1"));
+        QCOMPARE(f.chat.messages()->rowCount(), 1);
+        QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("0"));
+        QCOMPARE(f.msgs.unreadTotal(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(MsgPageModelTest)
+#include "tst_msgpagemodel.moc"
