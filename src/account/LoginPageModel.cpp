@@ -4,6 +4,7 @@
 #include "account/UserInfoModel.h"
 #include "core/Log.h"
 #include "core/ModelRegistry.h"
+#include "core/SessionSteps.h"
 #include "core/Navigator.h"
 #include "core/ToastService.h"
 #include "core/WindowUtils.h"
@@ -80,8 +81,14 @@ QCoro::Task<void> LoginPageModel::useLogin()
             co_await registry->get<StorageService>()->setItem(StorageService::TokenKey, token);
             registry->get<ApiService>()->setToken(token);
             co_await registry->get<UserInfoModel>()->updateUserInfo(data.value(QStringLiteral("userInfo")).toMap());
-            // The real-time connection, the calling kit, the contacts and the conversation
-            // list join this sequence with the subsystems that provide them.
+            // The real-time connection and the conversation catch-up; the calling kit and the
+            // contacts join this sequence with the subsystems that provide them.
+            if (auto *steps = registry->peek<SessionSteps>()) {
+                QCoro::Task<void> chain = steps->run(true);
+                co_await chain;
+            }
+            if (!self)
+                co_return;
             registry->get<WindowUtils>()->resize(1250, 900);
             registry->get<Navigator>()->pushUnlessCurrent(QStringLiteral("/"));
         } else {

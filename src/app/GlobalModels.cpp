@@ -9,6 +9,7 @@
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "core/ServiceLocator.h"
+#include "core/SessionSteps.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
 #include "core/WindowUtils.h"
@@ -63,9 +64,13 @@ QCoro::Task<void> initializeApp(ModelRegistry &registry)
                 navigator->replace(QStringLiteral("/login"));
             co_return;
         }
-        // The real-time connection, the calling kit, the contacts, the conversation list and
-        // the badges follow here as their subsystems arrive.
         co_await r->get<UserInfoModel>()->getUserInfo();
+        // The real-time connection and the conversation catch-up; the calling kit and the
+        // contacts follow here as their subsystems arrive.
+        if (auto *steps = r->peek<SessionSteps>()) {
+            QCoro::Task<void> chain = steps->run(false);
+            co_await chain;
+        }
     } catch (const std::exception &e) {
         qCWarning(lcCore).noquote() << "❌ _initializeApp 出错 " + QString::fromUtf8(e.what());
     }
