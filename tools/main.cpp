@@ -1,6 +1,6 @@
 // quorix-box: inspect, verify, compact and load box files.
 
-#include "BoxInspection.h"
+#include "BoxFileReader.h"
 #include "TypedJson.h"
 
 #include "store/BoxStore.h"

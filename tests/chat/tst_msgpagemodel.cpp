@@ -46,8 +46,8 @@ private slots:
         QFETCH(QStringList, expected);
         ChatFixture f;
         QAbstractItemModelTester tester(f.msgs.conversations(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        for (const QString &spec : rows) {
-            const QStringList p = spec.split(',');
+        for (const QString &rowText : rows) {
+            const QStringList p = rowText.split(',');
             f.store.updateMsg(f.row(p[0], p[0], p[3].toLongLong(), "0", p[1] == "1", p[2] == "1"));
         }
         f.msgs.updateMsgList();
@@ -70,8 +70,8 @@ private slots:
         QFETCH(int, total);
         ChatFixture f;
         int i = 0;
-        for (const QString &spec : rows) {
-            const QStringList p = spec.split(',');
+        for (const QString &rowText : rows) {
+            const QStringList p = rowText.split(',');
             ++i;
             f.store.updateMsg(f.row(QString::number(i), "r", i, p[0], false, p[1] == "1"));
         }

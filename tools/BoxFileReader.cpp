@@ -1,4 +1,4 @@
-#include "BoxInspection.h"
+#include "BoxFileReader.h"
 
 #include "store/BoxFiles.h"
 
