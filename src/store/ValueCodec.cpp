@@ -215,7 +215,7 @@ quint32 ValueWriter::writeFrame(const BoxKey &key, const BoxValue *value) {
 
 QString StringInterner::get(const char *data, qsizetype size) {
     const std::string_view view(data, size_t(size));
-    Slot &slot = m_slots[qHashBits(data, size_t(size)) % m_slots.size()];
+    Slot &slot = m_slots[qHashBits(data, size_t(size)) % kSlots];
     if (slot.bytes != view) {
         slot.bytes = view;
         slot.string = QString::fromUtf8(data, size);

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QtEndian>
 #include <cstring>
-#include <array>
+#include <vector>
 #include <string_view>
 
 namespace quorix::store {
@@ -71,7 +71,9 @@ private:
         std::string_view bytes;
         QString string;
     };
-    std::array<Slot, 4096> m_slots;
+    static constexpr size_t kSlots = 4096;
+    // On the heap: 160 KB is too much for the stack of whatever thread reads a file.
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
 };
 
 // Reads encoded data from a byte range; reading past its end throws "Not enough bytes available.".
