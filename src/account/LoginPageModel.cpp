@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/ModelRegistry.h"
 #include "core/SessionSteps.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "core/Navigator.h"
 #include "core/ToastService.h"
 #include "core/WindowUtils.h"
@@ -90,6 +91,10 @@ QCoro::Task<void> LoginPageModel::useLogin()
             if (!self)
                 co_return;
             registry->get<WindowUtils>()->resize(1250, 900);
+            // The first signed-in view: the conversation list with no chat open.
+            auto *layout = registry->get<MainLayoutPageModel>();
+            layout->updateMenuKey(MainLayoutPageModel::MenuMsg);
+            layout->updateChatTitle(QString());
             registry->get<Navigator>()->pushUnlessCurrent(QStringLiteral("/"));
         } else {
             registry->get<ToastService>()->showToast(reply.value(QStringLiteral("message")).toString(),

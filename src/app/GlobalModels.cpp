@@ -13,6 +13,8 @@
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
 #include "core/WindowUtils.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
 #include "net/CameraHelper.h"
 #include "net/FilePickerHelper.h"
@@ -27,7 +29,7 @@ void initGlobalModels(ModelRegistry &registry, std::unique_ptr<StorageService> s
     registry.setNavigator(navigator);
     auto *toast = registry.registerPermanent(new ToastService(nullptr));
     auto *overlay = registry.registerPermanent(new LoadingOverlayState(nullptr));
-    registry.registerPermanent(new WindowUtils(nullptr));
+    auto *window = registry.registerPermanent(new WindowUtils(nullptr));
     registry.registerPermanent(new TimeFormat(nullptr));
     auto *settings = registry.registerPermanent(storage.release());
     auto *api = registry.registerPermanent(new ApiService(settings, toast, navigator));
@@ -37,6 +39,8 @@ void initGlobalModels(ModelRegistry &registry, std::unique_ptr<StorageService> s
 
     // The model table. Types whose subsystems are not in this build are not registered yet.
     registry.registerPermanent(new UserInfoModel);
+    auto *home = registry.registerPermanent(new HomePageModel(window));
+    registry.registerPermanent(new MainLayoutPageModel(window, home));
     registry.registerLazy<RegisterPageModel>([] { return new RegisterPageModel; });
     registry.registerLazy<LoginPageModel>([] { return new LoginPageModel; });
     registry.registerLazy<CameraHelper>([] { return new CameraHelper; });

@@ -14,7 +14,7 @@ public:
     // Throws std::runtime_error when the window cannot take the size.
     virtual void resize(int width, int height) = 0;
     virtual void minimize() = 0;
-    virtual void toggleMaximize() = 0;
+    virtual void maximize() = 0;
     // Starts moving the window with the pointer (the window has no system title bar).
     virtual void startDrag() = 0;
     // A close request from our own close button: the shell decides (hide to tray).

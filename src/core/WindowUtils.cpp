@@ -35,10 +35,10 @@ void WindowUtils::minimize()
         m_host->minimize();
 }
 
-void WindowUtils::toggleMaximize()
+void WindowUtils::maximize()
 {
     if (m_host)
-        m_host->toggleMaximize();
+        m_host->maximize();
 }
 
 void WindowUtils::close()

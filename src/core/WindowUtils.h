@@ -26,7 +26,7 @@ public:
 
     Q_INVOKABLE void resize(int width, int height);
     Q_INVOKABLE void minimize();
-    Q_INVOKABLE void toggleMaximize();
+    Q_INVOKABLE void maximize();
     Q_INVOKABLE void close();
     // dragWindow of the page frames: never waits.
     Q_INVOKABLE void dragWindow();

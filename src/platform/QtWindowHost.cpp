@@ -31,13 +31,9 @@ void QtWindowHost::minimize()
         m_window->showMinimized();
 }
 
-void QtWindowHost::toggleMaximize()
+void QtWindowHost::maximize()
 {
-    if (!m_window)
-        return;
-    if (m_window->windowStates() & Qt::WindowMaximized)
-        m_window->showNormal();
-    else
+    if (m_window)
         m_window->showMaximized();
 }
 

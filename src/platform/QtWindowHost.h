@@ -22,7 +22,7 @@ public:
 
     void resize(int width, int height) override;
     void minimize() override;
-    void toggleMaximize() override;
+    void maximize() override;
     void startDrag() override;
     void requestClose() override;
 

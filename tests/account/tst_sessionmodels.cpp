@@ -3,6 +3,7 @@
 // clock, and the registration clearing its form and opening "/login" after 2 s.
 #include "Await.h"
 #include "ManualClock.h"
+#include "RecordingWindowHost.h"
 #include "TestBackend.h"
 
 #include "account/GeTuiModel.h"
@@ -15,6 +16,8 @@
 #include "core/ToastService.h"
 #include "core/WindowHost.h"
 #include "core/WindowUtils.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
@@ -29,15 +32,7 @@ using quorix::test::TestBackend;
 
 namespace {
 
-struct RecordingWindow : WindowHost
-{
-    QList<QSize> sizes;
-    void resize(int w, int h) override { sizes.append(QSize(w, h)); }
-    void minimize() override {}
-    void toggleMaximize() override {}
-    void startDrag() override {}
-    void requestClose() override {}
-};
+using RecordingWindow = test::RecordingWindowHost;
 
 QJsonObject userObject(int id = 42)
 {
@@ -80,12 +75,14 @@ private slots:
         registry->setNavigator(navigator);
         auto *toast = registry->registerPermanent(new ToastService(nullptr));
         registry->registerPermanent(new LoadingOverlayState(nullptr));
-        registry->registerPermanent(new WindowUtils(nullptr))->setHost(&window);
+        auto *windowUtils = registry->registerPermanent(new WindowUtils(nullptr));
+        windowUtils->setHost(&window);
         storage = registry->registerPermanent(new StorageService(std::make_unique<MemorySettingsBackend>(), nullptr,
                                                                  QStringLiteral("userToken")));
         auto *api = registry->registerPermanent(new ApiService(storage, toast, navigator));
         api->setBaseUrl(backend->baseUrl());
         registry->registerPermanent(new UserInfoModel);
+        registry->registerPermanent(new MainLayoutPageModel(windowUtils, registry->registerPermanent(new HomePageModel(windowUtils))));
         registry->registerLazy<GeTuiModel>([] { return new GeTuiModel; });
         registry->registerLazy<LoginPageModel>([] { return new LoginPageModel; });
         registry->registerLazy<RegisterPageModel>([] { return new RegisterPageModel; });
@@ -157,11 +154,20 @@ private slots:
     {
         backend->onJson("/corvale/sys/login",
                         {{"code", 200}, {"data", QJsonObject{{"token", "tok-9"}, {"userInfo", userObject(42)}}}});
+        // What a previous session left in the main window: sign-in resets the menu and the
+        // open chat, nothing else.
+        auto *layout = registry->get<MainLayoutPageModel>();
+        layout->updateMenuKey("contacts");
+        layout->updateChatTitle("old chat");
+        layout->updateSearchFriends(true);
         auto *model = registry->get<LoginPageModel>();
         model->setProperty("mobile", "13800000001");
         model->setProperty("password", "abcd1234");
         model->loginFormValidate();
         QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/"));
+        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+        QCOMPARE(layout->chatTitle(), QString());
+        QVERIFY(layout->searchFriends());
         QTRY_VERIFY(!model->submitBtnLoad());
 
         const auto sent = backend->requests("/corvale/sys/login").first().json();

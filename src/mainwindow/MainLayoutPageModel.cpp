@@ -1,0 +1,82 @@
+#include "mainwindow/MainLayoutPageModel.h"
+
+#include "core/WindowUtils.h"
+#include "mainwindow/HomePageModel.h"
+
+namespace quorix {
+
+MainLayoutPageModel::MainLayoutPageModel(WindowUtils *window, HomePageModel *home, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_home(home)
+{
+    connect(this, &MainLayoutPageModel::menuKeyChanged, this, &MainLayoutPageModel::contentPaneChanged);
+    connect(this, &MainLayoutPageModel::chatTitleChanged, this, &MainLayoutPageModel::contentPaneChanged);
+    connect(this, &MainLayoutPageModel::searchFriendsChanged, this, &MainLayoutPageModel::contentPaneChanged);
+}
+
+QString MainLayoutPageModel::contentPaneFor(const QString &menuKey, const QString &chatTitle, bool searchFriends)
+{
+    if (menuKey == MenuMsg && !chatTitle.isEmpty())
+        return PaneChat;
+    if (menuKey == MenuContacts && searchFriends)
+        return PaneFriendProfile;
+    if (menuKey == MenuNotice)
+        return PaneNotice;
+    return {};
+}
+
+QString MainLayoutPageModel::contentPane() const
+{
+    return contentPaneFor(m_menuKey, m_chatTitle, m_searchFriends);
+}
+
+void MainLayoutPageModel::updateMenuKey(const QString &key)
+{
+    if (m_menuKey == key)
+        return;
+    m_menuKey = key;
+    emit menuKeyChanged();
+}
+
+void MainLayoutPageModel::updateChatTitle(const QString &title)
+{
+    if (m_chatTitle == title)
+        return;
+    m_chatTitle = title;
+    emit chatTitleChanged();
+}
+
+void MainLayoutPageModel::updateSearchFriends(bool shown)
+{
+    if (m_searchFriends == shown)
+        return;
+    m_searchFriends = shown;
+    emit searchFriendsChanged();
+}
+
+void MainLayoutPageModel::updateCurrentFriendMobile(const QString &mobile)
+{
+    if (m_currentFriendMobile == mobile)
+        return;
+    m_currentFriendMobile = mobile;
+    emit currentFriendMobileChanged();
+}
+
+void MainLayoutPageModel::updateIsChatSet()
+{
+    m_isChatSet = !m_isChatSet;
+    emit isChatSetChanged();
+    // A maximised window keeps its size; the side panel then takes room from the chat.
+    if (m_home && m_home->isWindowMaximized())
+        return;
+    if (m_window)
+        m_window->resize(m_isChatSet ? ChatSetWidth : HomePageModel::NormalWidth, HomePageModel::NormalHeight);
+}
+
+void MainLayoutPageModel::selectMessages(const QString &openChatGroupId)
+{
+    updateMenuKey(openChatGroupId == NoticeGroupId ? MenuNotice : MenuMsg);
+}
+
+} // namespace quorix

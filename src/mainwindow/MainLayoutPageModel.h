@@ -1,0 +1,81 @@
+// MainLayoutPageModel: the navigation state of the main window on route "/" — the selected
+// menu entry ("msg", "contacts", "notice"), the open conversation's title, whether a friend's
+// profile or the chat settings side panel is shown. Moving between menu entries changes
+// menuKey only, never the route. One instance for the whole run; sign-in sets menuKey and
+// chatTitle again, sign-out resets nothing.
+//
+// QML: the properties, `contentPane` (what the content pane shows) and the update operations.
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+namespace quorix {
+
+class HomePageModel;
+class WindowUtils;
+
+class MainLayoutPageModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("MainLayoutPageModel is found through the registry")
+    Q_PROPERTY(QString menuKey READ menuKey NOTIFY menuKeyChanged)
+    Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatTitleChanged)
+    Q_PROPERTY(bool searchFriends READ searchFriends NOTIFY searchFriendsChanged)
+    Q_PROPERTY(bool isChatSet READ isChatSet NOTIFY isChatSetChanged)
+    Q_PROPERTY(QString currentFriendMobile READ currentFriendMobile NOTIFY currentFriendMobileChanged)
+    Q_PROPERTY(QString contentPane READ contentPane NOTIFY contentPaneChanged)
+
+public:
+    static inline const QString MenuMsg = QStringLiteral("msg");
+    static inline const QString MenuContacts = QStringLiteral("contacts");
+    static inline const QString MenuNotice = QStringLiteral("notice");
+    static inline const QString NoticeGroupId = QStringLiteral("SystemNotice");
+    static constexpr int ChatSetWidth = 1600;
+
+    // What the content pane shows, tested in this order.
+    static inline const QString PaneChat = QStringLiteral("chat");
+    static inline const QString PaneFriendProfile = QStringLiteral("friendProfile");
+    static inline const QString PaneNotice = QStringLiteral("notice");
+
+    MainLayoutPageModel(WindowUtils *window, HomePageModel *home, QObject *parent = nullptr);
+
+    QString menuKey() const { return m_menuKey; }
+    QString chatTitle() const { return m_chatTitle; }
+    bool searchFriends() const { return m_searchFriends; }
+    bool isChatSet() const { return m_isChatSet; }
+    QString currentFriendMobile() const { return m_currentFriendMobile; }
+    // "chat", "friendProfile", "notice", or "" for an empty content pane.
+    QString contentPane() const;
+    static QString contentPaneFor(const QString &menuKey, const QString &chatTitle, bool searchFriends);
+
+    Q_INVOKABLE void updateMenuKey(const QString &key);
+    Q_INVOKABLE void updateChatTitle(const QString &title);
+    Q_INVOKABLE void updateSearchFriends(bool shown);
+    Q_INVOKABLE void updateCurrentFriendMobile(const QString &mobile);
+    // Toggles the chat settings side panel and widens (1600) or narrows (1250) the window,
+    // unless it is maximised.
+    Q_INVOKABLE void updateIsChatSet();
+    // The messages button: "notice" while the system-notice conversation is open, else "msg".
+    Q_INVOKABLE void selectMessages(const QString &openChatGroupId);
+
+signals:
+    void menuKeyChanged();
+    void chatTitleChanged();
+    void searchFriendsChanged();
+    void isChatSetChanged();
+    void currentFriendMobileChanged();
+    void contentPaneChanged();
+
+private:
+    WindowUtils *m_window;
+    HomePageModel *m_home;
+    QString m_menuKey = MenuMsg;
+    QString m_chatTitle;
+    bool m_searchFriends = false;
+    bool m_isChatSet = false;
+    QString m_currentFriendMobile;
+};
+
+} // namespace quorix

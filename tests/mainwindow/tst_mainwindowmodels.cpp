@@ -1,0 +1,123 @@
+// The main window's navigation state: which pane the content shows for each menu key, the
+// messages button with the system-notice conversation open, and the window sizes asked for
+// by the side panel, maximise and restore (recorded by a window host that keeps requests).
+#include "RecordingWindowHost.h"
+
+#include "core/WindowUtils.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorix;
+
+class MainWindowModelsTest : public QObject
+{
+    Q_OBJECT
+
+    test::RecordingWindowHost host;
+    std::unique_ptr<WindowUtils> window;
+    std::unique_ptr<HomePageModel> home;
+    std::unique_ptr<MainLayoutPageModel> layout;
+
+private slots:
+    void init()
+    {
+        host = {};
+        window = std::make_unique<WindowUtils>(nullptr);
+        window->setHost(&host);
+        home = std::make_unique<HomePageModel>(window.get());
+        layout = std::make_unique<MainLayoutPageModel>(window.get(), home.get());
+    }
+
+    void contentPane_data()
+    {
+        QTest::addColumn<QString>("menuKey");
+        QTest::addColumn<QString>("chatTitle");
+        QTest::addColumn<bool>("searchFriends");
+        QTest::addColumn<QString>("pane");
+        QTest::newRow("msg, chat open") << "msg" << "Team【3】" << false << "chat";
+        QTest::newRow("msg, no chat") << "msg" << "" << true << "";
+        QTest::newRow("contacts, profile") << "contacts" << "Team" << true << "friendProfile";
+        QTest::newRow("contacts, nothing") << "contacts" << "Team" << false << "";
+        QTest::newRow("notice") << "notice" << "公告通知" << true << "notice";
+        QTest::newRow("notice, no title") << "notice" << "" << false << "notice";
+    }
+
+    void contentPane()
+    {
+        QFETCH(QString, menuKey);
+        QFETCH(QString, chatTitle);
+        QFETCH(bool, searchFriends);
+        QFETCH(QString, pane);
+        QSignalSpy changed(layout.get(), &MainLayoutPageModel::contentPaneChanged);
+        layout->updateMenuKey(menuKey);
+        layout->updateChatTitle(chatTitle);
+        layout->updateSearchFriends(searchFriends);
+        QCOMPARE(layout->contentPane(), pane);
+        QVERIFY(!changed.isEmpty() || pane.isEmpty());
+    }
+
+    void messagesButtonKeepsTheNoticeList()
+    {
+        layout->updateMenuKey("contacts");
+        layout->selectMessages("SystemNotice");
+        QCOMPARE(layout->menuKey(), QStringLiteral("notice"));
+        layout->selectMessages("g-1");
+        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+        layout->selectMessages("");
+        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+    }
+
+    void windowSizes()
+    {
+        // Side panel in a normal window: widen, then narrow.
+        layout->updateIsChatSet();
+        QVERIFY(layout->isChatSet());
+        layout->updateIsChatSet();
+        QVERIFY(!layout->isChatSet());
+        QCOMPARE(host.calls, (QStringList{"resize 1600x900", "resize 1250x900"}));
+
+        // Maximised: the side panel leaves the size alone; restore is 1250 × 900 with the
+        // panel still open.
+        host.calls.clear();
+        home->maximize();
+        QVERIFY(home->isWindowMaximized());
+        layout->updateIsChatSet();
+        QVERIFY(layout->isChatSet());
+        home->restore();
+        QVERIFY(!home->isWindowMaximized());
+        QVERIFY(layout->isChatSet());
+        QCOMPARE(host.calls, (QStringList{"maximize", "resize 1250x900"}));
+    }
+
+    void failedResizeStillRecordsTheState()
+    {
+        host.failResize = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("窗口缩放失败: the window refused the size"));
+        layout->updateIsChatSet();
+        QVERIFY(layout->isChatSet());
+        QVERIFY(host.sizes.isEmpty());
+    }
+
+    void badges()
+    {
+        QSignalSpy contacts(home.get(), &HomePageModel::contactsBadgeChanged);
+        int checks = 0;
+        home->fetchBadgeCounts(); // no contacts wired in: nothing happens
+        home->setCheckFriendApply([&] {
+            ++checks;
+            home->updateContactsBadge(0);
+            home->updateContactsBadge(0);
+        });
+        home->fetchBadgeCounts();
+        QCOMPARE(checks, 1);
+        QCOMPARE(contacts.count(), 2); // every update is announced
+        home->updateMessageBadge(1000);
+        QCOMPARE(home->messageBadge(), 1000);
+    }
+};
+
+QTEST_GUILESS_MAIN(MainWindowModelsTest)
+#include "tst_mainwindowmodels.moc"
