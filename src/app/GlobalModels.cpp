@@ -4,6 +4,9 @@
 #include "account/LoginPageModel.h"
 #include "account/RegisterPageModel.h"
 #include "account/UserInfoModel.h"
+#include "chat/ChatPageModel.h"
+#include "chat/ChatWiring.h"
+#include "chat/MsgPageModel.h"
 #include "core/LoadingOverlayState.h"
 #include "core/Log.h"
 #include "core/ModelRegistry.h"
@@ -19,8 +22,36 @@
 #include "net/CameraHelper.h"
 #include "net/FilePickerHelper.h"
 #include "net/StorageService.h"
+#include "realtime/PushHandler.h"
+#include "realtime/WebSocketManager.h"
+#include "store/local/LocalStoreManager.h"
 
 namespace quorix {
+
+namespace {
+
+// Once the user is loaded, first the real-time connection: awaited at start-up; after a sign-in
+// it connects while the next steps run.
+QCoro::Task<void> connectStep(WebSocketManager *socket, bool signIn)
+{
+    QCoro::Task<void> connecting = socket->connect();
+    if (!signIn)
+        co_await connecting;
+}
+
+// Last, the catch-up with the server's unread messages — awaited after a sign-in, started
+// without waiting at start-up, which also starts counting the pending friend requests.
+QCoro::Task<void> catchUpStep(chat::MsgPageModel *msgs, HomePageModel *home, bool signIn)
+{
+    QCoro::Task<void> catchUp = msgs->getMyChatGroupList();
+    if (signIn) {
+        co_await catchUp;
+        co_return;
+    }
+    home->fetchBadgeCounts();
+}
+
+} // namespace
 
 void initGlobalModels(ModelRegistry &registry, std::unique_ptr<StorageService> storage, const QUrl &apiBase)
 {
@@ -45,6 +76,38 @@ void initGlobalModels(ModelRegistry &registry, std::unique_ptr<StorageService> s
     registry.registerLazy<LoginPageModel>([] { return new LoginPageModel; });
     registry.registerLazy<CameraHelper>([] { return new CameraHelper; });
     registry.registerLazy<GeTuiModel>([] { return new GeTuiModel; });
+}
+
+void initChatModels(ModelRegistry &registry, store::LocalStoreManager *cache, const QUrl &wsUrl)
+{
+    auto *userInfo = registry.get<UserInfoModel>();
+    const SessionUserSource sessionUser = [userInfo]() -> std::optional<SessionUser> {
+        const auto user = userInfo->user();
+        if (!user)
+            return std::nullopt;
+        return SessionUser{user->id, user->userName, user->realName, user->avatar, user->mobile};
+    };
+    auto *socket = registry.registerPermanent(
+        new WebSocketManager(wsUrl, registry.get<StorageService>(), sessionUser));
+    auto *push = registry.registerPermanent(new PushHandler(cache, sessionUser));
+    auto *msgs = registry.registerPermanent(
+        new chat::MsgPageModel(registry.get<ApiService>(), cache, registry.get<ToastService>(), sessionUser));
+    auto *chatModel = registry.registerPermanent(new chat::ChatPageModel(
+        registry.get<ApiService>(), socket, cache, registry.get<ToastService>(), registry.get<LoadingOverlayState>(),
+        registry.get<FilePickerHelper>(), sessionUser));
+    auto *layout = registry.get<MainLayoutPageModel>();
+    auto *home = registry.get<HomePageModel>();
+    chat::ChatWiring::wire(*registry.get<ApiService>(), *socket, *push, *cache, *msgs, *chatModel,
+                           [layout] { return layout->menuKey(); });
+    auto &msgHooks = msgs->hooks();
+    msgHooks.setMenuKey = [layout](const QString &key) { layout->updateMenuKey(key); };
+    msgHooks.setChatTitle = [layout](const QString &title) { layout->updateChatTitle(title); };
+    msgHooks.updateMessageBadge = [home](int count) { home->updateMessageBadge(count); };
+
+    auto *steps = registry.registerPermanent(new SessionSteps);
+    steps->add([socket](bool signIn) { return connectStep(socket, signIn); });
+    // The calling kit's sign-in and the contacts come here, before the catch-up.
+    steps->add([msgs, home](bool signIn) { return catchUpStep(msgs, home, signIn); });
 }
 
 void setupLocator(ModelRegistry &registry)

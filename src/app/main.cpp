@@ -19,15 +19,6 @@
 #include "store/BoxError.h"
 #include "store/BoxStore.h"
 #include "store/local/LocalStoreManager.h"
-#include "account/UserInfoModel.h"
-#include "chat/ChatPageModel.h"
-#include "chat/ChatWiring.h"
-#include "chat/MsgPageModel.h"
-#include "core/LoadingOverlayState.h"
-#include "core/SessionSteps.h"
-#include "core/ToastService.h"
-#include "realtime/PushHandler.h"
-#include "realtime/WebSocketManager.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -68,17 +59,6 @@ QString credentialKeyFor(const AppConfig &config)
     const QByteArray hash = QCryptographicHash::hash(QDir(config.dataDir).canonicalPath().toUtf8(),
                                                      QCryptographicHash::Sha256);
     return StorageService::TokenKey + QLatin1Char(':') + QString::fromLatin1(hash.toHex().left(16));
-}
-
-// Once the user is loaded: connect, then catch up with the server's unread messages — awaited
-// after a sign-in, started without waiting at start-up.
-QCoro::Task<void> startSession(WebSocketManager *socket, chat::MsgPageModel *msgs, bool signIn)
-{
-    QCoro::Task<void> connecting = socket->connect();
-    co_await connecting;
-    QCoro::Task<void> catchUp = msgs->getMyChatGroupList();
-    if (signIn)
-        co_await catchUp;
 }
 
 QCoro::Task<void> start(ModelRegistry *registry, QtWindowHost *host, QQuickWindow *window)
@@ -175,28 +155,8 @@ int main(int argc, char *argv[])
         return fail(4, QStringLiteral("cannot open the cache in %1: %2").arg(config.dataDir, e.message()));
     }
 
-    // The real-time channel and the conversations.
-    auto *userInfo = registry.get<UserInfoModel>();
-    const SessionUserSource sessionUser = [userInfo]() -> std::optional<SessionUser> {
-        const auto user = userInfo->user();
-        if (!user)
-            return std::nullopt;
-        return SessionUser{user->id, user->userName, user->realName, user->avatar, user->mobile};
-    };
-    auto *socket = registry.registerPermanent(
-        new WebSocketManager(config.wsUrl, registry.get<StorageService>(), sessionUser));
-    auto *push = registry.registerPermanent(new PushHandler(cache, sessionUser));
-    auto *msgs = registry.registerPermanent(
-        new chat::MsgPageModel(registry.get<ApiService>(), cache, registry.get<ToastService>(), sessionUser));
-    auto *chatModel = registry.registerPermanent(new chat::ChatPageModel(
-        registry.get<ApiService>(), socket, cache, registry.get<ToastService>(), registry.get<LoadingOverlayState>(),
-        registry.get<FilePickerHelper>(), sessionUser));
-    // Until the main window's menu exists, the conversation list counts as shown.
-    chat::ChatWiring::wire(*registry.get<ApiService>(), *socket, *push, *cache, *msgs, *chatModel,
-                           [] { return QStringLiteral("msg"); });
-    registry.registerPermanent(new SessionSteps)->add([socket, msgs](bool signIn) {
-        return startSession(socket, msgs, signIn);
-    });
+    // The real-time channel, the conversations and the main window's wiring between them.
+    initChatModels(registry, cache, config.wsUrl);
     WidgetImagePicker picker;
     registry.get<FilePickerHelper>()->setPicker(&picker);
 

@@ -14,7 +14,7 @@ ApplicationWindow {
     color: "white"
     readonly property Navigator navigator: Registry.get("Navigator")
 
-    Component { id: mainPage; MainPage {} }
+    Component { id: mainPage; MainLayoutPage {} }
     Component { id: loginPage; LoginPage {} }
     Component { id: registerPage; RegisterPage {} }
 

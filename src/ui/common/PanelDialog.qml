@@ -13,6 +13,8 @@ Popup {
     anchors.centerIn: Overlay.overlay
     padding: 10
     background: Rectangle {
+        // Popups are not items; tests and tools find the open panel by this name.
+        objectName: root.objectName + "Frame"
         color: "white"
         radius: 8
         border.width: 1

@@ -1,11 +1,54 @@
-// Our own window buttons (the window has no system title bar): minimise, maximise, close.
+// Our own window buttons (the window has no system title bar): minimise; maximise or restore
+// (not on the sign-in and registration screens); close, which hides the window to the tray.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.MainWindow
+import Quorix.Ui
 
 Row {
+    id: buttons
     spacing: 2
-    ToolButton { objectName: "minimizeButton"; text: "—"; Accessible.name: "最小化"; Accessible.role: Accessible.Button; onClicked: WindowUtils.minimize() }
-    ToolButton { objectName: "maximizeButton"; text: "☐"; Accessible.name: "最大化"; Accessible.role: Accessible.Button; onClicked: WindowUtils.toggleMaximize() }
-    ToolButton { objectName: "closeButton"; text: "✕"; Accessible.name: "关闭"; Accessible.role: Accessible.Button; onClicked: WindowUtils.close() }
+    readonly property HomePageModel home: Registry.get("HomePageModel")
+    readonly property Navigator navigator: Registry.get("Navigator")
+    readonly property bool onSessionScreen: navigator.currentRoute === "/login" || navigator.currentRoute === "/register"
+
+    component WindowButton: ToolButton {
+        property string iconName
+        implicitWidth: 36
+        implicitHeight: 28
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
+        contentItem: Item {
+            Icon { anchors.centerIn: parent; name: parent.parent.iconName; size: 16 }
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+
+    WindowButton {
+        objectName: "minimizeButton"
+        iconName: "minimize"
+        Accessible.name: "最小化"
+        onClicked: WindowUtils.minimize()
+    }
+    WindowButton {
+        objectName: "maximizeButton"
+        iconName: "maximize"
+        visible: !buttons.home.isWindowMaximized && !buttons.onSessionScreen
+        Accessible.name: "最大化"
+        onClicked: buttons.home.maximize()
+    }
+    WindowButton {
+        objectName: "restoreButton"
+        iconName: "restore"
+        visible: buttons.home.isWindowMaximized && !buttons.onSessionScreen
+        Accessible.name: "还原"
+        onClicked: buttons.home.restore()
+    }
+    WindowButton {
+        objectName: "closeButton"
+        iconName: "close"
+        Accessible.name: "关闭"
+        onClicked: WindowUtils.close()
+    }
 }

@@ -1,0 +1,79 @@
+// The main window on route "/": the menu column, the list pane (300 wide) and the content
+// pane, both chosen by the main layout model's menu key. Moving between entries never changes
+// the route; the moments feed and the settings open as panels over the window.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+import Quorix.MainWindow
+import Quorix.Ui
+
+PageFrame {
+    id: page
+    objectName: "mainLayoutPage"
+    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
+
+    Component { id: settingsPopup; SettingsPopup {} }
+    Component { id: momentsPanel; MomentsPanel {} }
+
+    Row {
+        anchors.fill: parent
+
+        MenuColumn {
+            id: menu
+            height: parent.height
+            onMomentsRequested: momentsPanel.createObject(page).open()
+            onSettingsRequested: (anchor) => settingsPopup.createObject(anchor).open()
+        }
+
+        Rectangle {
+            id: listPane
+            objectName: "listPane"
+            width: 300
+            height: parent.height
+            color: "white"
+            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: "#EFEEEE"; z: 1 }
+            Loader {
+                objectName: "listPaneLoader"
+                anchors.fill: parent
+                anchors.rightMargin: 1
+                sourceComponent: page.layout.menuKey === "contacts" ? contactsList : conversationList
+            }
+        }
+
+        Column {
+            id: contentPane
+            objectName: "contentPane"
+            width: parent.width - menu.width - listPane.width
+            height: parent.height
+
+            Item {
+                width: parent.width
+                height: buttons.height + 10
+                WindowButtons {
+                    id: buttons
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.topMargin: 10
+                }
+            }
+            Loader {
+                objectName: "contentLoader"
+                width: parent.width
+                height: parent.height - y
+                // "chat", "friendProfile", "notice" or "" (an empty pane).
+                readonly property string pane: page.layout.contentPane
+                sourceComponent: pane === "chat" ? chatPane
+                               : pane === "friendProfile" ? friendProfilePane
+                               : pane === "notice" ? noticePane
+                               : null
+            }
+        }
+    }
+
+    Component { id: conversationList; ConversationListPane {} }
+    // The contacts directory, the friend profile and the notice list draw into these.
+    Component { id: contactsList; Item { objectName: "contactsListPane" } }
+    Component { id: chatPane; ChatPane {} }
+    Component { id: friendProfilePane; Item { objectName: "friendProfilePane" } }
+    Component { id: noticePane; Item { objectName: "noticeListPane" } }
+}

@@ -1,0 +1,53 @@
+// The moments panel: a 500 × 900 panel over the window with refresh and close buttons; the
+// feed itself fills the space below them.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+import Quorix.Ui
+
+PanelDialog {
+    id: panel
+    objectName: "momentsPanel"
+    width: 500
+    height: 900
+    // Asked of the moments feed model when it exists.
+    signal refreshRequested()
+
+    content: Component {
+        Item {
+            Row {
+                id: header
+                width: parent.width
+                height: 24
+                ToolButton {
+                    objectName: "momentsRefreshButton"
+                    width: 24; height: 24
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "刷新"
+                    contentItem: Item { Icon { anchors.centerIn: parent; name: "refresh"; size: 16 } }
+                    onClicked: {
+                        const feed = Registry.get("MomentsPageModel")
+                        if (feed) feed.initMomentList()
+                        panel.refreshRequested()
+                    }
+                }
+                Item { width: header.width - 48; height: 1 }
+                ToolButton {
+                    objectName: "momentsCloseButton"
+                    width: 24; height: 24
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "关闭"
+                    contentItem: Item { Icon { anchors.centerIn: parent; name: "close"; size: 16 } }
+                    onClicked: panel.close()
+                }
+            }
+            Item {
+                objectName: "momentsPage"
+                anchors.top: header.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+            }
+        }
+    }
+}

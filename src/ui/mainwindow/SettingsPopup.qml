@@ -1,0 +1,61 @@
+// The settings pop-up of the gear button: a transparent layer over the whole window and a
+// card attached to the button (30 right, 120 up from its top-left corner). A click on the
+// layer outside the card only closes it. Each gear click builds a new one; it destroys itself
+// when closed.
+import QtQuick
+import Quorix.Ui
+import QtQuick.Controls
+import Quorix.I18n
+
+Popup {
+    id: popup
+    objectName: "settingsPopup"
+    // personalInfo, accountAndSecurity or localSet; the panels behind them open from here.
+    signal rowChosen(string key)
+    x: 30
+    y: -120
+    width: 150
+    padding: 10
+    modal: true
+    dim: false
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    background: Rectangle {
+        objectName: "settingsCard"
+        color: "white"
+        radius: 12
+        Rectangle { z: -1; anchors.fill: parent; anchors.margins: -1; anchors.topMargin: 3; anchors.bottomMargin: -6; radius: 13; color: Qt.rgba(0, 0, 0, 0.12) }
+    }
+    onClosed: destroy()
+
+    component Row_: Item {
+        id: row
+        property string key
+        property string iconName
+        property string label
+        width: parent.width
+        height: 36
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            Icon { name: row.iconName; tint: "green"; size: 16; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: row.label; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+        }
+        MouseArea {
+            objectName: "settingsRow_" + row.key
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: row.label
+            onClicked: {
+                popup.close()
+                popup.rowChosen(row.key)
+            }
+        }
+    }
+
+    contentItem: Column {
+        Row_ { key: "personalInfo"; iconName: "user"; label: S.personalInfo }
+        Row_ { key: "accountAndSecurity"; iconName: "idcard"; label: S.accountAndSecurity }
+        Row_ { key: "localSet"; iconName: "gear"; label: S.localSet }
+    }
+}

@@ -1,0 +1,269 @@
+// The main window loaded offscreen with the real models over the loopback backend: what the
+// list and content panes show for each menu state, the badges, the messages button while the
+// notice conversation is open, the window buttons (recorded by a window host that keeps
+// requests) and the settings pop-up and moments panel.
+#include "RecordingWindowHost.h"
+#include "TestBackend.h"
+
+#include "app/GlobalModels.h"
+#include "chat/ChatPageModel.h"
+#include "core/ModelRegistry.h"
+#include "core/Navigator.h"
+#include "core/WindowUtils.h"
+#include "i18n/AppLocalizationDelegate.h"
+#include "i18n/LocalizationHelper.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
+#include "net/MemorySettingsBackend.h"
+#include "net/StorageService.h"
+#include "store/local/LocalStoreManager.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
+
+using namespace quorix;
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<S> zh;
+    std::unique_ptr<test::TestBackend> backend;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ModelRegistry> registry;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    test::RecordingWindowHost host;
+    QQuickWindow *window = nullptr;
+    MainLayoutPageModel *layout = nullptr;
+    HomePageModel *home = nullptr;
+
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Visible items only, searched from the root so popups in the overlay are found too.
+    QQuickItem *item(const QString &name)
+    {
+        QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+        return find(root, name);
+    }
+
+    void clickAt(QPointF scenePoint) { QTest::mouseClick(window, Qt::LeftButton, {}, scenePoint.toPoint()); }
+
+    void click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        QVERIFY2(target, qPrintable(name));
+        clickAt(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
+        LocalizationHelper::instance()->setAppLookup(zh.get());
+    }
+
+    void init()
+    {
+        backend = std::make_unique<test::TestBackend>();
+        QVERIFY(backend->start());
+        dir = std::make_unique<QTemporaryDir>();
+        registry = std::make_unique<ModelRegistry>(nullptr);
+        ModelRegistry::setInstance(registry.get());
+        initGlobalModels(*registry,
+                         std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
+                                                          QStringLiteral("userToken")),
+                         backend->baseUrl());
+        auto *cache = registry->registerPermanent(new store::LocalStoreManager([] { return QStringLiteral("7"); }));
+        cache->init(dir->path());
+        initChatModels(*registry, cache, backend->wsUrl());
+        host = {};
+        registry->get<WindowUtils>()->setHost(&host);
+        layout = registry->get<MainLayoutPageModel>();
+        home = registry->get<HomePageModel>();
+        registry->get<Navigator>()->push(QStringLiteral("/"));
+
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window->resize(1250, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(item("mainLayoutPage"));
+    }
+
+    void cleanup()
+    {
+        engine.reset();
+        registry.reset();
+        dir.reset();
+        backend.reset();
+    }
+
+    void panesFollowTheMenu_data()
+    {
+        QTest::addColumn<QString>("menuKey");
+        QTest::addColumn<QString>("chatTitle");
+        QTest::addColumn<bool>("searchFriends");
+        QTest::addColumn<QString>("listPane");
+        QTest::addColumn<QString>("contentPane"); // "" for an empty content pane
+        QTest::newRow("msg, no chat") << "msg" << "" << true << "conversationListPane" << "";
+        QTest::newRow("msg, chat open") << "msg" << "Team【3】" << false << "conversationListPane" << "chatPane";
+        QTest::newRow("notice") << "notice" << "公告通知" << false << "conversationListPane" << "noticeListPane";
+        QTest::newRow("contacts, profile") << "contacts" << "Team【3】" << true << "contactsListPane"
+                                           << "friendProfilePane";
+        QTest::newRow("contacts, nothing") << "contacts" << "" << false << "contactsListPane" << "";
+    }
+
+    void panesFollowTheMenu()
+    {
+        QFETCH(QString, menuKey);
+        QFETCH(QString, chatTitle);
+        QFETCH(bool, searchFriends);
+        QFETCH(QString, listPane);
+        QFETCH(QString, contentPane);
+        layout->updateMenuKey(menuKey);
+        layout->updateChatTitle(chatTitle);
+        layout->updateSearchFriends(searchFriends);
+        QTRY_VERIFY(item(listPane));
+        const QStringList panes{"chatPane", "friendProfilePane", "noticeListPane"};
+        for (const QString &pane : panes)
+            QTRY_COMPARE(item(pane) != nullptr, pane == contentPane);
+        QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/"));
+    }
+
+    void menuButtons()
+    {
+        click("contactsButton");
+        QCOMPARE(layout->menuKey(), QStringLiteral("contacts"));
+        click("messagesButton");
+        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+        // With the system-notice conversation open the messages button keeps the notice list.
+        registry->get<chat::ChatPageModel>()->changeChatGroupId();
+        click("contactsButton");
+        click("messagesButton");
+        QCOMPARE(layout->menuKey(), QStringLiteral("notice"));
+        QTRY_VERIFY(item("noticeListPane"));
+    }
+
+    void badges_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("shown"); // "" when no badge is drawn
+        QTest::newRow("0") << 0 << "";
+        QTest::newRow("-1") << -1 << "";
+        QTest::newRow("1") << 1 << "1";
+        QTest::newRow("120") << 120 << "120";
+        QTest::newRow("1000") << 1000 << "1000";
+    }
+
+    void badges()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, shown);
+        home->updateMessageBadge(count);
+        home->updateContactsBadge(count);
+        for (const QString &badge : {QStringLiteral("messagesButtonBadge"), QStringLiteral("contactsButtonBadge")}) {
+            QQuickItem *b = item(badge);
+            QCOMPARE(b != nullptr, !shown.isEmpty());
+            if (b) {
+                QCOMPARE(item(badge + "Text")->property("text").toString(), shown);
+                QVERIFY(b->width() >= 18 && b->height() >= 18);
+                QVERIFY(item(badge + "Text")->width() <= b->width());
+            }
+        }
+    }
+
+    void windowButtons()
+    {
+        QVERIFY(item("maximizeButton"));
+        QVERIFY(!item("restoreButton"));
+        click("maximizeButton");
+        QVERIFY(home->isWindowMaximized());
+        QTRY_VERIFY(item("restoreButton"));
+        QVERIFY(!item("maximizeButton"));
+        click("restoreButton");
+        QVERIFY(!home->isWindowMaximized());
+        click("minimizeButton");
+        click("closeButton");
+        QCOMPARE(host.calls, (QStringList{"maximize", "resize 1250x900", "minimize", "close"}));
+
+        // The sign-in screen has minimise and close only, whatever the flag says.
+        home->updateIsWindowMaximized(true);
+        registry->get<Navigator>()->push(QStringLiteral("/login"));
+        QTRY_VERIFY(item("loginButton"));
+        QVERIFY(item("minimizeButton") && item("closeButton"));
+        QVERIFY(!item("maximizeButton") && !item("restoreButton"));
+    }
+
+    void settingsPopup()
+    {
+        click("settingsButton");
+        QTRY_VERIFY(item("settingsCard"));
+        QQuickItem *gear = item("settingsButton");
+        QQuickItem *card = item("settingsCard");
+        QCOMPARE(card->mapToScene(QPointF(0, 0)) - gear->mapToScene(QPointF(0, 0)), QPointF(30, -120));
+        QCOMPARE(card->width(), 150.0);
+        for (const char *row : {"settingsRow_personalInfo", "settingsRow_accountAndSecurity", "settingsRow_localSet"})
+            QVERIFY2(item(row), row);
+
+        // A click outside the card closes it and opens nothing.
+        clickAt(QPointF(900, 450));
+        QTRY_VERIFY(!item("settingsCard"));
+        QVERIFY(!item("panelDialogFrame") && !item("momentsPanelFrame"));
+        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+
+        // A row closes the pop-up too; every gear click builds a new one.
+        click("settingsButton");
+        QTRY_VERIFY(item("settingsRow_localSet"));
+        click("settingsRow_localSet");
+        QTRY_VERIFY(!item("settingsCard"));
+    }
+
+    void momentsPanel()
+    {
+        click("momentsButton");
+        QTRY_VERIFY(item("momentsPanelFrame"));
+        QCOMPARE(item("momentsPanelFrame")->width(), 500.0);
+        QTRY_VERIFY(item("momentsRefreshButton"));
+        click("momentsCloseButton");
+        QTRY_VERIFY(!item("momentsPanelFrame"));
+        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+    }
+
+    void avatarFallsBackToTheDefault()
+    {
+        QQuickItem *avatar = item("menuAvatar");
+        QVERIFY(avatar);
+        QVERIFY(avatar->property("source").toString().endsWith("default_avatar.jpg"));
+        QCOMPARE(avatar->width(), 45.0);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
