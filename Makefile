@@ -21,9 +21,10 @@ test: build
 run: build
 	BUILD=$(BUILD) scripts/run-dev
 
-# The sign-in and registration screens, rendered offscreen into $(BUILD)/screenshots/.
+# The main screens against a fresh devserver with demo data, rendered offscreen into
+# $(BUILD)/screenshots/.
 screenshots: build
-	QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software $(BUILD)/src/app/quorix --data-dir $(BUILD)/screenshot-profile --screenshots $(BUILD)/screenshots
+	BUILD=$(BUILD) scripts/screenshots
 
 clean:
 	rm -rf $(BUILD)

@@ -139,6 +139,14 @@ bool Seed::loadDemo(const Parts &p, const QString &baseUrl) {
     QJsonObject view;
     view.insert(QStringLiteral("fullPath"), picture(4));
     message(p.db, hiking, u2, 1, 2, view, next(), id());
+    message(p.db, hiking, u1, 1, 7, envelope, next(), id());
+    QJsonObject taken;
+    taken.insert(QStringLiteral("receiveUserId"), u3);
+    taken.insert(QStringLiteral("receiveUser"), QStringLiteral("王芳"));
+    taken.insert(QStringLiteral("fromUserId"), u1);
+    taken.insert(QStringLiteral("fromUserName"), QStringLiteral("张伟"));
+    message(p.db, hiking, u3, 0, 7, taken, next(), id());
+    message(p.db, hiking, u3, 1, 1, text(QStringLiteral("谢谢张伟！周六早上八点山脚见")), next(), id());
 
     const QString office = p.groups.launch(u2, QStringLiteral("公司公告群"), picture(5), {u1, u3, u5});
     message(p.db, office, u2, 0, 1, text(QStringLiteral("李娜发起了群聊")), next(), id());

@@ -1,6 +1,7 @@
 // quorix: start-up of the desktop client — configuration, profile folder and its lock,
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
 #include "app/GlobalModels.h"
+#include "app/Screenshots.h"
 #include "core/AppConfig.h"
 #include "core/Log.h"
 #include "core/ModelRegistry.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -79,24 +79,6 @@ QCoro::Task<void> start(ModelRegistry *registry, QtWindowHost *host, QQuickWindo
     co_await initializeApp(*registry);
 }
 
-QCoro::Task<void> screenshots(ModelRegistry *registry, QQuickWindow *window, QString dir)
-{
-    using namespace std::chrono_literals;
-    QDir().mkpath(dir);
-    window->resize(480, 1000);
-    window->show();
-    for (const QString &route : {QStringLiteral("/login"), QStringLiteral("/register")}) {
-        registry->get<Navigator>()->resetTo(route);
-        co_await QCoro::sleepFor(800ms);
-        const QString file = QDir(dir).filePath(route.mid(1) + QStringLiteral(".png"));
-        if (!window->grabWindow().save(file))
-            qCWarning(lcCore) << "could not write" << file;
-        else
-            std::printf("%s\n", qPrintable(file));
-    }
-    QCoreApplication::quit();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -111,7 +93,10 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("api-base"), QStringLiteral("REST base address (https, or http on loopback)."), QStringLiteral("URL")});
     parser.addOption({QStringLiteral("ws-url"), QStringLiteral("WebSocket address (wss, or ws on loopback)."), QStringLiteral("URL")});
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("Profile folder holding the box files."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("screenshots"), QStringLiteral("Render the sign-in and registration screens into DIR and quit."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("screenshots"), QStringLiteral("Render the main screens into DIR and quit."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("screenshot-account"),
+                      QStringLiteral("With --screenshots: sign in with MOBILE:PASSWORD and render the main window too."),
+                      QStringLiteral("MOBILE:PASSWORD")});
     parser.process(app);
 
     AppConfig config;
@@ -175,7 +160,8 @@ int main(int argc, char *argv[])
     registry.get<WindowUtils>()->setHost(&host);
 
     if (parser.isSet(QStringLiteral("screenshots"))) {
-        screenshots(&registry, window, parser.value(QStringLiteral("screenshots")));
+        renderScreenshots(&registry, window,
+                          {parser.value(QStringLiteral("screenshots")), parser.value(QStringLiteral("screenshot-account"))});
         return app.exec();
     }
 
