@@ -28,6 +28,11 @@
 #include "core/ToastService.h"
 #include "realtime/PushHandler.h"
 #include "realtime/WebSocketManager.h"
+#include "calls/CallingModel.h"
+#include "calls/UnavailableCallingKit.h"
+#include "mainwindow/MainLayoutPageModel.h"
+#include "notify/LocalNotificationService.h"
+#include "platform/SystemNotificationSink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,6 +54,7 @@ Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_CallsPlugin)
 
 using namespace quorix;
 
@@ -235,6 +241,25 @@ int main(int argc, char *argv[])
         // With no tray the last way out is the window itself.
         QApplication::setQuitOnLastWindowClosed(true);
     }
+
+    // ---- Calls and desktop notifications ---------------------------------------------------
+    // The notification facility is chosen by init(), started here before the window is shown:
+    // the freedesktop service, else the tray's balloons, else none. A click opens the
+    // conversation in the main window.
+    auto *notifications = registry.registerPermanent(new LocalNotificationService(
+        new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr), chatModel,
+        cache, registry.get<MainLayoutPageModel>()));
+    push->setNotifier(notifications);
+    notifications->init();
+    // No calling kit is installed in this build (docs/calling-kit.md tells how one plugs in):
+    // its sign-in follows the connection in the session steps, and a failure there only
+    // leaves the program without calls.
+    auto *callingKit = new UnavailableCallingKit;
+    auto *calling = registry.registerPermanent(
+        new CallingModel(callingKit, cache, [userInfo] { return userInfo->user(); }));
+    callingKit->setParent(calling);
+    registry.get<SessionSteps>()->add([calling](bool) { return calling->callingLogin(); });
+    // ---- end of calls and desktop notifications -------------------------------------------
 
     start(&registry, &host, window);
     const int code = app.exec();
