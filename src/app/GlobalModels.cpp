@@ -4,6 +4,7 @@
 #include "account/LoginPageModel.h"
 #include "account/RegisterPageModel.h"
 #include "account/UserInfoModel.h"
+#include "calls/CallingModel.h"
 #include "chat/ChatPageModel.h"
 #include "chat/ChatWiring.h"
 #include "chat/MsgPageModel.h"
@@ -106,7 +107,14 @@ void initChatModels(ModelRegistry &registry, store::LocalStoreManager *cache, co
 
     auto *steps = registry.registerPermanent(new SessionSteps);
     steps->add([socket](bool signIn) { return connectStep(socket, signIn); });
-    // The calling kit's sign-in and the contacts come here, before the catch-up.
+    // The calling kit's sign-in (when the program has a calling model), then the catch-up.
+    if (auto *calling = registry.peek<CallingModel>()) {
+        steps->add([calling](bool) { return calling->callingLogin(); });
+        // The kit must not stay signed in as a user whose session the server ended: the next
+        // sign-in may be someone else's, and callingLogin does nothing while signed in.
+        QObject::connect(registry.get<ApiService>(), &ApiService::sessionExpired, calling,
+                         [calling] { calling->callingLogout(); });
+    }
     steps->add([msgs, home](bool signIn) { return catchUpStep(msgs, home, signIn); });
 }
 

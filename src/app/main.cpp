@@ -20,6 +20,14 @@
 #include "store/BoxError.h"
 #include "store/BoxStore.h"
 #include "store/local/LocalStoreManager.h"
+#include "account/UserInfoModel.h"
+#include "calls/CallingModel.h"
+#include "calls/UnavailableCallingKit.h"
+#include "chat/ChatPageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
+#include "notify/LocalNotificationService.h"
+#include "platform/SystemNotificationSink.h"
+#include "realtime/PushHandler.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -40,6 +48,7 @@ Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_CallsPlugin)
 
 using namespace quorix;
 
@@ -140,6 +149,14 @@ int main(int argc, char *argv[])
         return fail(4, QStringLiteral("cannot open the cache in %1: %2").arg(config.dataDir, e.message()));
     }
 
+    // No calling kit is installed in this build (docs/calling-kit.md tells how one plugs in): its
+    // sign-in in the session steps fails, which only leaves the program without calls.
+    auto *callingKit = new UnavailableCallingKit;
+    auto *userInfo = registry.get<UserInfoModel>();
+    auto *calling =
+        registry.registerPermanent(new CallingModel(callingKit, cache, [userInfo] { return userInfo->user(); }));
+    callingKit->setParent(calling);
+
     // The real-time channel, the conversations and the main window's wiring between them.
     initChatModels(registry, cache, config.wsUrl);
     WidgetImagePicker picker;
@@ -181,6 +198,15 @@ int main(int argc, char *argv[])
         // With no tray the last way out is the window itself.
         QApplication::setQuitOnLastWindowClosed(true);
     }
+
+    // Desktop notifications: the facility is chosen by init(), started here before the window
+    // is shown (it needs the tray): the freedesktop service, else the tray's balloons, else
+    // none. A click opens the conversation in the main window.
+    auto *notifications = registry.registerPermanent(new LocalNotificationService(
+        new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr),
+        registry.get<chat::ChatPageModel>(), cache, registry.get<MainLayoutPageModel>()));
+    registry.get<PushHandler>()->setNotifier(notifications);
+    notifications->init();
 
     start(&registry, &host, window);
     const int code = app.exec();

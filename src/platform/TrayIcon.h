@@ -23,6 +23,9 @@ public:
     // False when the desktop offers no tray; the caller then keeps close from hiding.
     static bool isAvailable();
 
+    // The icon itself, for the balloon messages of desktops without a notification service.
+    QSystemTrayIcon *systemTrayIcon() const { return m_tray; }
+
 signals:
     void exitRequested();
 

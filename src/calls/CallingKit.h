@@ -1,0 +1,65 @@
+// CallingKit: the outside calling component (signalling, media and its own call screens) as
+// the program uses it — sign in and out, give it the user's name and avatar, and hear its
+// six call events. An adapter over a real kit implements this; UnavailableCallingKit stands
+// in when none is installed, and tests use a recording kit. docs/calling-kit.md tells how a
+// real kit plugs in.
+//
+// The events are Qt signals of the kit object and must be emitted on the GUI thread.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+namespace quorix {
+
+// A kit operation's outcome: an empty code is success; otherwise code and message are the
+// kit's own.
+struct CallingKitResult
+{
+    QString code;
+    QString message;
+
+    bool succeeded() const { return code.isEmpty(); }
+};
+
+class CallingKit : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class MediaType { Unknown, Audio, Video };
+    Q_ENUM(MediaType)
+    enum class Role { None, Caller, Called };
+    Q_ENUM(Role)
+
+    using QObject::QObject;
+
+    // userId is the kit's user name for the signed-in user; userSig the signature the
+    // server issued for it. May throw; the caller logs.
+    virtual QCoro::Task<CallingKitResult> login(qint64 sdkAppId, QString userId, QString userSig) = 0;
+    // The name and avatar others see on the kit's call screens. May throw.
+    virtual QCoro::Task<CallingKitResult> setSelfInfo(QString nickname, QString avatar) = 0;
+    // Started, not waited for. May throw.
+    virtual void logout() = 0;
+
+    // Texts of the log lines.
+    static QString mediaTypeText(MediaType type);
+    static QString roleText(Role role);
+
+signals:
+    // Someone calls this user; the kit shows its incoming-call screen itself.
+    void incomingCall(const QString &callerId, const QStringList &calleeIds, const QString &groupId,
+                      quorix::CallingKit::MediaType mediaType, const QString &userData);
+    // The caller hung up before the call was answered.
+    void callCancelled(const QString &callerId);
+    void callBegan(const QString &roomId, quorix::CallingKit::MediaType mediaType, quorix::CallingKit::Role role);
+    void callEnded(const QString &roomId, quorix::CallingKit::MediaType mediaType, quorix::CallingKit::Role role,
+                   double totalSeconds);
+    // The other side rejected this user's call.
+    void userRejected(const QString &userId);
+    // The other side did not answer this user's call.
+    void userNoResponse(const QString &userId);
+};
+
+} // namespace quorix

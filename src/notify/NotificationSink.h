@@ -1,0 +1,41 @@
+// NotificationSink: the operating system's notification facility as the notification
+// service needs it — register once, show one notification carrying a payload text, and
+// report a click with that payload. The adapters in src/platform implement it; the service
+// never learns which facility serves.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace quorix {
+
+// What the program registers with: shown name, reverse-domain application id and a fixed
+// GUID. A facility uses what it understands (the freedesktop one has no use for the GUID).
+struct NotificationRegistration
+{
+    QString appName;
+    QString appId;
+    QString guid;
+};
+
+class NotificationSink : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Never throws; a facility that cannot be reached is logged and its notifications lost.
+    virtual QCoro::Task<void> init(NotificationRegistration registration) = 0;
+    // Started without waiting: a notification the system refuses is logged and lost, never
+    // retried. id is the caller's id (whole seconds); facilities that assign their own ids
+    // keep theirs.
+    virtual void show(qint64 id, const QString &title, const QString &body, const QString &payload) = 0;
+
+signals:
+    // The user clicked a notification this sink showed; payload as given to show().
+    void clicked(const QString &payload);
+};
+
+} // namespace quorix

@@ -1,0 +1,3 @@
+#include "notify/NotifyLog.h"
+
+Q_LOGGING_CATEGORY(lcNotify, "quorix.notify")

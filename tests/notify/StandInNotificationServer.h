@@ -1,0 +1,93 @@
+// StandInNotificationServer: a freedesktop notification server for tests, registered on a
+// private session bus as org.freedesktop.Notifications. It records every Notify call,
+// answers with increasing ids, can refuse, and lets the test play the user's click
+// (ActionInvoked) and the closing of a notification.
+#pragma once
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDBusVariant>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace quorix::test {
+
+class StandInNotificationServer : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    static inline const QString Service = QStringLiteral("org.freedesktop.Notifications");
+    static inline const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+
+    struct Call
+    {
+        QString appName;
+        uint replacesId = 0;
+        QString appIcon;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+        int expireTimeout = 0;
+        uint id = 0;
+    };
+
+    QList<Call> calls;
+    bool refuse = false;
+
+    // Exports the object and takes the service name on bus (a connection of its own, so the
+    // program under test talks to it through the bus like to any other server).
+    bool registerOn(QDBusConnection bus)
+    {
+        m_bus = bus;
+        return bus.registerObject(Path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
+               && bus.registerService(Service);
+    }
+    bool takeName() { return m_bus.registerService(Service); }
+    bool releaseName() { return m_bus.unregisterService(Service); }
+
+    void click(uint id, const QString &action = QStringLiteral("default")) { emit ActionInvoked(id, action); }
+    void close(uint id) { emit NotificationClosed(id, 2); }
+
+    static QString text(const QVariant &value)
+    {
+        return value.userType() == qMetaTypeId<QDBusVariant>() ? value.value<QDBusVariant>().variant().toString()
+                                                                : value.toString();
+    }
+
+public slots:
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
+    {
+        if (refuse) {
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("notifications are switched off"));
+            return 0;
+        }
+        calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, m_nextId});
+        return m_nextId++;
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
+    QString GetServerInformation(QString &vendor, QString &version, QString &protocolVersion)
+    {
+        vendor = QStringLiteral("Quorix tests");
+        version = QStringLiteral("1");
+        protocolVersion = QStringLiteral("1.2");
+        return QStringLiteral("stand-in");
+    }
+    void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
+
+signals:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
+
+private:
+    QDBusConnection m_bus{QString()};
+    uint m_nextId = 1;
+};
+
+} // namespace quorix::test

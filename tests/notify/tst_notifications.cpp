@@ -1,0 +1,231 @@
+// Desktop notifications over a private D-Bus session with a stand-in notification server:
+// what the Notify call carries, a click that opens the conversation in the real chat models
+// (chat switched, unread cleared, messages loaded, menu and title set), payloads that cannot
+// be read, refused and closed notifications, and the choice of facility when the desktop has
+// no notification service.
+#include "KeyringFixture.h"
+#include "StandInNotificationServer.h"
+
+#include "../chat/ChatFixture.h"
+#include "../realtime/LogCapture.h"
+
+#include "core/WindowUtils.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
+#include "notify/DroppingNotificationSink.h"
+#include "notify/LocalNotificationService.h"
+#include "platform/FreedesktopNotificationSink.h"
+#include "platform/SystemNotificationSink.h"
+#include "platform/TrayNotificationSink.h"
+
+#include <QSystemTrayIcon>
+
+using namespace quorix;
+using namespace quorix::test;
+
+namespace {
+
+const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+
+// The real chat models, the main window's navigation state and the service in front of them,
+// on the process's (private) session bus.
+struct NotifyFixture
+{
+    ChatFixture chatParts;
+    WindowUtils window{nullptr};
+    HomePageModel home{&window};
+    MainLayoutPageModel layout{&window, &home};
+    SystemNotificationSink *sink = new SystemNotificationSink(QDBusConnection::sessionBus(), nullptr);
+    LocalNotificationService service{sink, &chatParts.chat, &chatParts.store, &layout};
+
+    NotifyFixture()
+    {
+        // The background refresh of the group is refused, so only the click clears unread.
+        chatParts.backend.onJson(GroupInfo, QJsonObject{{"code", 500}, {"message", "later"}});
+        await(service.init());
+    }
+
+    FreedesktopNotificationSink *freedesktop() const
+    {
+        return qobject_cast<FreedesktopNotificationSink *>(sink->chosen());
+    }
+};
+
+} // namespace
+
+class NotificationsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    KeyringFixture bus;
+    StandInNotificationServer server;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(bus.start(false, &why), qPrintable(why));
+        QVERIFY(server.registerOn(QDBusConnection::connectToBus(bus.busAddress(), QStringLiteral("stand-in"))));
+    }
+
+    void init()
+    {
+        server.calls.clear();
+        server.refuse = false;
+    }
+
+    void notifyCarriesTitleBodyAndDefaultAction()
+    {
+        NotifyFixture f;
+        QVERIFY(f.freedesktop());
+        const QVariantMap payload{{"groupId", "g1"}, {"groupType", 1}, {"groupName", "Team"}, {"memberCounts", 5},
+                                  {"userName", "bob"}};
+        f.service.showNotification(QStringLiteral("bob: 晚上见"), payload, QStringLiteral("Team【群组】"));
+
+        QTRY_COMPARE(server.calls.size(), 1);
+        const StandInNotificationServer::Call call = server.calls.first();
+        QCOMPARE(call.appName, QStringLiteral("Quorix"));
+        QCOMPARE(call.replacesId, 0u);
+        QCOMPARE(call.appIcon, QString());
+        QCOMPARE(call.summary, QStringLiteral("Team【群组】"));
+        QCOMPARE(call.body, QStringLiteral("bob: 晚上见"));
+        QCOMPARE(call.actions.size(), 2);
+        QCOMPARE(call.actions.first(), QStringLiteral("default"));
+        QCOMPARE(StandInNotificationServer::text(call.hints.value("desktop-entry")), LocalNotificationService::AppId);
+        QCOMPARE(call.expireTimeout, -1);
+        QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{call.id});
+    }
+
+    void clickOpensTheConversation_data()
+    {
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<int>("groupType");
+        QTest::addColumn<QString>("groupName");
+        QTest::addColumn<int>("memberCounts");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("group of 5") << "g5" << 1 << "Team" << 5 << "bob" << "Team【5】";
+        QTest::newRow("one-to-one") << "p9" << 0 << "alice" << 2 << "bob" << "bob";
+    }
+
+    void clickOpensTheConversation()
+    {
+        QFETCH(QString, groupId);
+        QFETCH(int, groupType);
+        QFETCH(QString, groupName);
+        QFETCH(int, memberCounts);
+        QFETCH(QString, userName);
+        QFETCH(QString, title);
+        NotifyFixture f;
+        ChatFixture &c = f.chatParts;
+        c.store.updateChatMsg(c.message("100", groupId, 9, 1'765'000'000'000));
+        c.store.updateMsg(c.row(groupId, groupName, 1'765'000'000'000, "3", false, false, groupType, memberCounts));
+        c.store.updateMsg(c.row("other", "Other", 1'764'000'000'000));
+        // The user is elsewhere, in another conversation.
+        f.layout.updateMenuKey(MainLayoutPageModel::MenuContacts);
+        f.layout.updateChatTitle(QStringLiteral("Other"));
+        await(c.chat.updateChatGroupId("other"));
+
+        const QVariantMap payload{{"groupId", groupId}, {"groupType", groupType}, {"groupName", groupName},
+                                  {"memberCounts", memberCounts}, {"userName", userName}};
+        f.service.showNotification(QStringLiteral("hello"), payload, QStringLiteral("ignored"));
+        QTRY_COMPARE(server.calls.size(), 1);
+        const uint id = server.calls.first().id;
+        QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{id});
+        server.click(id);
+
+        QTRY_COMPARE(f.layout.chatTitle(), title);
+        QCOMPARE(f.layout.menuKey(), QStringLiteral("msg"));
+        QCOMPARE(c.chat.chatGroupId(), groupId);
+        QCOMPARE(c.store.getMessage(groupId)->unReadNum, QStringLiteral("0"));
+        QVERIFY(!c.badges.isEmpty());
+        QCOMPARE(c.badges.last(), 0);
+        QCOMPARE(c.chat.messages()->rowCount(), 1);
+    }
+
+    void onlyOurDefaultActionOpens()
+    {
+        NotifyFixture f;
+        ChatFixture &c = f.chatParts;
+        c.store.updateMsg(c.row("g1", "Team", 1'765'000'000'000, "2"));
+        f.service.showNotification(QStringLiteral("hi"), {{"groupId", "g1"}, {"groupType", 1}}, QStringLiteral("t"));
+        QTRY_COMPARE(server.calls.size(), 1);
+        const uint id = server.calls.first().id;
+        QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{id});
+
+        server.click(id, QStringLiteral("reply"));
+        server.click(id + 1000); // another program's notification
+        server.close(id);
+        QTRY_VERIFY(f.freedesktop()->shownIds().isEmpty());
+        server.click(id); // a click on a closed one finds nothing
+        QTest::qWait(50);
+        QCOMPARE(c.chat.chatGroupId(), QString());
+        QCOMPARE(f.layout.chatTitle(), QString());
+        QCOMPARE(c.store.getMessage("g1")->unReadNum, QStringLiteral("2"));
+    }
+
+    void unreadablePayloadChangesNothing_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("not JSON") << "{groupId: g1";
+        QTest::newRow("an array") << R"(["g1"])";
+        QTest::newRow("no groupId") << R"({"groupType":1,"groupName":"Team","memberCounts":5})";
+        QTest::newRow("groupId not text") << R"({"groupId":17})";
+    }
+
+    void unreadablePayloadChangesNothing()
+    {
+        QFETCH(QString, payload);
+        NotifyFixture f;
+        ChatFixture &c = f.chatParts;
+        c.store.updateMsg(c.row("g1", "Team", 1'765'000'000'000, "2"));
+        f.layout.updateMenuKey(MainLayoutPageModel::MenuContacts);
+        LogCapture log("quorix.notify");
+
+        await(f.service.handleNotificationClick(payload));
+        QCOMPARE(log.count(QStringLiteral("❌ 解析通知 payload 失败: ")), 1);
+        QCOMPARE(f.layout.menuKey(), QStringLiteral("contacts"));
+        QCOMPARE(f.layout.chatTitle(), QString());
+        QCOMPARE(c.chat.chatGroupId(), QString());
+        QCOMPARE(c.store.getMessage("g1")->unReadNum, QStringLiteral("2"));
+        QVERIFY(c.toasts.isEmpty());
+    }
+
+    void refusedNotificationIsLoggedAndLost()
+    {
+        NotifyFixture f;
+        LogCapture log("quorix.notify");
+        server.refuse = true;
+        f.service.showNotification(QStringLiteral("hi"), {{"groupId", "g1"}}, QStringLiteral("t"));
+        QTRY_VERIFY(log.contains(QStringLiteral("❌ 通知显示失败")));
+        QVERIFY(f.freedesktop()->shownIds().isEmpty());
+        QVERIFY(server.calls.isEmpty());
+    }
+
+    void facilityChosenByWhatTheDesktopHas()
+    {
+        QSystemTrayIcon tray;
+        {
+            std::unique_ptr<NotificationSink> sink = await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
+            QVERIFY(qobject_cast<FreedesktopNotificationSink *>(sink.get()));
+        }
+        QVERIFY(server.releaseName());
+        std::unique_ptr<NotificationSink> withTray = await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
+        std::unique_ptr<NotificationSink> without = await(chooseNotificationSink(QDBusConnection::sessionBus(), nullptr));
+        QVERIFY(server.takeName());
+        QVERIFY(qobject_cast<TrayNotificationSink *>(withTray.get()));
+        QVERIFY(qobject_cast<DroppingNotificationSink *>(without.get()));
+
+        // A balloon click belongs to the last balloon shown.
+        QSignalSpy clicked(withTray.get(), &NotificationSink::clicked);
+        withTray->show(1, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(R"({"groupId":"g1"})"));
+        withTray->show(2, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(R"({"groupId":"g2"})"));
+        emit tray.messageClicked();
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().first().toString(), QStringLiteral(R"({"groupId":"g2"})"));
+    }
+};
+
+QTEST_MAIN(NotificationsTest)
+#include "tst_notifications.moc"

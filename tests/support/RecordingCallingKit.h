@@ -1,0 +1,84 @@
+// RecordingCallingKit: a calling kit for tests — records every sign-in, set-info and
+// sign-out with its arguments, answers with scripted results (or throws a scripted error),
+// and emits the six call events on demand.
+#pragma once
+
+#include "calls/CallingKit.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace quorix::test {
+
+class RecordingCallingKit : public CallingKit
+{
+    Q_OBJECT
+
+public:
+    struct Login
+    {
+        qint64 sdkAppId = 0;
+        QString userId;
+        QString userSig;
+    };
+    struct SelfInfo
+    {
+        QString nickname;
+        QString avatar;
+    };
+
+    QList<Login> logins;
+    QList<SelfInfo> selfInfos;
+    int logouts = 0;
+
+    CallingKitResult loginResult;
+    std::optional<QString> loginError;
+    CallingKitResult selfInfoResult;
+    std::optional<QString> selfInfoError;
+    std::optional<QString> logoutError;
+
+    using CallingKit::CallingKit;
+
+    QCoro::Task<CallingKitResult> login(qint64 sdkAppId, QString userId, QString userSig) override
+    {
+        logins.append({sdkAppId, userId, userSig});
+        if (loginError)
+            throw std::runtime_error(loginError->toStdString());
+        co_return loginResult;
+    }
+
+    QCoro::Task<CallingKitResult> setSelfInfo(QString nickname, QString avatar) override
+    {
+        selfInfos.append({nickname, avatar});
+        if (selfInfoError)
+            throw std::runtime_error(selfInfoError->toStdString());
+        co_return selfInfoResult;
+    }
+
+    void logout() override
+    {
+        ++logouts;
+        if (logoutError)
+            throw std::runtime_error(logoutError->toStdString());
+    }
+
+    void emitIncomingCall(const QString &callerId, const QStringList &calleeIds = {}, const QString &groupId = {},
+                          MediaType type = MediaType::Audio, const QString &userData = {})
+    {
+        emit incomingCall(callerId, calleeIds, groupId, type, userData);
+    }
+    void emitCallCancelled(const QString &callerId) { emit callCancelled(callerId); }
+    void emitCallBegan(const QString &roomId, MediaType type = MediaType::Audio, Role role = Role::Called)
+    {
+        emit callBegan(roomId, type, role);
+    }
+    void emitCallEnded(double totalSeconds, const QString &roomId = QStringLiteral("room"),
+                       MediaType type = MediaType::Audio, Role role = Role::Called)
+    {
+        emit callEnded(roomId, type, role, totalSeconds);
+    }
+    void emitUserRejected(const QString &userId) { emit userRejected(userId); }
+    void emitUserNoResponse(const QString &userId) { emit userNoResponse(userId); }
+};
+
+} // namespace quorix::test
