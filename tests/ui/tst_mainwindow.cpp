@@ -2,10 +2,13 @@
 // list and content panes show for each menu state, the badges, the messages button while the
 // notice conversation is open, the window buttons (recorded by a window host that keeps
 // requests) and the settings pop-up and moments panel.
+#include "RecordingCallingKit.h"
 #include "RecordingWindowHost.h"
 #include "TestBackend.h"
 
 #include "app/GlobalModels.h"
+#include "calls/CallingModel.h"
+#include "net/ApiService.h"
 #include "chat/ChatPageModel.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
@@ -49,6 +52,7 @@ class MainWindowTest : public QObject
     QQuickWindow *window = nullptr;
     MainLayoutPageModel *layout = nullptr;
     HomePageModel *home = nullptr;
+    test::RecordingCallingKit *kit = nullptr; // owned by the registry's calling model
 
     static QQuickItem *find(QQuickItem *root, const QString &name)
     {
@@ -99,6 +103,9 @@ private slots:
                          backend->baseUrl());
         auto *cache = registry->registerPermanent(new store::LocalStoreManager([] { return QStringLiteral("7"); }));
         cache->init(dir->path());
+        kit = new test::RecordingCallingKit;
+        registry->registerPermanent(new CallingModel(kit, cache, [] { return std::optional<UserInfoJson>(); }))
+            ->setObjectName("calling");
         initChatModels(*registry, cache, backend->wsUrl());
         host = {};
         registry->get<WindowUtils>()->setHost(&host);
@@ -121,6 +128,7 @@ private slots:
     {
         engine.reset();
         registry.reset();
+        delete kit;
         dir.reset();
         backend.reset();
     }
@@ -254,6 +262,14 @@ private slots:
         click("momentsCloseButton");
         QTRY_VERIFY(!item("momentsPanelFrame"));
         QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+    }
+
+    void expiredSessionSignsOutOfTheCallingKit()
+    {
+        // The next sign-in may be another user's; the kit must not stay signed in as this one.
+        emit registry->get<ApiService>()->sessionExpired();
+        QCOMPARE(kit->logouts, 1);
+        QVERIFY(!registry->get<CallingModel>()->isLogin());
     }
 
     void avatarFallsBackToTheDefault()
