@@ -2,6 +2,7 @@
 // messages under the inputs, one request for a double press, the digits-only filter, the
 // send-code control counting down on a hand-driven clock, and registration ending on "/login".
 #include "ManualClock.h"
+#include "QuickItems.h"
 #include "TestBackend.h"
 
 #include "app/GlobalModels.h"
@@ -43,32 +44,13 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
-    // Pages hang in the item tree, not the object tree; hidden pages stay alive below the top
-    // one, so take the visible match.
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem *item(const QString &name)
-    {
-        // From the root item, so the popups' overlay is searched as well.
-        QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
-        return find(root, name);
-    }
+    QQuickItem *item(const QString &name) { return test::findVisibleItem(window, name); }
 
     void click(const QString &name)
     {
         QQuickItem *target = item(name);
         QVERIFY2(target, qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        test::clickItem(window, target);
     }
 
     void type(const QString &field, const QString &text)

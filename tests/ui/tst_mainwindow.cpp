@@ -2,6 +2,7 @@
 // list and content panes show for each menu state, the badges, the messages button while the
 // notice conversation is open, the window buttons (recorded by a window host that keeps
 // requests) and the settings pop-up and moments panel.
+#include "QuickItems.h"
 #include "RecordingCallingKit.h"
 #include "RecordingWindowHost.h"
 #include "TestBackend.h"
@@ -54,25 +55,7 @@ class MainWindowTest : public QObject
     HomePageModel *home = nullptr;
     test::RecordingCallingKit *kit = nullptr; // owned by the registry's calling model
 
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    // Visible items only, searched from the root so popups in the overlay are found too.
-    QQuickItem *item(const QString &name)
-    {
-        QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
-        return find(root, name);
-    }
+    QQuickItem *item(const QString &name) { return test::findVisibleItem(window, name); }
 
     void clickAt(QPointF scenePoint) { QTest::mouseClick(window, Qt::LeftButton, {}, scenePoint.toPoint()); }
 
@@ -80,7 +63,7 @@ class MainWindowTest : public QObject
     {
         QQuickItem *target = item(name);
         QVERIFY2(target, qPrintable(name));
-        clickAt(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)));
+        test::clickItem(window, target);
     }
 
 private slots:

@@ -1,0 +1,39 @@
+// Finding and clicking the items of a window loaded offscreen, by objectName. Only visible
+// items count (pages below the top one stay alive but hidden), and the search starts at the
+// window's root item so popups in the overlay are found too (by an item of theirs: popups
+// themselves are not items).
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace quorix::test {
+
+inline QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findVisibleItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+inline QQuickItem *findVisibleItem(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    return findVisibleItem(root, name);
+}
+
+// A left click in the middle of the item, through the window as a real one.
+inline void clickItem(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace quorix::test
