@@ -47,7 +47,8 @@ Rectangle {
         fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
     }
     UnreadBadge {
-        // Overlaps the picture's top-right corner by 10 each way.
+        // Overlaps the picture's top-right corner by 10 each way, above the title.
+        z: 1
         x: picture.x + picture.width - 10
         y: picture.y - height + 10
         count: parseInt(row.unReadNum, 10) || 0
@@ -79,8 +80,8 @@ Rectangle {
             id: marks
             anchors { right: parent.right; bottom: parent.bottom; bottomMargin: 12 }
             spacing: 4
-            Label { objectName: "mutedMark"; visible: row.isMuted; text: "\u{1F515}\uFE0E"; color: "#999999"; font.pixelSize: 14 }
-            Label { objectName: "pinnedMark"; visible: row.isPinned; text: "\u{1F4CC}\uFE0E"; color: "#999999"; font.pixelSize: 14 }
+            ChatIcon { objectName: "mutedMark"; visible: row.isMuted; kind: "mute" }
+            ChatIcon { objectName: "pinnedMark"; visible: row.isPinned; kind: "pin" }
         }
         Label {
             objectName: "conversationPreview"

@@ -19,10 +19,10 @@ Rectangle {
         id: column
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
         spacing: 6
-        Label {
+        ChatIcon {
             objectName: "selectImageButton"
-            text: "\u{1F5BC}\uFE0E"
-            font.pixelSize: 24
+            kind: "image"
+            size: 24
             color: "#555555"
             Accessible.role: Accessible.Button
             Accessible.name: "图片"

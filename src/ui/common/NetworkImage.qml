@@ -15,6 +15,12 @@ Item {
     readonly property int status: picture.status
     clip: true
 
+    // Marks the picture's box while there is no picture in it.
+    Rectangle {
+        anchors.fill: parent
+        visible: picture.status !== Image.Ready
+        color: "#EEEEEE"
+    }
     Image {
         id: picture
         objectName: "networkImagePicture"
