@@ -13,7 +13,9 @@
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -426,6 +428,9 @@ private slots:
         QQuickItem *pages = item("imageViewerPages");
         QCOMPARE(fx->chat.imgIndex(), 1);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
+        // A swipe shows another page but leaves imgIndex: the arrows step from where they were.
+        pages->setProperty("currentIndex", 0);
+        QCOMPARE(fx->chat.imgIndex(), 1);
         click(item("imageViewerNext"));
         QCOMPARE(fx->chat.imgIndex(), 2);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 2);
@@ -438,6 +443,58 @@ private slots:
         QVERIFY(item("imageViewerContent"));
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 2));
         QTRY_VERIFY(!item("imageViewerContent"));
+    }
+
+    void networkImage_data()
+    {
+        QTest::addColumn<QString>("path"); // "" for no address; served by the backend otherwise
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QString>("shown"); // what the picture loads in the end
+        QTest::addColumn<bool>("errorMark");
+        QTest::newRow("no address: the fallback") << "" << false << "qrc:/Quorix/Ui/assets/images/default_avatar.jpg" << false;
+        QTest::newRow("loaded") << "/files/a.png" << true << "/files/a.png" << false;
+        QTest::newRow("not found: the error mark") << "/files/missing.png" << false << "/files/missing.png" << true;
+    }
+
+    void networkImage()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, served);
+        QFETCH(QString, shown);
+        QFETCH(bool, errorMark);
+        SHOW_WINDOW();
+        QImage png(8, 8, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        if (served)
+            fx->backend.on(path, TestBackend::Reply{200, bytes, "image/png"});
+        else
+            fx->backend.on(path, TestBackend::Reply{404, "no", "text/plain"});
+        fx->backend.hold(path);
+        const QString base = fx->backend.baseUrl().toString(QUrl::StripTrailingSlash);
+        const QString url = path.isEmpty() ? QString() : base + path;
+
+        QQmlComponent component(engine.get());
+        component.setData("import Quorix.Ui\nNetworkImage { width: 40; height: 40; "
+                          "fallback: \"qrc:/Quorix/Ui/assets/images/default_avatar.jpg\" }",
+                          QUrl(QStringLiteral("qrc:/chatscreens/Probe.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{"source", url}}));
+        auto *image = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setParentItem(window->contentItem());
+        if (!path.isEmpty()) {
+            // The spinner turns while the answer is held back.
+            QTRY_VERIFY(item("networkImageSpinner", image));
+            fx->backend.release(path);
+        }
+        QTRY_VERIFY(!item("networkImageSpinner", image));
+        QCOMPARE(item("networkImagePicture", image)->property("source").toUrl().toString(),
+                 path.isEmpty() ? shown : base + shown);
+        QTRY_COMPARE(item("networkImageError", image) != nullptr, errorMark);
+        QCOMPARE(image->property("status").toInt(), errorMark ? 3 : 1); // Image.Error, Image.Ready
     }
 
     void olderPagesKeepTheScreenStill()
