@@ -25,7 +25,7 @@ Rectangle {
             size: 24
             color: "#555555"
             Accessible.role: Accessible.Button
-            Accessible.name: "图片"
+            Accessible.name: S.image
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

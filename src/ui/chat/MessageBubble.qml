@@ -3,6 +3,7 @@
 // opens the image viewer. Other kinds draw nothing.
 import QtQuick
 import QtQuick.Controls
+import Quorix.I18n
 import Quorix.Ui
 
 Item {
@@ -49,7 +50,7 @@ Item {
         height: visible ? 160 : 0
         source: visible ? bubble.fullPath : ""
         Accessible.role: Accessible.Button
-        Accessible.name: "图片"
+        Accessible.name: S.image
         MouseArea {
             objectName: "imageBubbleArea"
             anchors.fill: parent
