@@ -208,14 +208,20 @@ int main(int argc, char *argv[])
         }
         return frames;
     };
-    frameWhere(window, [] { return true; });
-    const qint64 base = rssKb();
+    // RSS is read after a garbage collection of the QML engine, so that what is counted is
+    // what stays, not the script heap between two collections.
+    auto settledRssKb = [&] {
+        engine->collectGarbage();
+        frameWhere(window, [] { return true; });
+        return rssKb();
+    };
+    const qint64 base = settledRssKb();
     int frames = scrollBackTo(20 + 200);
-    const qint64 after200 = rssKb();
+    const qint64 after200 = settledRssKb();
     std::printf("scrolled back 200 messages (%d frames): RSS +%lld KB, %d message items alive\n", frames,
                 after200 - base, countDelegates(list->property("contentItem").value<QQuickItem *>()));
     frames = scrollBackTo(20 + 1000);
-    const qint64 after1000 = rssKb();
+    const qint64 after1000 = settledRssKb();
     std::printf("scrolled back 1,000 messages (%d more frames): RSS +%lld KB, %d message items alive\n", frames,
                 after1000 - base, countDelegates(list->property("contentItem").value<QQuickItem *>()));
     std::printf("RSS at the end: %lld MB\n", after1000 / 1024);

@@ -516,6 +516,7 @@ private slots:
         // the oldest: its time separator goes when older messages come).
         view->setProperty("contentY", originY() + 25);
         QTRY_VERIFY(item("message_127_7"));
+        QTest::qWait(50);
         QCOMPARE(messages->rowCount(), 20);
         QQuickItem *marker = item("message_127_7");
         const qreal before = marker->mapToScene({}).y();
@@ -523,7 +524,7 @@ private slots:
         // Within 20 of the top: the next page comes, and the marker moves only by what was
         // scrolled.
         view->setProperty("contentY", originY() + 15);
-        QCOMPARE(messages->rowCount(), 40);
+        QTRY_COMPARE(messages->rowCount(), 40);
         QTest::qWait(50);
         QCOMPARE(fx->chat.currentPage(), 1);
         QCOMPARE(marker->mapToScene({}).y(), before + scrolledFrom - contentY());
@@ -541,6 +542,21 @@ private slots:
         dragToTop();
         QCOMPARE(messages->rowCount(), 45);
         QCOMPARE(fx->chat.currentPage(), 2);
+        QTRY_VERIFY(item("message_101_7"));
+    }
+
+    void shortPagesLoadUntilTheViewIsFull()
+    {
+        // 25 one-line system messages: the first 20 do not fill the view, and a list that cannot
+        // be scrolled would never reach its top; the older 5 come at once.
+        for (int i = 1; i <= 25; ++i)
+            fx->store.updateChatMsg(systemLine(QString::number(100 + i), 1, QJsonObject{{"text", "line"}}));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("125_7");
+        QTRY_COMPARE(fx->chat.messages()->rowCount(), 25);
+        QTest::qWait(50);
+        QCOMPARE(fx->chat.currentPage(), 1);
         QTRY_VERIFY(item("message_101_7"));
     }
 

@@ -1,7 +1,9 @@
 // The open chat's messages, newest at the bottom: the list model is newest-first, so the view
 // lays it out bottom-to-top and starts at the bottom. Coming within 20 of the top loads the
 // next older page; the older rows are added above, and the offset is put back so that what is
-// on screen stays where it was. A click on the list takes the focus from the input box.
+// on screen stays where it was. Messages that do not fill the view cannot be scrolled, so then
+// older pages are loaded until they do (or none is left). A click on the list takes the focus
+// from the input box.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -31,16 +33,24 @@ ListView {
         viewer.open()
     }
 
+    // Checked once things have settled: while a page is being laid out the view passes through
+    // positions (at the top, no height yet) that the user never saw.
     function loadOlderIfAtTop() {
-        if (contentHeight <= height || contentY - originY > 20)
+        if (count === 0 || height <= 0)
+            return
+        const fits = contentHeight <= height
+        if (!fits && contentY - originY > 20)
             return
         const offset = contentY
         chat.loadMore()
-        contentY = offset
+        if (!fits)
+            contentY = offset
     }
-    onContentYChanged: loadOlderIfAtTop()
+    onContentYChanged: Qt.callLater(loadOlderIfAtTop)
     // The top moves as delegates of unknown height are laid out; reaching it counts as well.
-    onOriginYChanged: loadOlderIfAtTop()
+    onOriginYChanged: Qt.callLater(loadOlderIfAtTop)
+    onContentHeightChanged: Qt.callLater(loadOlderIfAtTop)
+    onHeightChanged: Qt.callLater(loadOlderIfAtTop)
 
     TapHandler { onTapped: list.releaseInputFocus() }
 
