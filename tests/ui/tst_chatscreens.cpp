@@ -397,6 +397,8 @@ private slots:
         QCOMPARE(textOf("senderName", other), QStringLiteral("bob"));
         QCOMPARE(item("textBubble", own)->property("color").value<QColor>().name(), QStringLiteral("#09c05c"));
         QCOMPARE(item("textBubble", other)->property("color").value<QColor>().name(), QStringLiteral("#aaaaaa"));
+        // Message bodies are never read as markup.
+        QCOMPARE(item("bubbleText", other)->property("textFormat").toInt(), int(Qt::PlainText));
 
         input->forceActiveFocus();
         QVERIFY(input->hasActiveFocus());
