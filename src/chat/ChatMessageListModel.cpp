@@ -1,5 +1,6 @@
 #include "chat/ChatMessageListModel.h"
 
+#include "chat/MessageTexts.h"
 #include "store/records/JsonValues.h"
 
 namespace quorix::chat {
@@ -17,7 +18,9 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {MessageTypeRole, "messageType"}, {ContentTypeRole, "contentType"},
             {ContentRole, "content"},         {TextRole, "text"},
             {FullPathRole, "fullPath"},       {TimestampRole, "timestamp"},
-            {ShowTimeFlagRole, "showTimeFlag"}, {GroupTypeRole, "groupType"}};
+            {ShowTimeFlagRole, "showTimeFlag"}, {GroupTypeRole, "groupType"},
+            {IsOwnRole, "isOwn"},             {PlaceholderTextRole, "placeholderText"},
+            {ReceiptTextRole, "receiptText"}, {OffersFriendApplyRole, "offersFriendApply"}};
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
@@ -41,8 +44,26 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
     case TimestampRole: return m.timestamp;
     case ShowTimeFlagRole: return m.showTimeFlag;
     case GroupTypeRole: return m.groupType;
+    case IsOwnRole: return me().has_value() && m.sendMsgUserId == *me();
+    case PlaceholderTextRole: return MessageTexts::placeholder(m.messageType, m.contentType);
+    case ReceiptTextRole:
+        if (m.messageType != 0 || m.contentType != 7)
+            return QString();
+        // Without a signed-in user nobody is "你的".
+        return MessageTexts::receiptText(store::boxValueToJson(m.content).toObject(), me().value_or(-1));
+    case OffersFriendApplyRole:
+        return m.messageType == 0 && m.contentType != 7
+               && MessageTexts::offersFriendApply(store::boxValueToJson(m.content).toObject());
     default: return {};
     }
+}
+
+std::optional<qint64> ChatMessageListModel::me() const
+{
+    if (!m_user)
+        return std::nullopt;
+    const std::optional<SessionUser> user = m_user();
+    return user ? std::optional<qint64>(user->id) : std::nullopt;
 }
 
 void ChatMessageListModel::clear()

@@ -1,8 +1,11 @@
 // ChatMessageListModel: the open chat's messages as QML draws them, newest first (row 0 is
 // the newest). Opening a chat fills it anew; a message that arrives is one row inserted at
 // the top, an older page rows appended at the end, new time separators data changes.
+// Besides the message's fields it gives QML what depends on the signed-in user: whether a
+// message is the user's own and the texts of red-envelope and transfer lines (MessageTexts).
 #pragma once
 
+#include "realtime/SessionUser.h"
 #include "store/records/ChatMsgModel.h"
 
 #include <QAbstractListModel>
@@ -34,9 +37,16 @@ public:
         TimestampRole,
         ShowTimeFlagRole,
         GroupTypeRole,
+        IsOwnRole,            // sent by the signed-in user
+        PlaceholderTextRole,  // the line drawn instead of a red envelope or transfer, else ""
+        ReceiptTextRole,      // a red-envelope receipt: receiver + "领取了" + sender, else ""
+        OffersFriendApplyRole, // a system line with the "发送好友验证" link
     };
 
     using QAbstractListModel::QAbstractListModel;
+
+    // Who is signed in; without it no message counts as the user's own.
+    void setUserSource(SessionUserSource user) { m_user = std::move(user); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -52,7 +62,10 @@ public:
     void flagsChanged(const QList<int> &rows);
 
 private:
+    std::optional<qint64> me() const;
+
     QList<std::shared_ptr<store::ChatMsgModel>> m_messages;
+    SessionUserSource m_user;
 };
 
 } // namespace quorix::chat

@@ -57,6 +57,17 @@ ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::L
     , m_user(std::move(user))
     , m_messages(new ChatMessageListModel(this))
 {
+    m_messages->setUserSource(m_user);
+    connect(this, &ChatPageModel::sendDisabledChanged, this, &ChatPageModel::sendAllowedChanged);
+    connect(this, &ChatPageModel::currentChatChanged, this, &ChatPageModel::sendAllowedChanged);
+}
+
+bool ChatPageModel::sendAllowed() const
+{
+    if (!m_sendDisabled)
+        return true;
+    const std::optional<SessionUser> me = user();
+    return me && m_currentChat && m_currentChat->createUser == me->id;
 }
 
 QVariantMap ChatPageModel::currentChatMap() const
@@ -437,6 +448,14 @@ void ChatPageModel::enlargeImg(const QString &msgKey)
             index = i;
             break;
         }
+    m_imgIndex = index;
+    emit imgIndexChanged();
+}
+
+void ChatPageModel::updateImgIndex(int index)
+{
+    if (index < 0 || index >= m_msgImgList.size() || index == m_imgIndex)
+        return;
     m_imgIndex = index;
     emit imgIndexChanged();
 }

@@ -5,7 +5,8 @@
 // not the send, puts them into the cache and the list), sends picked images half a second
 // apart, marks time separators and creates the one-to-one chat with a friend.
 //
-// QML: properties below, `messages` as a list model, and the Q_INVOKABLE operations.
+// QML: properties below, `messages` as a list model, and the Q_INVOKABLE operations;
+// `sendAllowed` colours the send button, `updateImgIndex` steps the image viewer.
 #pragma once
 
 #include "chat/ChatMessageListModel.h"
@@ -55,6 +56,7 @@ class ChatPageModel : public QObject
     Q_PROPERTY(QString chatGroupId READ chatGroupId NOTIFY chatGroupIdChanged)
     Q_PROPERTY(QVariantMap currentChat READ currentChatMap NOTIFY currentChatChanged)
     Q_PROPERTY(bool sendDisabled READ sendDisabled NOTIFY sendDisabledChanged)
+    Q_PROPERTY(bool sendAllowed READ sendAllowed NOTIFY sendAllowedChanged)
     Q_PROPERTY(int imgIndex READ imgIndex NOTIFY imgIndexChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(QStringList msgImgList READ msgImgPaths NOTIFY msgImgListChanged)
@@ -75,6 +77,8 @@ public:
     std::shared_ptr<store::MsgListModel> currentChat() const { return m_currentChat; }
     QVariantMap currentChatMap() const;
     bool sendDisabled() const { return m_sendDisabled; }
+    // Sending is not disabled, or the signed-in user created the group (who may always send).
+    bool sendAllowed() const;
     int imgIndex() const { return m_imgIndex; }
     QString inputText() const { return m_inputText; }
     void setInputText(const QString &text);
@@ -115,6 +119,8 @@ public:
     // Sends uploaded image addresses in order, 500 ms apart, behind the loading overlay.
     QCoro::Task<void> sendImagePaths(QStringList paths);
     Q_INVOKABLE void enlargeImg(const QString &msgKey);
+    // The viewer's arrows: moves to index when it names an image of msgImgList, else nothing.
+    Q_INVOKABLE void updateImgIndex(int index);
     Q_INVOKABLE void updateChatGroupStatus(bool disabled);
     QCoro::Task<void> createSingleChat(QString friendName, qint64 friendId, qint64 userId);
     Q_INVOKABLE void goFriendInfo(qint64 userId);
@@ -128,6 +134,7 @@ signals:
     void chatGroupIdChanged();
     void currentChatChanged();
     void sendDisabledChanged();
+    void sendAllowedChanged();
     void imgIndexChanged();
     void inputTextChanged();
     void msgImgListChanged();

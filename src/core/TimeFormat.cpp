@@ -1,6 +1,7 @@
 #include "core/TimeFormat.h"
 
 #include "core/Clock.h"
+#include "core/ModelRegistry.h"
 
 #include <QDateTime>
 
@@ -63,6 +64,13 @@ qint64 TimeFormat::toTimestampMs(const QString &text) const
     } catch (const std::invalid_argument &) {
         return 0;
     }
+}
+
+TimeFormat *TimeFormat::create(QQmlEngine *, QJSEngine *)
+{
+    auto *format = ModelRegistry::instance()->get<TimeFormat>();
+    QQmlEngine::setObjectOwnership(format, QQmlEngine::CppOwnership);
+    return format;
 }
 
 } // namespace quorix

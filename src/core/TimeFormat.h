@@ -27,6 +27,9 @@ public:
     Q_INVOKABLE QString formatRelativeTime(qint64 timestamp) const;
     // 0 for text that is not a valid time.
     Q_INVOKABLE qint64 toTimestampMs(const QString &text) const;
+
+    // The registry's instance, handed to QML.
+    static TimeFormat *create(QQmlEngine *, QJSEngine *);
 };
 
 } // namespace quorix

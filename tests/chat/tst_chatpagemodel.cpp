@@ -263,6 +263,93 @@ private slots:
         QCOMPARE(f.chat.imgIndex(), -1);
     }
 
+    void viewerArrowsStayWithinTheImages_data()
+    {
+        QTest::addColumn<QString>("openedOn");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<QList<int>>("indexes"); // imgIndex after each step
+        QTest::newRow("next, next at the end, previous")
+            << "3_7" << QList<int>{+1, +1, -1} << QList<int>{2, 2, 1};
+        QTest::newRow("previous at the start") << "1_7" << QList<int>{-1, +1} << QList<int>{0, 1};
+        QTest::newRow("opened on a missing image") << "2_7" << QList<int>{-1, +1} << QList<int>{-1, 0};
+    }
+
+    void viewerArrowsStayWithinTheImages()
+    {
+        QFETCH(QString, openedOn);
+        QFETCH(QList<int>, steps);
+        QFETCH(QList<int>, indexes);
+        ChatFixture f;
+        for (int i = 1; i <= 4; ++i)
+            if (i != 2)
+                f.store.updateChatMsg(f.message(QString::number(i), "g1", 9, i * 1000, 2));
+        open(f, members({7, 9}));
+        f.chat.getChatMsgList();
+        QCOMPARE(f.chat.msgImgPaths().size(), 3);
+        f.chat.enlargeImg(openedOn);
+        for (int i = 0; i < steps.size(); ++i) {
+            f.chat.updateImgIndex(f.chat.imgIndex() + steps[i]);
+            QCOMPARE(f.chat.imgIndex(), indexes[i]);
+        }
+    }
+
+    void sendAllowed_data()
+    {
+        QTest::addColumn<qint64>("groupStatus");
+        QTest::addColumn<qint64>("creator");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("sending open") << qint64(0) << qint64(9) << true;
+        QTest::newRow("disabled, not the creator") << qint64(1) << qint64(9) << false;
+        QTest::newRow("disabled, the creator") << qint64(1) << qint64(7) << true;
+    }
+
+    void sendAllowed()
+    {
+        QFETCH(qint64, groupStatus);
+        QFETCH(qint64, creator);
+        QFETCH(bool, allowed);
+        ChatFixture f;
+        QSignalSpy changed(&f.chat, &chat::ChatPageModel::sendAllowedChanged);
+        open(f, members({7, 9}), groupStatus, creator);
+        QTRY_COMPARE(f.chat.sendAllowed(), allowed);
+        QVERIFY(!changed.isEmpty());
+    }
+
+    void rolesThatKnowTheUser()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto own = f.message("1", "g1", Me, 1000);
+        auto envelope = f.message("2", "g1", 9, 2000, 7);
+        auto receipt = f.message("3", "g1", 9, 3000, 7);
+        receipt->messageType = 0;
+        receipt->content = store::boxValueFromJson(
+            QJsonObject{{"receiveUserId", 9}, {"receiveUser", "bob"}, {"fromUserId", Me}, {"fromUserName", "alice"}});
+        auto notFriends = f.message("4", "g1", 9, 4000, 1);
+        notFriends->messageType = 0;
+        notFriends->content = store::boxValueFromJson(QJsonObject{{"text", "对方不是你的好友"}, {"code", "440"}});
+        for (const auto &m : {own, envelope, receipt, notFriends})
+            f.store.updateChatMsg(m);
+        open(f, members({7, 9}));
+        f.chat.getChatMsgList();
+        const auto *list = f.chat.messages();
+        auto at = [&](const QString &id, int role) {
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->index(r).data(chat::ChatMessageListModel::MsgIdRole).toString() == id)
+                    return list->index(r).data(role);
+            return QVariant();
+        };
+        using L = chat::ChatMessageListModel;
+        QCOMPARE(at("1", L::IsOwnRole).toBool(), true);
+        QCOMPARE(at("2", L::IsOwnRole).toBool(), false);
+        QCOMPARE(at("2", L::PlaceholderTextRole).toString(), QStringLiteral("收到红包，请在手机上查看"));
+        QCOMPARE(at("1", L::PlaceholderTextRole).toString(), QString());
+        QCOMPARE(at("3", L::ReceiptTextRole).toString(), QStringLiteral("bob领取了你的"));
+        QCOMPARE(at("2", L::ReceiptTextRole).toString(), QString());
+        QCOMPARE(at("4", L::OffersFriendApplyRole).toBool(), true);
+        QCOMPARE(at("3", L::OffersFriendApplyRole).toBool(), false);
+    }
+
     void groupStatusChangeDisablesSending()
     {
         ChatFixture f;

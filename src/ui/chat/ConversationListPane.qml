@@ -1,6 +1,50 @@
-// The conversation list pane of the main window (300 wide): search field and conversation rows.
+// The conversation list pane of the main window (300 wide): the search field and the rows
+// of MsgPageModel's filtered list. The list is read from the cache when the pane first shows.
 import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+import Quorix.Chat
+import Quorix.I18n
+import Quorix.Ui
 
 Item {
+    id: pane
     objectName: "conversationListPane"
+    anchors.fill: parent
+    readonly property MsgPageModel msgs: Registry.get("MsgPageModel")
+    readonly property ChatPageModel chat: Registry.get("ChatPageModel")
+    property bool loadedOnce: false
+
+    function loadOnce() {
+        if (loadedOnce || !visible)
+            return
+        loadedOnce = true
+        msgs.updateMsgList()
+    }
+    Component.onCompleted: loadOnce()
+    onVisibleChanged: loadOnce()
+
+    SearchField {
+        id: search
+        objectName: "conversationSearchField"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
+        placeholderText: S.search
+        text: pane.msgs.searchText
+        onEdited: text => pane.msgs.updateSearchText(text)
+    }
+
+    ListView {
+        id: list
+        objectName: "conversationList"
+        anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 10 }
+        clip: true
+        model: pane.msgs.filtered
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        delegate: ConversationRow {
+            width: list.width
+            selected: groupId === pane.chat.chatGroupId
+            onClicked: pane.msgs.goChat(groupId)
+        }
+    }
 }

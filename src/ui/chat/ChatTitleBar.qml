@@ -1,0 +1,43 @@
+// The bar above a chat (and above the notice list, without the "more" button): the title and
+// the three-dot button that opens and closes the chat settings.
+import QtQuick
+import QtQuick.Controls
+
+Item {
+    id: bar
+    objectName: "chatTitleBar"
+    property string title
+    property bool showMore: true
+    signal moreClicked()
+    implicitHeight: 50
+
+    Label {
+        objectName: "chatTitleText"
+        anchors { left: parent.left; leftMargin: 16; right: more.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        text: bar.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font.bold: true
+        font.pixelSize: 16
+    }
+    Label {
+        id: more
+        objectName: "chatMoreButton"
+        visible: bar.showMore
+        width: 32
+        height: 32
+        anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+        text: "\u2022\u2022\u2022"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: 16
+        Accessible.role: Accessible.Button
+        Accessible.name: "更多"
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: bar.moreClicked()
+        }
+    }
+    Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: "#E5E5E5" }
+}

@@ -1,0 +1,61 @@
+// The content of a user message, at most 250 wide: text (kinds 1, 3, 4) in a rounded box —
+// the primary colour for the user's own, grey for others' — or a picture (kind 2) that
+// opens the image viewer. Other kinds draw nothing.
+import QtQuick
+import QtQuick.Controls
+import Quorix.I18n
+import Quorix.Ui
+
+Item {
+    id: bubble
+    objectName: "messageBubble"
+    property bool own: false
+    property int contentType: 1
+    property string text
+    property string fullPath
+    signal imageClicked()
+    readonly property bool isText: contentType === 1 || contentType === 3 || contentType === 4
+    readonly property bool isImage: contentType === 2
+    implicitWidth: isText ? textBox.width : isImage ? picture.width : 0
+    implicitHeight: isText ? textBox.height : isImage ? picture.height : 0
+    width: implicitWidth
+    height: implicitHeight
+
+    Rectangle {
+        id: textBox
+        objectName: "textBubble"
+        visible: bubble.isText
+        width: visible ? label.width + 20 : 0
+        height: visible ? label.height + 20 : 0
+        radius: 5
+        color: bubble.own ? Theme.primary : "#AAAAAA"
+        Label {
+            id: label
+            objectName: "bubbleText"
+            x: 10
+            y: 10
+            width: Math.min(implicitWidth, 230)
+            text: bubble.isText ? bubble.text : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: "black"
+            font.pixelSize: 14
+        }
+    }
+    NetworkImage {
+        id: picture
+        objectName: "imageBubble"
+        visible: bubble.isImage
+        width: visible ? 160 : 0
+        height: visible ? 160 : 0
+        source: visible ? bubble.fullPath : ""
+        Accessible.role: Accessible.Button
+        Accessible.name: S.image
+        MouseArea {
+            objectName: "imageBubbleArea"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: bubble.imageClicked()
+        }
+    }
+}

@@ -1,0 +1,625 @@
+// The chat screens loaded offscreen over the real conversation and chat models (loopback
+// backend, cache in a temporary folder, user 7): conversation rows with their badges, titles
+// and previews; the red-envelope, transfer and system lines; avatars; the image viewer's
+// arrows; older pages loaded by scrolling to the top without moving what is on screen; the
+// input box's Enter and the send button's colour.
+#include "ChatFixture.h"
+
+#include "app/GlobalModels.h"
+#include "core/ModelRegistry.h"
+#include "i18n/AppLocalizationDelegate.h"
+#include "i18n/LocalizationHelper.h"
+#include "i18n/S.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
+
+using namespace quorix;
+using namespace quorix::test;
+
+// Helpers that verify end the test function too when they fail.
+#define SHOW_WINDOW()                                                                                               \
+    do {                                                                                                            \
+        showWindow();                                                                                                \
+        if (QTest::currentTestFailed())                                                                             \
+            return;                                                                                                 \
+    } while (false)
+#define OPEN_CHAT(key)                                                                                              \
+    do {                                                                                                            \
+        openChat(key);                                                                                               \
+        if (QTest::currentTestFailed())                                                                             \
+            return;                                                                                                 \
+    } while (false)
+
+namespace {
+
+const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
+
+// The two panes as the main window places them: the list 300 wide, the chat pane under the
+// window buttons while a chat is open.
+const QByteArray Harness = R"(
+import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+import Quorix.MainWindow
+import Quorix.Ui
+ApplicationWindow {
+    width: 1250
+    height: 900
+    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
+    Item { width: 300; height: parent.height; ConversationListPane {} }
+    Item {
+        x: 300; width: parent.width - 300; height: parent.height
+        Loader { anchors.fill: parent; anchors.topMargin: 36; active: layout.contentPane === "chat"; sourceComponent: ChatPane {} }
+    }
+    Component.onCompleted: Dialogs.host = contentItem
+}
+)";
+
+QJsonArray membersOf(std::initializer_list<qint64> ids)
+{
+    QJsonArray out;
+    for (qint64 id : ids)
+        out.append(QJsonObject{{"userId", id}, {"userName", "u" + QString::number(id)}, {"createUser", 9}});
+    return out;
+}
+
+} // namespace
+
+class ChatScreensTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<S> zh;
+    // Destroyed before the registry, which then finds the fixture's models gone and does not
+    // delete them a second time.
+    std::unique_ptr<ChatFixture> fx;
+    std::unique_ptr<ModelRegistry> registry;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    QStringList opened; // dialogs the chat asked for
+
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *item(const QString &name, QQuickItem *within = nullptr)
+    {
+        if (!within)
+            within = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+        return find(within, name);
+    }
+
+    QString textOf(const QString &name, QQuickItem *within = nullptr)
+    {
+        QQuickItem *i = item(name, within);
+        return i ? i->property("text").toString() : QStringLiteral("<absent>");
+    }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QQuickItem *list() { return item("messageList"); }
+
+    // Key presses to the focused item (there is no keyClicks for a QWindow).
+    void typeKeys(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    }
+
+    // Stores a conversation row for group g.
+    void addRow(const QString &groupId, const QString &name, qint64 groupType, const QString &unread, bool muted,
+                const QString &lastUser = QStringLiteral("bob"), const QString &content = QStringLiteral("hi"))
+    {
+        auto r = fx->row(groupId, name, fx->clock.nowMs() - 30'000, unread, false, muted, groupType);
+        r->lastMsgUserName = lastUser;
+        r->lastMsgContent = content;
+        fx->store.updateMsg(r);
+    }
+
+    void showWindow()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->loadData(Harness, QUrl(QStringLiteral("qrc:/chatscreens/Harness.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_VERIFY(item("conversationListPane"));
+    }
+
+    // The group-info reply for g1: a group (or one-to-one chat with user 12) created by creator.
+    void serveGroup(qint64 groupType = 1, qint64 groupStatus = 0, qint64 creator = 9)
+    {
+        fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", groupType, 0, "2025-12-06 10:00:00",
+                                                                             groupStatus, creator, 3, 12)));
+        fx->backend.onJson(Members, ChatFixture::ok(membersOf({7, 9})));
+    }
+
+    // Opens g1 by clicking its row and waits for the newest message to be drawn.
+    void openChat(const QString &newestKey)
+    {
+        QTRY_VERIFY(item("conversationRow_g1"));
+        click(item("conversationRow_g1"));
+        QTRY_VERIFY(item("chatPane"));
+        if (!newestKey.isEmpty())
+            QTRY_VERIFY(item("message_" + newestKey));
+        QTRY_VERIFY(fx->backend.count(GroupInfo) > 0);
+        QTRY_VERIFY(fx->chat.currentChat());
+    }
+
+    std::shared_ptr<store::ChatMsgModel> systemLine(const QString &id, qint64 contentType, const QJsonObject &body)
+    {
+        auto m = fx->message(id, "g1", 9, fx->clock.nowMs() - 60'000 + id.toInt(), contentType);
+        m->messageType = 0;
+        m->content = store::boxValueFromJson(body);
+        return m;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
+        LocalizationHelper::instance()->setAppLookup(zh.get());
+    }
+
+    void init()
+    {
+        opened.clear();
+        fx = std::make_unique<ChatFixture>();
+        registry = std::make_unique<ModelRegistry>(nullptr);
+        ModelRegistry::setInstance(registry.get());
+        initGlobalModels(*registry,
+                         std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
+                                                          QStringLiteral("userToken")),
+                         fx->backend.baseUrl());
+        registry->registerPermanent(&fx->msgs);
+        registry->registerPermanent(&fx->chat);
+        auto *layout = registry->get<MainLayoutPageModel>();
+        auto *home = registry->get<HomePageModel>();
+        fx->msgs.hooks().setMenuKey = [layout](const QString &key) { layout->updateMenuKey(key); };
+        fx->msgs.hooks().setChatTitle = [layout](const QString &title) { layout->updateChatTitle(title); };
+        fx->msgs.hooks().updateMessageBadge = [home](int n) { home->updateMessageBadge(n); };
+        fx->chat.hooks().openFriendProfile = [this](const QString &mobile) { opened.append("profile " + mobile); };
+        fx->chat.hooks().openFriendApply = [this](qint64 id) { opened.append("apply " + QString::number(id)); };
+        serveGroup();
+    }
+
+    void cleanup()
+    {
+        engine.reset();
+        window = nullptr;
+        fx.reset();
+        registry.reset();
+    }
+
+    void conversationRows_data()
+    {
+        QTest::addColumn<qint64>("groupType");
+        QTest::addColumn<QString>("unread");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<QString>("badge"); // "<absent>" for none
+        QTest::addColumn<QString>("badgeColour");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("99 unread") << qint64(0) << "99" << false << "99" << "#f44336" << "Team" << "hello";
+        QTest::newRow("120 unread, muted") << qint64(0) << "120" << true << "99+" << "#bbbbbb" << "Team" << "hello";
+        QTest::newRow("100 unread") << qint64(0) << "100" << false << "99+" << "#f44336" << "Team" << "hello";
+        QTest::newRow("none unread") << qint64(0) << "0" << false << "<absent>" << "" << "Team" << "hello";
+        QTest::newRow("group") << qint64(1) << "3" << false << "3" << "#f44336" << "Team 【群组】" << "Anna: hello";
+        QTest::newRow("markup stays text") << qint64(0) << "0" << false << "<absent>" << "" << "<b>Team</b>" << "hello";
+    }
+
+    void conversationRows()
+    {
+        QFETCH(qint64, groupType);
+        QFETCH(QString, unread);
+        QFETCH(bool, muted);
+        QFETCH(QString, badge);
+        QFETCH(QString, badgeColour);
+        QFETCH(QString, title);
+        QFETCH(QString, preview);
+        const QString name = title.startsWith("<b>") ? title : QStringLiteral("Team");
+        addRow("g1", name, groupType, unread, muted, "Anna", "hello");
+        SHOW_WINDOW(); // the pane reads the cache when it is first shown
+        QTRY_VERIFY(item("conversationRow_g1"));
+        QQuickItem *row = item("conversationRow_g1");
+        QCOMPARE(textOf("unreadBadgeText", row), badge);
+        if (QQuickItem *b = item("unreadBadge", row))
+            QCOMPARE(b->property("color").value<QColor>().name(), badgeColour);
+        QCOMPARE(textOf("conversationTitle", row), title);
+        QCOMPARE(textOf("conversationPreview", row), preview);
+        QCOMPARE(item("conversationTitle", row)->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(textOf("conversationTime", row), QStringLiteral("刚刚"));
+        QCOMPARE(item("mutedMark", row) != nullptr, muted);
+    }
+
+    void searchFiltersRowsAndClickOpens()
+    {
+        addRow("g1", "Team", 1, "2", false);
+        addRow("g2", "Family", 0, "0", false);
+        SHOW_WINDOW();
+        QTRY_VERIFY(item("conversationRow_g2"));
+        QQuickItem *search = item("conversationSearchField");
+        QCOMPARE(search->property("placeholderText").toString(), QStringLiteral("搜索"));
+        search->forceActiveFocus();
+        typeKeys("te");
+        QCOMPARE(fx->msgs.searchText(), QStringLiteral("te"));
+        QTRY_VERIFY(!item("conversationRow_g2"));
+        QVERIFY(item("conversationRow_g1"));
+
+        OPEN_CHAT({});
+        auto *layout = registry->get<MainLayoutPageModel>();
+        QCOMPARE(layout->chatTitle(), QStringLiteral("Team(3)"));
+        QCOMPARE(textOf("chatTitleText"), QStringLiteral("Team(3)"));
+        // The open chat's row turns light grey.
+        QTRY_COMPARE(item("conversationRow_g1")->property("color").value<QColor>().name(), QStringLiteral("#ebebeb"));
+
+        // The three dots open and close the side panel; the notice list has no dots.
+        QVERIFY(!item("chatSettingsPanel"));
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("chatSettingsPanel"));
+        QTRY_COMPARE(item("chatSettingsPanel")->width(), 300.0);
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(!item("chatSettingsPanel"));
+        layout->updateMenuKey("notice");
+        QVERIFY(!item("chatMoreButton"));
+    }
+
+    void envelopeAndSystemLines_data()
+    {
+        QTest::addColumn<qint64>("messageType");
+        QTest::addColumn<qint64>("contentType");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        const QString n20 = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+        const QString n25 = n20 + QStringLiteral("UVWXY");
+        QTest::newRow("red envelope") << qint64(1) << qint64(7) << QJsonObject{{"redId", 1}} << "placeholderLine"
+                                      << "收到红包，请在手机上查看";
+        QTest::newRow("transfer") << qint64(1) << qint64(13) << QJsonObject{{"tradeRecord", QJsonObject{}}}
+                                  << "placeholderLine" << "收到转账，请在手机上查看";
+        QTest::newRow("receipt: the user took bob's")
+            << qint64(0) << qint64(7)
+            << QJsonObject{{"receiveUserId", 7}, {"receiveUser", "alice"}, {"fromUserId", 9}, {"fromUserName", "bob"}}
+            << "receiptText" << "你的领取了bob";
+        QTest::newRow("receipt: bob took the user's")
+            << qint64(0) << qint64(7)
+            << QJsonObject{{"receiveUserId", 9}, {"receiveUser", "bob"}, {"fromUserId", 7}, {"fromUserName", "alice"}}
+            << "receiptText" << "bob领取了你的";
+        QTest::newRow("receipt: 20-character names")
+            << qint64(0) << qint64(7)
+            << QJsonObject{{"receiveUserId", 9}, {"receiveUser", n20}, {"fromUserId", 12}, {"fromUserName", n20}}
+            << "receiptText" << n20 + "领取了" + n20;
+        QTest::newRow("receipt: 25-character names")
+            << qint64(0) << qint64(7)
+            << QJsonObject{{"receiveUserId", 9}, {"receiveUser", n25}, {"fromUserId", 12}, {"fromUserName", n25}}
+            << "receiptText" << n20 + "领取了" + n20.left(10) + "...";
+        QTest::newRow("system line") << qint64(0) << qint64(1) << QJsonObject{{"text", "bob加入了群聊"}}
+                                     << "systemLineText" << "bob加入了群聊";
+    }
+
+    void envelopeAndSystemLines()
+    {
+        QFETCH(qint64, messageType);
+        QFETCH(qint64, contentType);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        auto m = fx->message("5", "g1", 9, fx->clock.nowMs() - 60'000, contentType);
+        m->messageType = messageType;
+        m->content = store::boxValueFromJson(body);
+        fx->store.updateChatMsg(m);
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("5_7");
+        QQuickItem *line = item("message_5_7");
+        QCOMPARE(textOf(label, line), text);
+        // Stand-in lines have no avatar, no name and no bubble.
+        QVERIFY(!item("messageAvatar", line));
+        QVERIFY(!item("senderName", line));
+        QVERIFY(!item("messageBubble", line));
+        if (label == QLatin1String("receiptText"))
+            QCOMPARE(textOf("receiptRedBag", line), QStringLiteral("红包"));
+        // The oldest shown message carries the time separator.
+        QCOMPARE(textOf("timeSeparator", line), QStringLiteral("1分钟前"));
+    }
+
+    void friendRequestLink()
+    {
+        fx->store.updateChatMsg(systemLine("5", 1, QJsonObject{{"text", "对方不是你的好友"}, {"code", "440"}}));
+        fx->store.updateChatMsg(systemLine("6", 1, QJsonObject{{"text", "你们已经是好友了"}}));
+        addRow("g1", "bob", 0, "0", false);
+        serveGroup(0); // one-to-one with user 12
+        SHOW_WINDOW();
+        OPEN_CHAT("6_7");
+        QCOMPARE(textOf("systemLineText", item("message_6_7")), QStringLiteral("你们已经是好友了"));
+        QVERIFY(!item("friendApplyLink", item("message_6_7")));
+        QQuickItem *link = item("friendApplyLink", item("message_5_7"));
+        QVERIFY(link);
+        QCOMPARE(link->property("text").toString(), QStringLiteral("发送好友验证"));
+        QTRY_VERIFY(fx->chat.friendUserId().has_value());
+        click(link);
+        QCOMPARE(opened, QStringList{"apply 12"});
+    }
+
+    void avatarsAndInputFocus()
+    {
+        fx->store.updateContactsList(QJsonObject{{"friendId", 9}, {"userName", "bob"}, {"realName", "Bob"},
+                                                 {"friendMobile", "13800000002"}, {"friendName", "Bob"}},
+                                     "B");
+        fx->store.updateChatMsg(fx->message("1", "g1", 9, fx->clock.nowMs() - 2000));
+        fx->store.updateChatMsg(fx->message("2", "g1", Me, fx->clock.nowMs() - 1000));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("2_7");
+        QQuickItem *input = item("messageInput");
+        QQuickItem *own = item("message_2_7");
+        QQuickItem *other = item("message_1_7");
+        // Own messages at the right with no name; others' at the left with the name in a group.
+        QVERIFY(item("messageAvatar", own)->mapToScene({}).x() > item("messageBubble", own)->mapToScene({}).x());
+        QVERIFY(item("messageAvatar", other)->mapToScene({}).x() < item("messageBubble", other)->mapToScene({}).x());
+        QVERIFY(!item("senderName", own));
+        QCOMPARE(textOf("senderName", other), QStringLiteral("bob"));
+        QCOMPARE(item("textBubble", own)->property("color").value<QColor>().name(), QStringLiteral("#09c05c"));
+        QCOMPARE(item("textBubble", other)->property("color").value<QColor>().name(), QStringLiteral("#aaaaaa"));
+        // Message bodies are never read as markup.
+        QCOMPARE(item("bubbleText", other)->property("textFormat").toInt(), int(Qt::PlainText));
+
+        input->forceActiveFocus();
+        QVERIFY(input->hasActiveFocus());
+        click(item("messageAvatar", own));
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QVERIFY(opened.isEmpty()); // the user's own avatar opens nothing
+
+        input->forceActiveFocus();
+        click(item("messageAvatar", other));
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QCOMPARE(opened, QStringList{"profile 13800000002"});
+
+        // A click on the list (here on a bubble) takes the focus too.
+        input->forceActiveFocus();
+        click(item("textBubble", other));
+        QTRY_VERIFY(!input->hasActiveFocus());
+    }
+
+    void imageViewerArrows()
+    {
+        for (int i = 1; i <= 3; ++i)
+            fx->store.updateChatMsg(fx->message(QString::number(i), "g1", 9, fx->clock.nowMs() - 10'000 + i, 2));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("3_7");
+        QCOMPARE(fx->chat.msgImgPaths().size(), 3);
+        click(item("imageBubble", item("message_2_7")));
+        QTRY_VERIFY(item("imageViewerContent"));
+        QQuickItem *pages = item("imageViewerPages");
+        QCOMPARE(fx->chat.imgIndex(), 1);
+        QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
+        // A swipe shows another page but leaves imgIndex: the arrows step from where they were.
+        pages->setProperty("currentIndex", 0);
+        QCOMPARE(fx->chat.imgIndex(), 1);
+        click(item("imageViewerNext"));
+        QCOMPARE(fx->chat.imgIndex(), 2);
+        QTRY_COMPARE(pages->property("currentIndex").toInt(), 2);
+        click(item("imageViewerNext"));
+        QCOMPARE(fx->chat.imgIndex(), 2);
+        click(item("imageViewerPrevious"));
+        QCOMPARE(fx->chat.imgIndex(), 1);
+        QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
+        // A click on the picture closes the viewer.
+        QVERIFY(item("imageViewerContent"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 2));
+        QTRY_VERIFY(!item("imageViewerContent"));
+    }
+
+    void networkImage_data()
+    {
+        QTest::addColumn<QString>("path"); // "" for no address; served by the backend otherwise
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QString>("shown"); // what the picture loads in the end
+        QTest::addColumn<bool>("errorMark");
+        QTest::newRow("no address: the fallback") << "" << false << "qrc:/Quorix/Ui/assets/images/default_avatar.jpg" << false;
+        QTest::newRow("loaded") << "/files/a.png" << true << "/files/a.png" << false;
+        QTest::newRow("not found: the error mark") << "/files/missing.png" << false << "/files/missing.png" << true;
+    }
+
+    void networkImage()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, served);
+        QFETCH(QString, shown);
+        QFETCH(bool, errorMark);
+        SHOW_WINDOW();
+        QImage png(8, 8, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        if (served)
+            fx->backend.on(path, TestBackend::Reply{200, bytes, "image/png"});
+        else
+            fx->backend.on(path, TestBackend::Reply{404, "no", "text/plain"});
+        fx->backend.hold(path);
+        const QString base = fx->backend.baseUrl().toString(QUrl::StripTrailingSlash);
+        const QString url = path.isEmpty() ? QString() : base + path;
+
+        QQmlComponent component(engine.get());
+        component.setData("import Quorix.Ui\nNetworkImage { width: 40; height: 40; "
+                          "fallback: \"qrc:/Quorix/Ui/assets/images/default_avatar.jpg\" }",
+                          QUrl(QStringLiteral("qrc:/chatscreens/Probe.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{"source", url}}));
+        auto *image = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setParentItem(window->contentItem());
+        if (!path.isEmpty()) {
+            // The spinner turns while the answer is held back.
+            QTRY_VERIFY(item("networkImageSpinner", image));
+            fx->backend.release(path);
+        }
+        QTRY_VERIFY(!item("networkImageSpinner", image));
+        QCOMPARE(item("networkImagePicture", image)->property("source").toUrl().toString(),
+                 path.isEmpty() ? shown : base + shown);
+        QTRY_COMPARE(item("networkImageError", image) != nullptr, errorMark);
+        QCOMPARE(image->property("status").toInt(), errorMark ? 3 : 1); // Image.Error, Image.Ready
+    }
+
+    void olderPagesKeepTheScreenStill()
+    {
+        for (int i = 1; i <= 45; ++i)
+            fx->store.updateChatMsg(fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("145_7");
+        auto *messages = fx->chat.messages();
+        QCOMPARE(messages->rowCount(), 20);
+        QQuickItem *view = list();
+        QVERIFY(view);
+        QCOMPARE(view->property("atYEnd").toBool(), true); // starts at the bottom
+
+        auto originY = [&] { return view->property("originY").toReal(); };
+        auto contentY = [&] { return view->property("contentY").toReal(); };
+        // Just short of the trigger: nothing loads. Remember where a message on screen is (not
+        // the oldest: its time separator goes when older messages come).
+        view->setProperty("contentY", originY() + 25);
+        QTRY_VERIFY(item("message_127_7"));
+        QTest::qWait(50);
+        QCOMPARE(messages->rowCount(), 20);
+        QQuickItem *marker = item("message_127_7");
+        const qreal before = marker->mapToScene({}).y();
+        const qreal scrolledFrom = contentY();
+        // Within 20 of the top: the next page comes, and the marker moves only by what was
+        // scrolled.
+        view->setProperty("contentY", originY() + 15);
+        QTRY_COMPARE(messages->rowCount(), 40);
+        QTest::qWait(50);
+        QCOMPARE(fx->chat.currentPage(), 1);
+        QCOMPARE(marker->mapToScene({}).y(), before + scrolledFrom - contentY());
+
+        // Dragged up to the top (which moves up as the estimated heights are replaced by laid
+        // out ones): the last 5 come, then nothing.
+        auto dragToTop = [&] {
+            for (int i = 0; i < 5; ++i) {
+                view->setProperty("contentY", originY());
+                QTest::qWait(10);
+            }
+        };
+        dragToTop();
+        QCOMPARE(messages->rowCount(), 45);
+        dragToTop();
+        QCOMPARE(messages->rowCount(), 45);
+        QCOMPARE(fx->chat.currentPage(), 2);
+        QTRY_VERIFY(item("message_101_7"));
+    }
+
+    void shortPagesLoadUntilTheViewIsFull()
+    {
+        // 25 one-line system messages: the first 20 do not fill the view, and a list that cannot
+        // be scrolled would never reach its top; the older 5 come at once.
+        for (int i = 1; i <= 25; ++i)
+            fx->store.updateChatMsg(systemLine(QString::number(100 + i), 1, QJsonObject{{"text", "line"}}));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("125_7");
+        QTRY_COMPARE(fx->chat.messages()->rowCount(), 25);
+        QTest::qWait(50);
+        QCOMPARE(fx->chat.currentPage(), 1);
+        QTRY_VERIFY(item("message_101_7"));
+    }
+
+    void enterMakesALineBreakOnlyTheButtonSends()
+    {
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        QVERIFY(fx->openSocket());
+        QTRY_VERIFY(!fx->chat.memberList().isEmpty()); // a group member may send
+        QQuickItem *input = item("messageInput");
+        const qreal twoLines = item("messageInputScroll")->height();
+        input->forceActiveFocus();
+        typeKeys("ab");
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Enter);
+        typeKeys("c");
+        QCOMPARE(input->property("text").toString(), QStringLiteral("ab\n\nc"));
+        QCOMPARE(fx->chat.inputText(), QStringLiteral("ab\n\nc"));
+        QTest::qWait(100);
+        QVERIFY(fx->sentChatFrames().isEmpty());
+        QCOMPARE(item("messageInputScroll")->height(), twoLines); // the box does not grow; it scrolls
+
+        click(item("sendButton"));
+        QTRY_COMPARE(fx->sentChatFrames().size(), 1);
+        QCOMPARE(fx->sentChatFrames().first().value("content").toObject().value("text").toString(),
+                 QStringLiteral("ab\n\nc"));
+        QTRY_COMPARE(input->property("text").toString(), QString());
+    }
+
+    void sendButtonColour_data()
+    {
+        QTest::addColumn<qint64>("groupStatus");
+        QTest::addColumn<qint64>("creator");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("sending allowed") << qint64(0) << qint64(9) << "#09c05c";
+        QTest::newRow("sending disabled") << qint64(1) << qint64(9) << "#bbbbbb";
+        QTest::newRow("disabled, but the user created the group") << qint64(1) << qint64(7) << "#09c05c";
+    }
+
+    void sendButtonColour()
+    {
+        QFETCH(qint64, groupStatus);
+        QFETCH(qint64, creator);
+        QFETCH(QString, colour);
+        serveGroup(1, groupStatus, creator);
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        QTRY_COMPARE(item("sendButton")->property("color").value<QColor>().name(), colour);
+        // A push that disables sending turns it grey for everyone but the creator.
+        fx->chat.updateChatGroupStatus(true);
+        QTRY_COMPARE(item("sendButton")->property("color").value<QColor>().name(),
+                     creator == Me ? QStringLiteral("#09c05c") : QStringLiteral("#bbbbbb"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    ChatScreensTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_chatscreens.moc"
