@@ -112,8 +112,11 @@ bool Seed::loadDemo(const Parts &p, const QString &baseUrl) {
 
     qint64 t = Users::nowMs() - 3 * 3600 * 1000;
     auto next = [&t] { return t += 7 * 60 * 1000; };
+    // Message ids are decimal milliseconds like the clients' own, so that key order (which the
+    // clients' caches list messages by) is time order, also next to messages sent later.
+    const qint64 firstId = t;
     int n = 0;
-    auto id = [&n] { return QStringLiteral("seed-%1").arg(++n); };
+    auto id = [&n, firstId] { return QString::number(firstId + ++n); };
 
     const QString c12 = p.chat.createSingleChat(u1, u2);
     message(p.db, c12, u2, 1, 1, text(QStringLiteral("周末有空一起吃饭吗？")), next(), id());

@@ -35,6 +35,8 @@ SHAPES = {
     "restore": '<rect x="4" y="8" width="12" height="12" rx="1"/><path d="M8 8V5a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1h-3"/>',
     "close": '<path d="M6 6l12 12M18 6L6 18"/>',
     "refresh": '<path d="M19 12a7 7 0 1 1-2.05-4.95"/><path d="M19 4v4h-4"/>',
+    # a magnifier
+    "search": '<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5"/>',
 }
 
 WANTED = {
@@ -49,6 +51,7 @@ WANTED = {
     "restore": ["dark"],
     "close": ["dark"],
     "refresh": ["dark"],
+    "search": ["grey"],
 }
 
 for shape, colours in WANTED.items():

@@ -116,7 +116,7 @@ QCoro::Task<void> renderScreenshots(ModelRegistry *registry, QQuickWindow *windo
         } else {
             window->resize(1250, 900);
             auto *msgs = registry->get<chat::MsgPageModel>();
-            co_await QCoro::sleepFor(1500ms);
+            co_await QCoro::sleepFor(3500ms); // the sign-in toast is gone by then
             save(window, plan.dir, QStringLiteral("main"));
 
             const QString group = groupIdNamed(msgs, QStringLiteral("周末爬山群"));
@@ -124,10 +124,10 @@ QCoro::Task<void> renderScreenshots(ModelRegistry *registry, QQuickWindow *windo
                 msgs->goChat(group);
                 co_await QCoro::sleepFor(1500ms);
                 save(window, plan.dir, QStringLiteral("group-chat"));
-                if (clickItem(window, QStringLiteral("imageBubble"))) {
+                if (clickItem(window, QStringLiteral("imageBubbleArea"))) {
                     co_await QCoro::sleepFor(1000ms);
                     save(window, plan.dir, QStringLiteral("image-viewer"));
-                    clickItem(window, QStringLiteral("imageViewerBackground"));
+                    clickItem(window, QStringLiteral("imageViewerPicture"));
                     co_await QCoro::sleepFor(500ms);
                 }
             }

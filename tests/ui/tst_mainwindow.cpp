@@ -259,7 +259,8 @@ private slots:
     {
         QQuickItem *avatar = item("menuAvatar");
         QVERIFY(avatar);
-        QVERIFY(avatar->property("source").toString().endsWith("default_avatar.jpg"));
+        QCOMPARE(avatar->property("source").toString(), QString());
+        QTRY_COMPARE(avatar->property("status").toInt(), 1); // Image.Ready: the bundled picture
         QCOMPARE(avatar->width(), 45.0);
     }
 };

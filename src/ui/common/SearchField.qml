@@ -3,6 +3,7 @@
 // updateSearchText.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Ui
 
 TextField {
     id: field
@@ -16,10 +17,10 @@ TextField {
     background: Rectangle {
         radius: 4
         color: "#EEEFF4"
-        Text {
-            text: "\u{1F50D}\uFE0E"
-            font.pixelSize: 13
-            color: "#888888"
+        Icon {
+            name: "search"
+            tint: "grey"
+            size: 14
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.leftMargin: 9

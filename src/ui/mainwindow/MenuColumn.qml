@@ -26,14 +26,13 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 25
 
-        Image {
+        NetworkImage {
             objectName: "menuAvatar"
             width: 45
             height: 45
             anchors.horizontalCenter: parent.horizontalCenter
-            fillMode: Image.PreserveAspectCrop
-            readonly property string address: column.userInfo.loaded ? (column.userInfo.user.avatar || "") : ""
-            source: address !== "" ? address : "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            source: column.userInfo.loaded ? (column.userInfo.user.avatar || "") : ""
+            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
             Accessible.role: Accessible.Graphic
             Accessible.name: "头像"
         }
