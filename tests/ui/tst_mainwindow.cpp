@@ -212,6 +212,17 @@ private slots:
         QVERIFY(!item("maximizeButton") && !item("restoreButton"));
     }
 
+    void dragOnAnEmptyPartMovesTheWindow()
+    {
+        // The empty content pane (no chat open) belongs to the page frame.
+        clickAt(QPointF(800, 450));
+        QCOMPARE(host.calls, QStringList{"drag"});
+        // A press on a button is the button's.
+        host.calls.clear();
+        click("contactsButton");
+        QVERIFY(host.calls.isEmpty());
+    }
+
     void settingsPopup()
     {
         click("settingsButton");
