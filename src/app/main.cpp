@@ -14,6 +14,7 @@
 #include "net/FilePickerHelper.h"
 #include "net/StorageService.h"
 #include "platform/KeychainCredentialStore.h"
+#include "platform/PictureCache.h"
 #include "platform/QtWindowHost.h"
 #include "platform/TrayIcon.h"
 #include "platform/WidgetImagePicker.h"
@@ -166,7 +167,10 @@ int main(int argc, char *argv[])
     LocalizationHelper::instance()->setAppLookup(lookup.get());
     registry.get<Navigator>()->push(QStringLiteral("/"));
 
+    // Network pictures are kept on disk in the profile, so they survive restarts.
+    PictureCache pictures(QDir(config.dataDir).filePath(QStringLiteral("pictures")));
     QQmlApplicationEngine engine;
+    pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
