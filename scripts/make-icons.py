@@ -7,7 +7,7 @@ import pathlib
 out = pathlib.Path(__file__).resolve().parent.parent / "assets" / "icons"
 out.mkdir(parents=True, exist_ok=True)
 
-COLOURS = {"white": "#FFFFFF", "green": "#09C05C", "grey": "#999999", "dark": "#333333"}
+COLOURS = {"white": "#FFFFFF", "green": "#09C05C", "grey": "#999999", "dark": "#333333", "black": "#000000"}
 
 # 24 x 24 drawings, stroked with the colour (round caps and joins, width 2 unless given).
 SHAPES = {
@@ -35,6 +35,9 @@ SHAPES = {
     "restore": '<rect x="4" y="8" width="12" height="12" rx="1"/><path d="M8 8V5a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1h-3"/>',
     "close": '<path d="M6 6l12 12M18 6L6 18"/>',
     "refresh": '<path d="M19 12a7 7 0 1 1-2.05-4.95"/><path d="M19 4v4h-4"/>',
+    # an inbox tray
+    "inbox": '<path d="M3 13l2.5-8h13L21 13v6a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1v-6z"/>'
+             '<path d="M3 13h5l1.5 2.5h5L16 13h5"/>',
     # a magnifier
     "search": '<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5"/>',
 }
@@ -52,6 +55,7 @@ WANTED = {
     "close": ["dark"],
     "refresh": ["dark"],
     "search": ["grey"],
+    "inbox": ["black"],
 }
 
 for shape, colours in WANTED.items():

@@ -266,6 +266,13 @@ private slots:
         QVERIFY(!registry->get<CallingModel>()->isLogin());
     }
 
+    void emptyConversationListShowsThePlaceholder()
+    {
+        // Nothing cached, nothing loading: the list says so.
+        QTRY_VERIFY(item("noDataView"));
+        QVERIFY(item("conversationListPane")->mapRectFromItem(item("noDataView"), item("noDataView")->boundingRect()).top() > 0);
+    }
+
     void avatarFallsBackToTheDefault()
     {
         QQuickItem *avatar = item("menuAvatar");

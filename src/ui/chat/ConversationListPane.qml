@@ -47,4 +47,9 @@ Item {
             onClicked: pane.msgs.goChat(groupId)
         }
     }
+
+    NoDataView {
+        anchors.centerIn: list
+        visible: list.count === 0 && !pane.msgs.loading
+    }
 }

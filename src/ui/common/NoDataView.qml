@@ -2,10 +2,11 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.I18n
+import Quorix.Ui
 
 Column {
     objectName: "noDataView"
     spacing: 8
-    Label { text: "☐"; font.pixelSize: 120; color: "black"; anchors.horizontalCenter: parent.horizontalCenter }
+    Icon { name: "inbox"; tint: "black"; size: 120; anchors.horizontalCenter: parent.horizontalCenter }
     Label { text: S.noData; font.pixelSize: 16; color: "black"; anchors.horizontalCenter: parent.horizontalCenter }
 }
