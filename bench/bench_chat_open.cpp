@@ -6,6 +6,7 @@
 // the process grows (RSS) while the list is scrolled back through 200 and then 1,000 older
 // messages. See docs/performance.md. Usage: bench_chat_open [RUNS]
 #include "ChatFixture.h"
+#include "ChatPanesHarness.h"
 
 #include "app/GlobalModels.h"
 #include "core/ModelRegistry.h"
@@ -44,24 +45,6 @@ using namespace quorix::test;
 namespace {
 
 constexpr int kMessages = 10000;
-
-const QByteArray Harness = R"(
-import QtQuick
-import QtQuick.Controls
-import Quorix.Core
-import Quorix.MainWindow
-import Quorix.Ui
-ApplicationWindow {
-    width: 1250
-    height: 900
-    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
-    Item { width: 300; height: parent.height; ConversationListPane {} }
-    Item {
-        x: 300; width: parent.width - 300; height: parent.height
-        Loader { anchors.fill: parent; anchors.topMargin: 36; active: layout.contentPane === "chat"; sourceComponent: ChatPane {} }
-    }
-}
-)";
 
 qint64 rssKb()
 {
@@ -160,7 +143,7 @@ int main(int argc, char *argv[])
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->loadData(Harness, QUrl(QStringLiteral("qrc:/bench/Harness.qml")));
+    engine->loadData(ChatPanesHarness, QUrl(QStringLiteral("qrc:/bench/Harness.qml")));
     if (engine->rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());

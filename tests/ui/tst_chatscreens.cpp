@@ -4,6 +4,8 @@
 // arrows; older pages loaded by scrolling to the top without moving what is on screen; the
 // input box's Enter and the send button's colour.
 #include "ChatFixture.h"
+#include "ChatPanesHarness.h"
+#include "QuickItems.h"
 
 #include "app/GlobalModels.h"
 #include "core/ModelRegistry.h"
@@ -51,26 +53,6 @@ namespace {
 const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
 const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
 
-// The two panes as the main window places them: the list 300 wide, the chat pane under the
-// window buttons while a chat is open.
-const QByteArray Harness = R"(
-import QtQuick
-import QtQuick.Controls
-import Quorix.Core
-import Quorix.MainWindow
-import Quorix.Ui
-ApplicationWindow {
-    width: 1250
-    height: 900
-    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
-    Item { width: 300; height: parent.height; ConversationListPane {} }
-    Item {
-        x: 300; width: parent.width - 300; height: parent.height
-        Loader { anchors.fill: parent; anchors.topMargin: 36; active: layout.contentPane === "chat"; sourceComponent: ChatPane {} }
-    }
-    Component.onCompleted: Dialogs.host = contentItem
-}
-)";
 
 QJsonArray membersOf(std::initializer_list<qint64> ids)
 {
@@ -96,24 +78,9 @@ private:
     QQuickWindow *window = nullptr;
     QStringList opened; // dialogs the chat asked for
 
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem *item(const QString &name, QQuickItem *within = nullptr)
     {
-        if (!within)
-            within = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
-        return find(within, name);
+        return within ? findVisibleItem(within, name) : findVisibleItem(window, name);
     }
 
     QString textOf(const QString &name, QQuickItem *within = nullptr)
@@ -125,8 +92,7 @@ private:
     void click(QQuickItem *target)
     {
         QVERIFY(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        clickItem(window, target);
     }
 
     QQuickItem *list() { return item("messageList"); }
@@ -152,7 +118,7 @@ private:
     {
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->loadData(Harness, QUrl(QStringLiteral("qrc:/chatscreens/Harness.qml")));
+        engine->loadData(ChatPanesHarness, QUrl(QStringLiteral("qrc:/chatscreens/Harness.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);
