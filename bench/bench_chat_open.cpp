@@ -8,7 +8,6 @@
 #include "ChatFixture.h"
 #include "ChatPanesHarness.h"
 
-#include "app/GlobalModels.h"
 #include "core/ModelRegistry.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
@@ -114,17 +113,7 @@ int main(int argc, char *argv[])
     LocalizationHelper::instance()->setAppLookup(zh.get());
 
     auto fx = std::make_unique<ChatFixture>();
-    ModelRegistry registry(nullptr);
-    ModelRegistry::setInstance(&registry);
-    initGlobalModels(registry,
-                     std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
-                                                      QStringLiteral("userToken")),
-                     fx->backend.baseUrl());
-    registry.registerPermanent(&fx->msgs);
-    registry.registerPermanent(&fx->chat);
-    auto *layout = registry.get<MainLayoutPageModel>();
-    fx->msgs.hooks().setMenuKey = [layout](const QString &key) { layout->updateMenuKey(key); };
-    fx->msgs.hooks().setChatTitle = [layout](const QString &title) { layout->updateChatTitle(title); };
+    auto *layout = &fx->layout;
     // The group-information refresh that an opening starts stays unanswered: the chats are
     // drawn from the cache, which is what is measured.
     fx->backend.hold(QStringLiteral("/corvale/imChatGroup/getChatGroupInfo"));
@@ -134,9 +123,9 @@ int main(int argc, char *argv[])
     fill.start();
     const qint64 start = fx->clock.nowMs() - qint64(kMessages) * 60'000;
     for (int i = 0; i < kMessages; ++i)
-        fx->store.updateChatMsg(fx->message(QString::number(1'000'000 + i), "long", i % 3 ? 9 : Me, start + i * 60'000));
+        fx->store.updateChatMsg(*fx->message(QString::number(1'000'000 + i), "long", i % 3 ? 9 : Me, start + i * 60'000));
     for (int i = 0; i < 5; ++i)
-        fx->store.updateChatMsg(fx->message(QString::number(2'000'000 + i), "short", 9, start + i * 1000));
+        fx->store.updateChatMsg(*fx->message(QString::number(2'000'000 + i), "short", 9, start + i * 1000));
     std::printf("cache: %d messages in one chat written in %lld ms\n", kMessages, fill.elapsed());
     const QString newest = QStringLiteral("message_%1_7").arg(1'000'000 + kMessages - 1);
     const QString newestShort = QStringLiteral("message_%1_7").arg(2'000'004);

@@ -189,14 +189,14 @@ int main(int argc, char **argv) {
         auto m = message(2000000000 + i, (i * 3) % kGroups, 77);
         m->userId = 1;
         m->msgKey = m->msgId + "_1";
-        indexed.updateChatMsg(m);
+        indexed.updateChatMsg(*m);
     });
     const double fresh = perCallUs(10000, [&](int i) {
         auto m = message(2100000000 + i, 0, 77);
         m->groupId = QStringLiteral("new%1").arg(i);
         m->userId = 1;
         m->msgKey = m->msgId + "_1";
-        indexed.updateChatMsg(m);
+        indexed.updateChatMsg(*m);
     });
     std::printf("%-52s %12.0f /s (%.1f us)\n", "updateChatMsg into existing conversations", 1e6 / existing, existing);
     std::printf("%-52s %12.0f /s (%.1f us)\n", "updateChatMsg into new conversations", 1e6 / fresh, fresh);
@@ -207,7 +207,7 @@ int main(int argc, char **argv) {
     });
     std::printf("%-52s %12.0f /s (%.1f us)\n", "  the two lookups of a merge, as scans", 1e6 / scanMerge, scanMerge);
 
-    auto sortRows = [](QList<std::shared_ptr<MsgListModel>> rows) {
+    auto sortRows = [](QList<Shared<MsgListModel>> rows) {
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
             if (a->isPinned != b->isPinned)
                 return a->isPinned;
@@ -221,9 +221,9 @@ int main(int argc, char **argv) {
     row("getUserMsgList + sort of the conversation list", perCallUs(200, [&](int) { sortRows(indexed.getUserMsgList()); }),
         perCallUs(5,
                   [&](int) {
-                      QList<std::shared_ptr<MsgListModel>> rows;
+                      QList<Shared<MsgListModel>> rows;
                       for (const BoxKey &key : scan.conversations(1))
-                          rows.append(std::static_pointer_cast<MsgListModel>(indexed.boxes().msgList->get(key).toRecord()));
+                          rows.append(std::static_pointer_cast<const MsgListModel>(indexed.boxes().msgList->get(key).toRecord()));
                       sortRows(rows);
                   }),
         "us");
@@ -235,7 +235,7 @@ int main(int argc, char **argv) {
         bigRow->ownerId = 1;
         bigRow->unReadNum = QStringLiteral("0");
         bigRow->msgListKey = QStringLiteral("big_1");
-        indexed.updateMsg(bigRow);
+        indexed.updateMsg(*bigRow);
         std::vector<std::pair<BoxKey, BoxValue>> batch;
         for (int i = 0; i < 5000; ++i) {
             auto m = message(2200000000 + i, 0, 77);

@@ -3,22 +3,28 @@
 #include "account/GeTuiModel.h"
 #include "account/UserInfoModel.h"
 #include "core/Log.h"
-#include "core/ModelRegistry.h"
-#include "core/SessionSteps.h"
-#include "mainwindow/MainLayoutPageModel.h"
 #include "core/Navigator.h"
+#include "core/SessionSteps.h"
 #include "core/ToastService.h"
-#include "core/WindowUtils.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
 #include "net/StorageService.h"
 
+#include <QJsonObject>
 #include <QPointer>
 
 namespace quorix {
 
-LoginPageModel::LoginPageModel(QObject *parent)
+LoginPageModel::LoginPageModel(ApiService *api, StorageService *storage, ToastService *toast, UserInfoModel *userInfo,
+                               SessionSteps *steps, Navigator *navigator, GeTuiModel *push, QObject *parent)
     : QObject(parent)
+    , m_api(api)
+    , m_storage(storage)
+    , m_toast(toast)
+    , m_userInfo(userInfo)
+    , m_steps(steps)
+    , m_navigator(navigator)
+    , m_push(push)
 {
 }
 
@@ -65,40 +71,34 @@ void LoginPageModel::loginFormValidate()
 QCoro::Task<void> LoginPageModel::useLogin()
 {
     QPointer<LoginPageModel> self(this);
-    auto *registry = ModelRegistry::instance();
     try {
-        const QVariantMap param{{"mobile", m_mobile},
-                                {"password", m_password},
-                                {"userDeviceId", registry->get<GeTuiModel>()->clientId()},
-                                {"byBearToken", false}};
+        QJsonObject param;
+        param.insert(QStringLiteral("mobile"), m_mobile);
+        param.insert(QStringLiteral("password"), m_password);
+        param.insert(QStringLiteral("userDeviceId"), m_push->clientId());
+        param.insert(QStringLiteral("byBearToken"), false);
         setSubmitBtnLoad(true);
-        const QVariantMap reply = co_await registry->get<ApiService>()->post(QStringLiteral("/corvale/sys/login"), param);
+        const ApiReply reply = co_await m_api->post(QStringLiteral("/corvale/sys/login"), param);
         if (!self)
             co_return;
-        if (reply.value(QStringLiteral("result")).toBool()) {
-            const QVariantMap data = reply.value(QStringLiteral("data")).toMap();
-            const QString token = data.value(QStringLiteral("token")).toString();
-            registry->get<ToastService>()->showToast(strings().loginSuccess(), QStringLiteral("success"));
-            co_await registry->get<StorageService>()->setItem(StorageService::TokenKey, token);
-            registry->get<ApiService>()->setToken(token);
-            co_await registry->get<UserInfoModel>()->updateUserInfo(data.value(QStringLiteral("userInfo")).toMap());
-            // The real-time connection and the conversation catch-up; the calling kit and the
-            // contacts join this sequence with the subsystems that provide them.
-            if (auto *steps = registry->peek<SessionSteps>()) {
-                QCoro::Task<void> chain = steps->run(true);
-                co_await chain;
-            }
+        if (checkReply(reply, m_toast)) {
+            const QJsonObject data = reply.object();
+            const QString token = data.value(QLatin1String("token")).toString();
+            m_toast->showToast(strings().loginSuccess(), QStringLiteral("success"));
+            co_await m_storage->setItem(StorageService::TokenKey, token);
             if (!self)
                 co_return;
-            registry->get<WindowUtils>()->resize(1250, 900);
-            // The first signed-in view: the conversation list with no chat open.
-            auto *layout = registry->get<MainLayoutPageModel>();
-            layout->updateMenuKey(MainLayoutPageModel::MenuMsg);
-            layout->updateChatTitle(QString());
-            registry->get<Navigator>()->pushUnlessCurrent(QStringLiteral("/"));
-        } else {
-            registry->get<ToastService>()->showToast(reply.value(QStringLiteral("message")).toString(),
-                                                     QStringLiteral("err"));
+            m_api->setToken(token);
+            co_await m_userInfo->updateUserInfo(data.value(QLatin1String("userInfo")).toObject().toVariantMap());
+            if (!self)
+                co_return;
+            // The real-time connection, the calling kit and the conversation catch-up.
+            QCoro::Task<void> chain = m_steps->run(true);
+            co_await chain;
+            if (!self)
+                co_return;
+            emit signedIn();
+            m_navigator->pushUnlessCurrent(QStringLiteral("/"));
         }
         if (self)
             setSubmitBtnLoad(false);

@@ -1,6 +1,7 @@
 // LoginPageModel: the sign-in form (mobile number, password), its validation on submit and
 // the sign-in sequence. `submitBtnLoad` is true while a sign-in is in flight and keeps a
-// second press from sending a second request.
+// second press from sending a second request. After a successful sign-in it runs the
+// session steps, emits signedIn() (the application sets up the main window) and opens "/".
 #pragma once
 
 #include <QCoroTask>
@@ -9,11 +10,19 @@
 
 namespace quorix {
 
+class ApiService;
+class GeTuiModel;
+class Navigator;
+class SessionSteps;
+class StorageService;
+class ToastService;
+class UserInfoModel;
+
 class LoginPageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("LoginPageModel comes from the registry")
+    QML_UNCREATABLE("LoginPageModel comes from AccountPages")
     Q_PROPERTY(QString mobile MEMBER m_mobile NOTIFY formChanged)
     Q_PROPERTY(QString password MEMBER m_password NOTIFY formChanged)
     Q_PROPERTY(QString mobileError READ mobileError NOTIFY formChanged)
@@ -21,7 +30,8 @@ class LoginPageModel : public QObject
     Q_PROPERTY(bool submitBtnLoad READ submitBtnLoad NOTIFY submitBtnLoadChanged)
 
 public:
-    explicit LoginPageModel(QObject *parent = nullptr);
+    LoginPageModel(ApiService *api, StorageService *storage, ToastService *toast, UserInfoModel *userInfo,
+                   SessionSteps *steps, Navigator *navigator, GeTuiModel *push, QObject *parent = nullptr);
 
     QString mobileError() const { return m_mobileError; }
     QString passwordError() const { return m_passwordError; }
@@ -39,9 +49,19 @@ public:
 signals:
     void formChanged();
     void submitBtnLoadChanged();
+    // The user is signed in and the session steps ran; "/" opens next.
+    void signedIn();
 
 private:
     void setSubmitBtnLoad(bool on);
+
+    ApiService *m_api;
+    StorageService *m_storage;
+    ToastService *m_toast;
+    UserInfoModel *m_userInfo;
+    SessionSteps *m_steps;
+    Navigator *m_navigator;
+    GeTuiModel *m_push;
 
     QString m_mobile;
     QString m_password;

@@ -3,25 +3,32 @@
 #include "account/GeTuiModel.h"
 #include "core/Clock.h"
 #include "core/Log.h"
-#include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
 
+#include <QJsonObject>
 #include <QPointer>
 
 namespace quorix {
 
 namespace {
-QVariantMap mobileBody(const QString &mobile)
+QJsonObject mobileBody(const QString &mobile)
 {
-    return {{QStringLiteral("mobile"), mobile}};
+    QJsonObject body;
+    body.insert(QStringLiteral("mobile"), mobile);
+    return body;
 }
 } // namespace
 
-RegisterPageModel::RegisterPageModel(QObject *parent)
+RegisterPageModel::RegisterPageModel(ApiService *api, ToastService *toast, Navigator *navigator, GeTuiModel *push,
+                                     QObject *parent)
     : QObject(parent)
+    , m_api(api)
+    , m_toast(toast)
+    , m_navigator(navigator)
+    , m_push(push)
 {
 }
 
@@ -93,27 +100,24 @@ void RegisterPageModel::registryFormValidate()
 QCoro::Task<void> RegisterPageModel::userRegistry()
 {
     QPointer<RegisterPageModel> self(this);
-    auto *registry = ModelRegistry::instance();
     try {
-        const QVariantMap param{{"userName", m_userName},
-                                {"realName", m_userName},
-                                {"mobile", m_mobile},
-                                {"password", m_password},
-                                {"validateCode", m_validateCode},
-                                {"userDeviceId", registry->get<GeTuiModel>()->clientId()}};
+        QJsonObject param;
+        param.insert(QStringLiteral("userName"), m_userName);
+        param.insert(QStringLiteral("realName"), m_userName);
+        param.insert(QStringLiteral("mobile"), m_mobile);
+        param.insert(QStringLiteral("password"), m_password);
+        param.insert(QStringLiteral("validateCode"), m_validateCode);
+        param.insert(QStringLiteral("userDeviceId"), m_push->clientId());
         setSubmitBtnLoad(true);
-        const QVariantMap reply = co_await registry->get<ApiService>()->post(QStringLiteral("/corvale/sys/register"), param);
+        const ApiReply reply = co_await m_api->post(QStringLiteral("/corvale/sys/register"), param);
         if (!self)
             co_return;
-        if (reply.value(QStringLiteral("result")).toBool()) {
-            registry->get<ToastService>()->showToast(strings().registerSuccess(), QStringLiteral("success"));
+        if (checkReply(reply, m_toast)) {
+            m_toast->showToast(strings().registerSuccess(), QStringLiteral("success"));
             Clock::instance()->callAfter(ClearFormDelayMs, this, [this] {
                 clearForm();
-                ModelRegistry::instance()->get<Navigator>()->push(QStringLiteral("/login"));
+                m_navigator->push(QStringLiteral("/login"));
             });
-        } else {
-            registry->get<ToastService>()->showToast(reply.value(QStringLiteral("message")).toString(),
-                                                     QStringLiteral("err"));
         }
         setSubmitBtnLoad(false);
     } catch (const std::exception &) {
@@ -135,17 +139,13 @@ QCoro::Task<void> RegisterPageModel::runCheckMobile()
     QPointer<RegisterPageModel> self(this);
     setCodeState(true, 0);
     try {
-        const QVariantMap reply = co_await ModelRegistry::instance()->get<ApiService>()->post(
-            QString::fromLatin1("/corvale/sys/checkMobile"), mobileBody(m_mobile));
+        const ApiReply reply = co_await m_api->post(QString::fromLatin1("/corvale/sys/checkMobile"), mobileBody(m_mobile));
         if (!self)
             co_return;
-        if (reply.value(QStringLiteral("result")).toBool()) {
+        if (checkReply(reply, m_toast))
             co_await sendSMS();
-        } else {
-            ModelRegistry::instance()->get<ToastService>()->showToast(reply.value(QStringLiteral("message")).toString(),
-                                                                      QStringLiteral("err"));
+        else
             setCodeState(false, m_time);
-        }
     } catch (const std::exception &) {
         if (self)
             setCodeState(false, m_time);
@@ -156,16 +156,13 @@ QCoro::Task<void> RegisterPageModel::sendSMS()
 {
     QPointer<RegisterPageModel> self(this);
     try {
-        const QVariantMap reply = co_await ModelRegistry::instance()->get<ApiService>()->post(
-            QString::fromLatin1("/corvale/sys/senMobileSMS"), mobileBody(m_mobile));
+        const ApiReply reply = co_await m_api->post(QString::fromLatin1("/corvale/sys/senMobileSMS"), mobileBody(m_mobile));
         if (!self)
             co_return;
-        auto *toast = ModelRegistry::instance()->get<ToastService>();
-        if (reply.value(QStringLiteral("result")).toBool()) {
+        if (checkReply(reply, m_toast)) {
             startTimer();
-            toast->showToast(reply.value(QStringLiteral("message")).toString(), QStringLiteral("success"));
+            m_toast->showToast(reply.message, QStringLiteral("success"));
         } else {
-            toast->showToast(reply.value(QStringLiteral("message")).toString(), QStringLiteral("err"));
             setCodeState(false, m_time);
         }
     } catch (const std::exception &) {

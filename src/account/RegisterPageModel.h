@@ -10,11 +10,16 @@
 
 namespace quorix {
 
+class ApiService;
+class GeTuiModel;
+class Navigator;
+class ToastService;
+
 class RegisterPageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("RegisterPageModel comes from the registry")
+    QML_UNCREATABLE("RegisterPageModel comes from AccountPages")
     Q_PROPERTY(QString userName MEMBER m_userName NOTIFY formChanged)
     Q_PROPERTY(QString mobile MEMBER m_mobile NOTIFY formChanged)
     Q_PROPERTY(QString password MEMBER m_password NOTIFY formChanged)
@@ -31,7 +36,8 @@ public:
     static constexpr int CountdownSeconds = 60;
     static constexpr int ClearFormDelayMs = 2000;
 
-    explicit RegisterPageModel(QObject *parent = nullptr);
+    RegisterPageModel(ApiService *api, ToastService *toast, Navigator *navigator, GeTuiModel *push,
+                      QObject *parent = nullptr);
     ~RegisterPageModel() override;
 
     QString userNameError() const { return m_userNameError; }
@@ -69,6 +75,11 @@ private:
     void setCodeState(bool isSendSMS, int time);
     void setSubmitBtnLoad(bool on);
     void clearForm();
+
+    ApiService *m_api;
+    ToastService *m_toast;
+    Navigator *m_navigator;
+    GeTuiModel *m_push;
 
     QString m_userName, m_mobile, m_password, m_validateCode;
     QString m_userNameError, m_mobileError, m_passwordError, m_validateCodeError;

@@ -1,5 +1,6 @@
 #include "account/UserInfoModel.h"
 
+#include "core/CurrentUser.h"
 #include "core/Log.h"
 #include "core/ModelRegistry.h"
 #include "core/ToastService.h"
@@ -10,34 +11,50 @@
 
 namespace quorix {
 
-UserInfoModel::UserInfoModel(QObject *parent)
+UserInfoModel::UserInfoModel(ApiService *api, StorageService *storage, ToastService *toast, CurrentUser *current,
+                             QObject *parent)
     : QObject(parent)
+    , m_api(api)
+    , m_storage(storage)
+    , m_toast(toast)
+    , m_current(current)
 {
+}
+
+UserInfoModel *UserInfoModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<UserInfoModel>();
 }
 
 QCoro::Task<void> UserInfoModel::getUserInfo()
 {
     QPointer<UserInfoModel> self(this);
     try {
-        auto *registry = ModelRegistry::instance();
-        const QVariantMap reply = co_await registry->get<ApiService>()->post(
-            QStringLiteral("/corvale/imUser/getUserAccountInfo"), {});
+        const ApiReply reply = co_await m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"));
         if (!self)
             co_return;
-        if (reply.value(QStringLiteral("result")).toBool())
-            co_await updateUserInfo(reply.value(QStringLiteral("data")).toMap());
-        else
-            registry->get<ToastService>()->showToast(reply.value(QStringLiteral("message")).toString(),
-                                                     QStringLiteral("err"));
+        if (checkReply(reply, m_toast))
+            co_await updateUserInfo(reply.object().toVariantMap());
     } catch (const std::exception &e) {
         qCWarning(lcAccount).noquote() << "❌ getUserInfo 出错 " + QString::fromUtf8(e.what());
     }
 }
 
+void UserInfoModel::setUser(const std::optional<UserInfoJson> &user)
+{
+    m_user = user;
+    if (m_current) {
+        if (m_user)
+            m_current->set(SessionUser{m_user->id, m_user->userName, m_user->realName, m_user->avatar, m_user->mobile});
+        else
+            m_current->clear();
+    }
+    emit userChanged();
+}
+
 QCoro::Task<void> UserInfoModel::updateUserInfo(QVariantMap user)
 {
-    m_user = UserInfoJson::fromJson(user);
-    emit userChanged();
+    setUser(UserInfoJson::fromJson(user));
     // Not waited for; a failure is logged by the detached task.
     [](StorageService *storage, QString id) -> QCoro::Task<void> {
         try {
@@ -45,7 +62,7 @@ QCoro::Task<void> UserInfoModel::updateUserInfo(QVariantMap user)
         } catch (const std::exception &e) {
             qCWarning(lcAccount).noquote() << "❌ setItem 出错 " + QString::fromUtf8(e.what());
         }
-    }(ModelRegistry::instance()->get<StorageService>(), QString::number(m_user->id));
+    }(m_storage, QString::number(m_user->id));
     co_return;
 }
 

@@ -1,5 +1,6 @@
-// UserInfoModel: holds the signed-in user for the whole program (permanent in the registry).
-// Screens bind to `user` (a map of the record, empty until the first load).
+// UserInfoModel: holds the signed-in user for the whole program and keeps CurrentUser (what
+// the models below the account need of it) in step. Screens bind to `user` (a map of the
+// record, empty until the first load). QML singleton.
 #pragma once
 
 #include "account/UserInfoJson.h"
@@ -12,16 +13,23 @@
 
 namespace quorix {
 
+class ApiService;
+class CurrentUser;
+class StorageService;
+class ToastService;
+
 class UserInfoModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("UserInfoModel comes from the registry")
+    QML_SINGLETON
     Q_PROPERTY(QVariantMap user READ userMap NOTIFY userChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY userChanged)
 
 public:
-    explicit UserInfoModel(QObject *parent = nullptr);
+    UserInfoModel(ApiService *api, StorageService *storage, ToastService *toast, CurrentUser *current,
+                  QObject *parent = nullptr);
+    static UserInfoModel *create(QQmlEngine *, QJSEngine *);
 
     std::optional<UserInfoJson> user() const { return m_user; }
     QVariantMap userMap() const { return m_user ? m_user->toJson() : QVariantMap(); }
@@ -31,11 +39,17 @@ public:
     QCoro::Task<void> getUserInfo();
     // Throws std::invalid_argument for an unreadable record (the current user stays).
     QCoro::Task<void> updateUserInfo(QVariantMap user);
+    // Holds user (nullopt: none) and tells CurrentUser; stores nothing.
+    void setUser(const std::optional<UserInfoJson> &user);
 
 signals:
     void userChanged();
 
 private:
+    ApiService *m_api;
+    StorageService *m_storage;
+    ToastService *m_toast;
+    CurrentUser *m_current;
     std::optional<UserInfoJson> m_user;
 };
 

@@ -1,6 +1,6 @@
 // quorix: start-up of the desktop client — configuration, profile folder and its lock,
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
-#include "app/GlobalModels.h"
+#include "app/AppModels.h"
 #include "app/Screenshots.h"
 #include "core/AppConfig.h"
 #include "core/Log.h"
@@ -13,22 +13,15 @@
 #include "net/BoxSettingsBackend.h"
 #include "net/FilePickerHelper.h"
 #include "net/StorageService.h"
+#include "notify/LocalNotificationService.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/PictureCache.h"
 #include "platform/QtWindowHost.h"
+#include "platform/SystemNotificationSink.h"
 #include "platform/TrayIcon.h"
 #include "platform/WidgetImagePicker.h"
 #include "store/BoxError.h"
 #include "store/BoxStore.h"
-#include "store/local/LocalStoreManager.h"
-#include "account/UserInfoModel.h"
-#include "calls/CallingModel.h"
-#include "calls/UnavailableCallingKit.h"
-#include "chat/ChatPageModel.h"
-#include "mainwindow/MainLayoutPageModel.h"
-#include "notify/LocalNotificationService.h"
-#include "platform/SystemNotificationSink.h"
-#include "realtime/PushHandler.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -71,14 +64,13 @@ QString credentialKeyFor(const AppConfig &config)
     return StorageService::TokenKey + QLatin1Char(':') + QString::fromLatin1(hash.toHex().left(16));
 }
 
-QCoro::Task<void> start(ModelRegistry *registry, QtWindowHost *host, QQuickWindow *window)
+QCoro::Task<void> start(AppModels *models, QtWindowHost *host, QQuickWindow *window)
 {
     try {
-        co_await registry->get<ApiService>()->initializeToken();
+        co_await models->api()->initializeToken();
     } catch (const std::exception &e) {
         qCWarning(lcCore).noquote() << "❌ initializeToken 出错 " + QString::fromUtf8(e.what());
     }
-    setupLocator(*registry);
     // Ready to show: leave any special state, centre, title, then show with focus.
     window->setTitle(QStringLiteral("Quorix"));
     if (QScreen *screen = window->screen()) {
@@ -86,7 +78,7 @@ QCoro::Task<void> start(ModelRegistry *registry, QtWindowHost *host, QQuickWindo
         window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }
     host->showAndFocus();
-    co_await initializeApp(*registry);
+    co_await models->initializeApp();
 }
 
 } // namespace
@@ -133,39 +125,27 @@ int main(int argc, char *argv[])
                            .arg(config.dataDir, e.message()));
     }
 
-    ModelRegistry registry(nullptr);
-    ModelRegistry::setInstance(&registry);
-    auto storage = std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(&boxes),
-                                                    std::make_unique<KeychainCredentialStore>(), credentialKeyFor(config));
-    initGlobalModels(registry, std::move(storage), config.apiBase);
-
-    // The cache opens its boxes before anything reads it; it reads the signed-in user from the
-    // settings box on every call, so a new sign-in is seen at once.
-    auto *cache = registry.registerPermanent(new store::LocalStoreManager([&boxes] {
-        return boxes.box(BoxSettingsBackend::BoxName)->get(StorageService::UserIdKey).toString();
-    }));
+    // The cache reads the signed-in user from the settings on every call, so a new sign-in is
+    // seen at once; it opens its boxes before anything reads it.
+    AppPlatform platform;
+    platform.storage = std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(&boxes),
+                                                        std::make_unique<KeychainCredentialStore>(),
+                                                        credentialKeyFor(config));
+    platform.apiBase = config.apiBase;
+    platform.wsUrl = config.wsUrl;
+    platform.cacheDir = config.dataDir;
+    std::unique_ptr<AppModels> models;
     try {
-        cache->init(config.dataDir);
+        models = std::make_unique<AppModels>(std::move(platform));
     } catch (const store::BoxError &e) {
         return fail(4, QStringLiteral("cannot open the cache in %1: %2").arg(config.dataDir, e.message()));
     }
-
-    // No calling kit is installed in this build (docs/calling-kit.md tells how one plugs in): its
-    // sign-in in the session steps fails, which only leaves the program without calls.
-    auto *callingKit = new UnavailableCallingKit;
-    auto *userInfo = registry.get<UserInfoModel>();
-    auto *calling =
-        registry.registerPermanent(new CallingModel(callingKit, cache, [userInfo] { return userInfo->user(); }));
-    callingKit->setParent(calling);
-
-    // The real-time channel, the conversations and the main window's wiring between them.
-    initChatModels(registry, cache, config.wsUrl);
     WidgetImagePicker picker;
-    registry.get<FilePickerHelper>()->setPicker(&picker);
+    models->files()->setPicker(&picker);
 
     std::unique_ptr<S> lookup(AppLocalizationDelegate::load(QStringLiteral("zh")));
     LocalizationHelper::instance()->setAppLookup(lookup.get());
-    registry.get<Navigator>()->push(QStringLiteral("/"));
+    models->navigator()->push(QStringLiteral("/"));
 
     // Network pictures are kept on disk in the profile, so they survive restarts.
     PictureCache pictures(QDir(config.dataDir).filePath(QStringLiteral("pictures")));
@@ -178,10 +158,10 @@ int main(int argc, char *argv[])
         return fail(5, QStringLiteral("the window could not be built"));
 
     QtWindowHost host(window);
-    registry.get<WindowUtils>()->setHost(&host);
+    models->window()->setHost(&host);
 
     if (parser.isSet(QStringLiteral("screenshots"))) {
-        renderScreenshots(&registry, window,
+        renderScreenshots(&models->registry(), window,
                           {parser.value(QStringLiteral("screenshots")), parser.value(QStringLiteral("screenshot-account"))});
         return app.exec();
     }
@@ -206,13 +186,11 @@ int main(int argc, char *argv[])
     // Desktop notifications: the facility is chosen by init(), started here before the window
     // is shown (it needs the tray): the freedesktop service, else the tray's balloons, else
     // none. A click opens the conversation in the main window.
-    auto *notifications = registry.registerPermanent(new LocalNotificationService(
-        new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr),
-        registry.get<chat::ChatPageModel>(), cache, registry.get<MainLayoutPageModel>()));
-    registry.get<PushHandler>()->setNotifier(notifications);
-    notifications->init();
+    models->setNotificationSink(
+        new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr));
+    models->notifications()->init();
 
-    start(&registry, &host, window);
+    start(models.get(), &host, window);
     const int code = app.exec();
     engine.clearComponentCache();
     return code;

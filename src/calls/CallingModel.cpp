@@ -1,7 +1,9 @@
 #include "calls/CallingModel.h"
 
 #include "calls/CallDuration.h"
+#include "account/UserInfoModel.h"
 #include "calls/CallsLog.h"
+#include "core/ModelRegistry.h"
 #include "store/local/LocalStoreManager.h"
 
 #include <QLocale>
@@ -19,11 +21,11 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-CallingModel::CallingModel(CallingKit *kit, store::LocalStoreManager *store, CurrentUserSource user, QObject *parent)
+CallingModel::CallingModel(CallingKit *kit, store::LocalStoreManager *store, UserInfoModel *user, QObject *parent)
     : QObject(parent)
     , m_kit(kit)
     , m_store(store)
-    , m_user(std::move(user))
+    , m_user(user)
 {
 }
 
@@ -38,6 +40,16 @@ void CallingModel::setLogin(bool login)
         return;
     m_isLogin = login;
     emit isLoginChanged();
+}
+
+CallingModel *CallingModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<CallingModel>();
+}
+
+std::optional<UserInfoJson> CallingModel::user() const
+{
+    return m_user ? m_user->user() : std::nullopt;
 }
 
 QCoro::Task<void> CallingModel::callingLogin()

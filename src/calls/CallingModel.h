@@ -14,28 +14,26 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-#include <functional>
 #include <optional>
 
 namespace quorix {
 
+class UserInfoModel;
 namespace store {
 class LocalStoreManager;
 }
-
-// The current user record; nullopt while none is loaded.
-using CurrentUserSource = std::function<std::optional<UserInfoJson>()>;
 
 class CallingModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("CallingModel is found through the registry")
+    QML_SINGLETON
     Q_PROPERTY(bool isLogin READ isLogin NOTIFY isLoginChanged)
 
 public:
     // kit is not owned and must outlive the model.
-    CallingModel(CallingKit *kit, store::LocalStoreManager *store, CurrentUserSource user, QObject *parent = nullptr);
+    CallingModel(CallingKit *kit, store::LocalStoreManager *store, UserInfoModel *user, QObject *parent = nullptr);
+    static CallingModel *create(QQmlEngine *, QJSEngine *);
 
     bool isLogin() const { return m_isLogin; }
 
@@ -55,7 +53,7 @@ signals:
 
 private:
     void setLogin(bool login);
-    std::optional<UserInfoJson> user() const { return m_user ? m_user() : std::nullopt; }
+    std::optional<UserInfoJson> user() const;
     // Started without waiting in the kit's order; a failing cache write is logged.
     void updateCallRecord(qint64 status, std::optional<QString> duration = std::nullopt);
 
@@ -70,7 +68,7 @@ private:
 
     QPointer<CallingKit> m_kit;
     QPointer<store::LocalStoreManager> m_store;
-    CurrentUserSource m_user;
+    UserInfoModel *m_user;
     bool m_isLogin = false;
 };
 

@@ -1,9 +1,19 @@
 #include "chat/ChatMessageListModel.h"
 
 #include "chat/MessageTexts.h"
+#include "core/CurrentUser.h"
+#include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 
+#include <QScopedValueRollback>
+
 namespace quorix::chat {
+
+ChatMessageListModel::ChatMessageListModel(CurrentUser *user, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_user(user)
+{
+}
 
 int ChatMessageListModel::rowCount(const QModelIndex &parent) const
 {
@@ -20,7 +30,9 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {FullPathRole, "fullPath"},       {TimestampRole, "timestamp"},
             {ShowTimeFlagRole, "showTimeFlag"}, {GroupTypeRole, "groupType"},
             {IsOwnRole, "isOwn"},             {PlaceholderTextRole, "placeholderText"},
-            {ReceiptTextRole, "receiptText"}, {OffersFriendApplyRole, "offersFriendApply"}};
+            {ReceiptTextRole, "receiptText"}, {OffersFriendApplyRole, "offersFriendApply"},
+            {KindRole, "kind"},               {BodyRole, "body"},
+            {InGroupRole, "inGroup"}};
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
@@ -44,26 +56,56 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
     case TimestampRole: return m.timestamp;
     case ShowTimeFlagRole: return m.showTimeFlag;
     case GroupTypeRole: return m.groupType;
-    case IsOwnRole: return me().has_value() && m.sendMsgUserId == *me();
+    case IsOwnRole: return m_user && m_user->isSet() && m.sendMsgUserId == me();
     case PlaceholderTextRole: return MessageTexts::placeholder(m.messageType, m.contentType);
     case ReceiptTextRole:
-        if (m.messageType != 0 || m.contentType != 7)
+        if (m.messageType != store::SystemLine || m.contentType != store::RedEnvelopeContent)
             return QString();
-        // Without a signed-in user nobody is "你的".
-        return MessageTexts::receiptText(store::boxValueToJson(m.content).toObject(), me().value_or(-1));
+        return MessageTexts::receiptText(store::boxValueToJson(m.content).toObject(), me());
     case OffersFriendApplyRole:
-        return m.messageType == 0 && m.contentType != 7
+        return m.messageType == store::SystemLine && m.contentType != store::RedEnvelopeContent
                && MessageTexts::offersFriendApply(store::boxValueToJson(m.content).toObject());
+    // Plain numbers: QML compares them with the enums' values.
+    case KindRole: return int(kindOf(m));
+    case BodyRole:
+        if (m.contentType == store::TextContent || store::isCallContent(m.contentType))
+            return int(Body::Text);
+        return int(m.contentType == store::ImageContent ? Body::Image : Body::Nothing);
+    case InGroupRole: return m.groupType == store::GroupChat;
     default: return {};
     }
 }
 
-std::optional<qint64> ChatMessageListModel::me() const
+ChatMessageListModel::Kind ChatMessageListModel::kindOf(const store::ChatMsgModel &m) const
 {
-    if (!m_user)
-        return std::nullopt;
-    const std::optional<SessionUser> user = m_user();
-    return user ? std::optional<qint64>(user->id) : std::nullopt;
+    if (m.messageType == store::SystemLine)
+        return m.contentType == store::RedEnvelopeContent ? Kind::Receipt : Kind::SystemLine;
+    if (!MessageTexts::placeholder(m.messageType, m.contentType).isEmpty())
+        return Kind::Placeholder;
+    return m_user && m_user->isSet() && m.sendMsgUserId == me() ? Kind::OwnMessage : Kind::OtherMessage;
+}
+
+qint64 ChatMessageListModel::me() const
+{
+    // Without a signed-in user nobody is "你的": no message has the id -1.
+    return m_user && m_user->isSet() ? m_user->id() : -1;
+}
+
+bool ChatMessageListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_moreAvailable;
+}
+
+void ChatMessageListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // Asked while this model announces a change (a view or checker reacting to it): the
+    // older rows come once that change is complete.
+    if (m_changing)
+        QMetaObject::invokeMethod(this, &ChatMessageListModel::moreRequested, Qt::QueuedConnection);
+    else
+        emit moreRequested();
 }
 
 void ChatMessageListModel::clear()
@@ -73,26 +115,63 @@ void ChatMessageListModel::clear()
 
 void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel>> &messages)
 {
+    const QScopedValueRollback changing(m_changing, true);
     beginResetModel();
-    m_messages = messages;
+    m_messages.clear();
+    m_keys.clear();
+    for (const auto &message : messages)
+        if (!m_keys.contains(message->msgKey)) {
+            m_keys.insert(message->msgKey);
+            m_messages.append(message);
+        }
     endResetModel();
 }
 
-void ChatMessageListModel::prepend(const std::shared_ptr<store::ChatMsgModel> &message)
+bool ChatMessageListModel::insert(const std::shared_ptr<store::ChatMsgModel> &message)
 {
-    beginInsertRows({}, 0, 0);
-    m_messages.prepend(message);
+    if (m_keys.contains(message->msgKey))
+        return false;
+    // Newest first: before the first shown message that is older.
+    int row = 0;
+    while (row < m_messages.size() && m_messages.at(row)->timestamp > message->timestamp)
+        ++row;
+    const QScopedValueRollback changing(m_changing, true);
+    beginInsertRows({}, row, row);
+    m_messages.insert(row, message);
+    m_keys.insert(message->msgKey);
     endInsertRows();
+    return true;
 }
 
 void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgModel>> &older)
 {
-    if (older.isEmpty())
+    QList<std::shared_ptr<store::ChatMsgModel>> fresh;
+    for (const auto &message : older)
+        if (!m_keys.contains(message->msgKey)) {
+            m_keys.insert(message->msgKey);
+            fresh.append(message);
+        }
+    if (fresh.isEmpty())
         return;
     const int first = int(m_messages.size());
-    beginInsertRows({}, first, first + int(older.size()) - 1);
-    m_messages.append(older);
+    const QScopedValueRollback changing(m_changing, true);
+    beginInsertRows({}, first, first + int(fresh.size()) - 1);
+    m_messages.append(fresh);
     endInsertRows();
+}
+
+bool ChatMessageListModel::updateContent(const store::ChatMsgModel &message)
+{
+    if (!m_keys.contains(message.msgKey))
+        return false;
+    for (int row = 0; row < m_messages.size(); ++row) {
+        if (m_messages.at(row)->msgKey != message.msgKey)
+            continue;
+        m_messages[row]->content = message.content;
+        emit dataChanged(index(row), index(row));
+        return true;
+    }
+    return false;
 }
 
 void ChatMessageListModel::flagsChanged(const QList<int> &rows)

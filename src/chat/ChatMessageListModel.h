@@ -1,17 +1,26 @@
 // ChatMessageListModel: the open chat's messages as QML draws them, newest first (row 0 is
-// the newest). Opening a chat fills it anew; a message that arrives is one row inserted at
-// the top, an older page rows appended at the end, new time separators data changes.
-// Besides the message's fields it gives QML what depends on the signed-in user: whether a
-// message is the user's own and the texts of red-envelope and transfer lines (MessageTexts).
+// the newest). Opening a chat fills it anew; a message that arrives is one row inserted where
+// its time puts it (at the top, unless it is older than what is shown), a message already
+// shown is never added twice, an older page is rows appended at the end, a new time separator
+// or body is a data change. The view asks for older pages through canFetchMore/fetchMore;
+// the chat model answers moreRequested() from the cache.
+//
+// Besides the message's fields it gives QML what depends on the signed-in user and on the
+// message's kind: `kind` (how the line is drawn), `body` (what a user message's bubble holds),
+// whether it is the user's own, and the texts of red-envelope and transfer lines.
 #pragma once
 
-#include "realtime/SessionUser.h"
 #include "store/records/ChatMsgModel.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
+#include <QSet>
 
 #include <memory>
+
+namespace quorix {
+class CurrentUser;
+}
 
 namespace quorix::chat {
 
@@ -20,6 +29,7 @@ class ChatMessageListModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by ChatPageModel")
+    Q_PROPERTY(bool canFetchMore READ moreAvailable NOTIFY moreAvailableChanged)
 
 public:
     enum Roles {
@@ -37,35 +47,67 @@ public:
         TimestampRole,
         ShowTimeFlagRole,
         GroupTypeRole,
-        IsOwnRole,            // sent by the signed-in user
-        PlaceholderTextRole,  // the line drawn instead of a red envelope or transfer, else ""
-        ReceiptTextRole,      // a red-envelope receipt: receiver + "领取了" + sender, else ""
+        IsOwnRole,             // sent by the signed-in user
+        PlaceholderTextRole,   // the line drawn instead of a red envelope or transfer, else ""
+        ReceiptTextRole,       // a red-envelope receipt: receiver + "领取了" + sender, else ""
         OffersFriendApplyRole, // a system line with the "发送好友验证" link
+        KindRole,              // Kind: how the line is drawn
+        BodyRole,              // Body: what the bubble of a user message holds
+        InGroupRole,           // the message belongs to a group chat
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    // How a message is drawn.
+    enum class Kind { OwnMessage, OtherMessage, Placeholder, Receipt, SystemLine };
+    Q_ENUM(Kind)
+    // What a user message's bubble holds: text (also calls), a picture, or nothing.
+    enum class Body { Text, Image, Nothing };
+    Q_ENUM(Body)
 
-    // Who is signed in; without it no message counts as the user's own.
-    void setUserSource(SessionUserSource user) { m_user = std::move(user); }
+    explicit ChatMessageListModel(CurrentUser *user, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     const QList<std::shared_ptr<store::ChatMsgModel>> &messages() const { return m_messages; }
+    bool contains(const QString &msgKey) const { return m_keys.contains(msgKey); }
     void clear();
     // Replaces everything: a different chat was opened.
     void reset(const QList<std::shared_ptr<store::ChatMsgModel>> &messages);
-    void prepend(const std::shared_ptr<store::ChatMsgModel> &message);
+    // Inserts an arriving message where its time puts it; false when it is shown already.
+    bool insert(const std::shared_ptr<store::ChatMsgModel> &message);
+    // Older messages, after the shown ones; those shown already are left out.
     void append(const QList<std::shared_ptr<store::ChatMsgModel>> &older);
+    // A shown message took a new body; false when it is not shown.
+    bool updateContent(const store::ChatMsgModel &message);
     // The rows whose time separator flag changed.
     void flagsChanged(const QList<int> &rows);
+    // Whether older messages may exist beyond the shown ones.
+    void setMoreAvailable(bool more)
+    {
+        if (more == m_moreAvailable)
+            return;
+        m_moreAvailable = more;
+        emit moreAvailableChanged();
+    }
+    bool moreAvailable() const { return m_moreAvailable; }
+    Kind kindOf(const store::ChatMsgModel &message) const;
+
+signals:
+    // The view wants older messages.
+    void moreRequested();
+    void moreAvailableChanged();
 
 private:
-    std::optional<qint64> me() const;
+    qint64 me() const;
 
+    CurrentUser *m_user;
     QList<std::shared_ptr<store::ChatMsgModel>> m_messages;
-    SessionUserSource m_user;
+    QSet<QString> m_keys;
+    bool m_moreAvailable = false;
+    bool m_changing = false;
 };
 
 } // namespace quorix::chat

@@ -1,44 +1,33 @@
 #include "chat/ChatPageModel.h"
 
 #include "chat/ChatLog.h"
-#include "chat/ClockDelay.h"
 #include "chat/wire/ChatGroupInfoJson.h"
 #include "chat/wire/ChatRequestParams.h"
-#include "chat/wire/SendMsgParam.h"
-#include "core/Clock.h"
+#include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
+#include "core/ModelRegistry.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
 #include "net/ApiService.h"
-#include "net/FilePickerHelper.h"
-#include "realtime/WebSocketManager.h"
-#include "store/local/LocalStoreManager.h"
+#include "store/records/ChatCodes.h"
 
-#include <QJsonArray>
 #include <QPointer>
 
 namespace quorix::chat {
 
 namespace {
 
+constexpr int kPageSize = 20;
+constexpr qint64 kTimeSeparatorGapMs = 600'000;
+
 QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
 
-// A one-entry message body. (Built outside the coroutines: GCC 12 cannot compile a braced
-// initializer list inside a coroutine body.)
-QJsonObject bodyWith(const QString &key, const QString &value)
+std::shared_ptr<store::ChatMsgModel> copyOf(const store::Shared<store::ChatMsgModel> &msg)
 {
-    QJsonObject body;
-    body.insert(key, value);
-    return body;
-}
-
-std::shared_ptr<store::ChatMsgModel> copyOf(const std::shared_ptr<store::ChatMsgModel> &msg)
-{
-    // The shown list keeps its own copies: the time separator flags are display state and
-    // must not change the cached records behind the store's back.
+    // The shown list keeps its own copies: the time separator flags are display state.
     return std::make_shared<store::ChatMsgModel>(*msg);
 }
 
@@ -46,40 +35,49 @@ std::shared_ptr<store::ChatMsgModel> copyOf(const std::shared_ptr<store::ChatMsg
 
 ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::LocalStoreManager *store,
                              ToastService *toast, LoadingOverlayState *overlay, FilePickerHelper *filePicker,
-                             SessionUserSource user, QObject *parent)
+                             CurrentUser *user, QObject *parent)
     : QObject(parent)
     , m_api(api)
-    , m_socket(socket)
     , m_store(store)
     , m_toast(toast)
     , m_overlay(overlay)
-    , m_filePicker(filePicker)
-    , m_user(std::move(user))
-    , m_messages(new ChatMessageListModel(this))
+    , m_user(user)
+    , m_messages(new ChatMessageListModel(user, this))
+    , m_images(new ChatImageList(store, user, this))
+    , m_members(new ChatMemberListModel(this))
+    , m_sender(new ChatSender(this, socket, toast, overlay, filePicker, user, this))
 {
-    m_messages->setUserSource(m_user);
     connect(this, &ChatPageModel::sendDisabledChanged, this, &ChatPageModel::sendAllowedChanged);
     connect(this, &ChatPageModel::currentChatChanged, this, &ChatPageModel::sendAllowedChanged);
+    connect(m_messages, &ChatMessageListModel::moreRequested, this, &ChatPageModel::loadMore);
+    connect(m_store, &store::LocalStoreManager::messageAdded, this, &ChatPageModel::onMessageAdded);
+    connect(m_store, &store::LocalStoreManager::messageUpdated, this, &ChatPageModel::onMessageUpdated);
+    connect(m_store, &store::LocalStoreManager::messagesRemoved, this, &ChatPageModel::onMessagesRemoved);
+}
+
+ChatPageModel *ChatPageModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<ChatPageModel>();
+}
+
+bool ChatPageModel::showsNotices() const
+{
+    return m_chatGroupId == store::NoticeGroupId;
+}
+
+bool ChatPageModel::isGroup() const
+{
+    return m_currentChat && m_currentChat->groupType == store::GroupChat;
+}
+
+bool ChatPageModel::isOwner() const
+{
+    return m_currentChat && m_user->isSet() && m_currentChat->createUser == m_user->id();
 }
 
 bool ChatPageModel::sendAllowed() const
 {
-    if (!m_sendDisabled)
-        return true;
-    const std::optional<SessionUser> me = user();
-    return me && m_currentChat && m_currentChat->createUser == me->id;
-}
-
-QVariantMap ChatPageModel::currentChatMap() const
-{
-    if (!m_currentChat)
-        return {};
-    const auto &c = *m_currentChat;
-    return {{QStringLiteral("groupId"), c.groupId},           {QStringLiteral("groupName"), c.groupName},
-            {QStringLiteral("groupType"), c.groupType},       {QStringLiteral("memberCounts"), c.memberCounts},
-            {QStringLiteral("groupAvatar"), c.groupAvatar},   {QStringLiteral("isPinned"), c.isPinned},
-            {QStringLiteral("isMuted"), c.isMuted},           {QStringLiteral("createUser"), c.createUser},
-            {QStringLiteral("chatGroupStatus"), c.chatGroupStatus}};
+    return !m_sendDisabled || isOwner();
 }
 
 void ChatPageModel::setInputText(const QString &text)
@@ -90,25 +88,6 @@ void ChatPageModel::setInputText(const QString &text)
     emit inputTextChanged();
 }
 
-QStringList ChatPageModel::msgImgPaths() const
-{
-    QStringList paths;
-    for (const auto &img : m_msgImgList)
-        paths.append(img->fullPath);
-    return paths;
-}
-
-QVariantList ChatPageModel::memberListVariant() const
-{
-    QVariantList list;
-    for (const MemberItemJson &m : m_memberList)
-        list.append(QVariantMap{{QStringLiteral("userId"), m.userId},
-                                {QStringLiteral("userName"), m.userName},
-                                {QStringLiteral("friendName"), m.friendName},
-                                {QStringLiteral("userAvatar"), m.userAvatar}});
-    return list;
-}
-
 void ChatPageModel::setChatGroupId(const QString &groupId)
 {
     if (groupId == m_chatGroupId)
@@ -117,7 +96,7 @@ void ChatPageModel::setChatGroupId(const QString &groupId)
     emit chatGroupIdChanged();
 }
 
-void ChatPageModel::setCurrentChat(std::shared_ptr<store::MsgListModel> chat)
+void ChatPageModel::setCurrentChat(store::Shared<store::MsgListModel> chat)
 {
     m_currentChat = std::move(chat);
     qCDebug(lcChat) << "🔥 群组信息变化，刷新页面";
@@ -151,13 +130,13 @@ QCoro::Task<void> ChatPageModel::updateChatGroupInfo()
         if (!self)
             co_return;
     }
-    if (m_currentChat && m_currentChat->groupType == 1)
+    if (isGroup())
         getChatGroupMembers();
 }
 
 void ChatPageModel::changeChatGroupId()
 {
-    setChatGroupId(NoticeGroupId);
+    setChatGroupId(store::NoticeGroupId);
 }
 
 QCoro::Task<void> ChatPageModel::getChatGroupInfo()
@@ -166,39 +145,36 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
     const QString requested = m_chatGroupId;
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
-        const QVariantMap body = GetChatGroupInfoParam{requested}.toJson().toVariantMap();
-        const QVariantMap reply = co_await m_api->post(path, body);
+        const QJsonObject body = GetChatGroupInfoParam{requested}.toJson();
+        const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
-        if (!reply.value(QStringLiteral("result")).toBool()) {
-            m_toast->showToast(reply.value(QStringLiteral("message")).toString(), QStringLiteral("err"));
+        if (!checkReply(reply, m_toast))
             co_return;
-        }
-        const ChatGroupInfoJson info =
-            ChatGroupInfoJson::fromJson(QJsonObject::fromVariantMap(reply.value(QStringLiteral("data")).toMap()));
-        const std::optional<SessionUser> me = user();
-        if (!me)
+        const ChatGroupInfoJson info = ChatGroupInfoJson::fromJson(reply.object());
+        if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
+        const qint64 me = m_user->id();
 
-        auto row = std::make_shared<store::MsgListModel>();
+        store::MsgListModel row;
         const auto &group = info.imGroup;
-        row->groupName = group.groupType == 1 ? group.groupName
-                         : (m_currentChat && m_currentChat->groupId == group.groupId) ? m_currentChat->groupName
-                                                                                        : group.groupName;
-        row->groupId = group.groupId;
-        row->groupType = group.groupType;
-        row->memberCounts = group.memberCounts;
-        row->groupAvatar = group.groupAvatar;
-        row->lastMsgContent = info.imGroupMessageRef.lastMsgContent;
-        row->lastMsgUserName = info.imGroupMessageRef.userName;
-        row->lastMsgTime = TimeFormat::stringToTimestampMs(info.imGroupMessageRef.createTime);
-        row->unReadNum = QStringLiteral("0");
-        row->ownerId = me->id;
-        row->isPinned = info.groupUser.topFlag == 1;
-        row->isMuted = info.groupUser.chatStatus == 1;
-        row->createUser = info.groupUser.createUser;
-        row->chatGroupStatus = group.groupStatus != 0;
-        row->msgListKey = group.groupId + QLatin1Char('_') + QString::number(me->id);
+        row.groupName = group.groupType == store::GroupChat ? group.groupName
+                        : (m_currentChat && m_currentChat->groupId == group.groupId) ? m_currentChat->groupName
+                                                                                     : group.groupName;
+        row.groupId = group.groupId;
+        row.groupType = group.groupType;
+        row.memberCounts = group.memberCounts;
+        row.groupAvatar = group.groupAvatar;
+        row.lastMsgContent = info.imGroupMessageRef.lastMsgContent;
+        row.lastMsgUserName = info.imGroupMessageRef.userName;
+        row.lastMsgTime = TimeFormat::stringToTimestampMs(info.imGroupMessageRef.createTime);
+        row.unReadNum = QStringLiteral("0");
+        row.ownerId = me;
+        row.isPinned = info.groupUser.topFlag == 1;
+        row.isMuted = info.groupUser.chatStatus == 1;
+        row.createUser = info.groupUser.createUser;
+        row.chatGroupStatus = group.groupStatus != 0;
+        row.msgListKey = group.groupId + QLatin1Char('_') + QString::number(me);
 
         // Another chat may have been opened while the reply was on its way.
         if (requested != m_chatGroupId)
@@ -220,22 +196,19 @@ QCoro::Task<void> ChatPageModel::getChatGroupMembers()
     const QString requested = m_chatGroupId;
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
-        const QVariantMap body = GetChatGroupInfoParam{requested}.toJson().toVariantMap();
-        const QVariantMap reply = co_await m_api->post(path, body);
+        const QJsonObject body = GetChatGroupInfoParam{requested}.toJson();
+        const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
-        if (!reply.value(QStringLiteral("result")).toBool()) {
-            m_toast->showToast(reply.value(QStringLiteral("message")).toString(), QStringLiteral("err"));
+        if (!checkReply(reply, m_toast))
             co_return;
-        }
         QList<MemberItemJson> members;
-        for (const QJsonValue &item : QJsonArray::fromVariantList(reply.value(QStringLiteral("data")).toList()))
+        for (const QJsonValue &item : reply.array())
             members.append(MemberItemJson::fromJson(item.toObject()));
         if (requested != m_chatGroupId)
             co_return;
-        m_memberList = members;
+        m_members->setMembers(members);
         qCDebug(lcChat) << "🔥 群组成员变化，刷新页面";
-        emit memberListChanged();
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ getChatGroupInfoParam 出错 " + errorText(e);
     }
@@ -247,10 +220,11 @@ void ChatPageModel::getChatMsgList()
     QList<std::shared_ptr<store::ChatMsgModel>> page;
     for (const auto &msg : m_store->getChatMsgList(m_chatGroupId, 0))
         page.append(copyOf(msg));
-    m_msgImgList = m_store->getChatMsgImgList(m_chatGroupId);
-    emit msgImgListChanged();
+    m_images->open(m_chatGroupId);
+    // Before the reset: the view asks whether there is more as it takes the new rows.
+    m_messages->setMoreAvailable(page.size() >= kPageSize);
     m_messages->reset(page);
-    addNewImg(page);
+    m_images->addNewImg(page);
     if (!page.isEmpty())
         setTimeFlag();
 }
@@ -263,6 +237,7 @@ void ChatPageModel::loadMore()
     QList<std::shared_ptr<store::ChatMsgModel>> older;
     for (const auto &msg : m_store->getChatMsgList(m_chatGroupId, m_currentPage + 1))
         older.append(copyOf(msg));
+    m_messages->setMoreAvailable(older.size() >= kPageSize);
     if (!older.isEmpty()) {
         ++m_currentPage;
         addChatMsgList(older);
@@ -272,47 +247,28 @@ void ChatPageModel::loadMore()
 
 void ChatPageModel::addChatMsgList(const QList<std::shared_ptr<store::ChatMsgModel>> &list)
 {
-    addNewImg(list);
+    m_images->addNewImg(list);
     m_messages->append(list);
     setTimeFlag();
 }
 
-void ChatPageModel::addMessage(const std::shared_ptr<store::ChatMsgModel> &msg)
+void ChatPageModel::onMessageAdded(const store::Shared<store::ChatMsgModel> &msg)
 {
-    if (!msg || msg->groupId != m_chatGroupId)
+    if (!msg || m_chatGroupId.isEmpty() || msg->groupId != m_chatGroupId)
         return;
-    m_messages->prepend(copyOf(msg));
+    m_messages->insert(copyOf(msg));
 }
 
-void ChatPageModel::addNewImg(const QList<std::shared_ptr<store::ChatMsgModel>> &list)
+void ChatPageModel::onMessageUpdated(const store::Shared<store::ChatMsgModel> &msg)
 {
-    const std::optional<SessionUser> me = user();
-    for (const auto &msg : list) {
-        if (msg->contentType != 2)
-            continue;
-        const bool known = std::any_of(m_msgImgList.cbegin(), m_msgImgList.cend(),
-                                       [&](const auto &img) { return img->msgKey == msg->msgKey; });
-        if (known)
-            continue;
-        auto img = std::make_shared<store::MsgImgModel>();
-        img->groupId = m_chatGroupId;
-        img->msgKey = msg->msgKey;
-        img->ownerId = me ? me->id : 0;
-        img->fullPath = msg->content.member(u"fullPath").toString();
-        img->timestamp = msg->timestamp;
-        try {
-            m_store->saveNewMsgImg(img);
-        } catch (const std::exception &e) {
-            qCWarning(lcChat).noquote() << "❌ saveNewMsgImg 出错 " + errorText(e);
-        }
-    }
-    updateMsgImgList();
+    if (msg && msg->groupId == m_chatGroupId)
+        m_messages->updateContent(*msg);
 }
 
-void ChatPageModel::updateMsgImgList()
+void ChatPageModel::onMessagesRemoved(const QString &groupId)
 {
-    m_msgImgList = m_store->getChatMsgImgList(m_chatGroupId);
-    emit msgImgListChanged();
+    if (!m_chatGroupId.isEmpty() && (groupId.isEmpty() || groupId == m_chatGroupId))
+        getChatMsgList();
 }
 
 void ChatPageModel::setTimeFlag()
@@ -322,7 +278,7 @@ void ChatPageModel::setTimeFlag()
     QList<int> changed;
     for (int i = int(shown.size()) - 1; i >= 0; --i) {
         auto &msg = *shown.at(i);
-        const bool flag = !last || msg.timestamp - *last > 600'000;
+        const bool flag = !last || msg.timestamp - *last > kTimeSeparatorGapMs;
         if (flag)
             last = msg.timestamp;
         if (msg.showTimeFlag != flag) {
@@ -333,139 +289,62 @@ void ChatPageModel::setTimeFlag()
     m_messages->flagsChanged(changed);
 }
 
-QCoro::Task<bool> ChatPageModel::sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group)
+QCoro::Task<bool> ChatPageModel::sendMsg(qint64 messageType, qint64 contentType, QJsonObject content,
+                                         GroupOverride group)
 {
-    const std::optional<SessionUser> me = user();
-    if (!me) {
-        qCWarning(lcChat) << "⚠️ sendMsg: 当前没有已加载的用户";
-        co_return false;
-    }
-    if (m_currentChat && m_currentChat->groupType == 1) {
-        const bool member = std::any_of(m_memberList.cbegin(), m_memberList.cend(),
-                                        [&](const MemberItemJson &m) { return m.userId == me->id; });
-        if (!member)
-            co_return false;
-    }
-    if (m_sendDisabled && (!m_currentChat || m_currentChat->createUser != me->id))
-        co_return false;
-
-    SendMsgParam p;
-    const qint64 now = Clock::instance()->nowMs();
-    p.id = m_ids.next(now);
-    p.chatGroupId = group.groupId.value_or(m_chatGroupId);
-    p.userId = me->id;
-    p.meFlag = true;
-    p.userName = me->userName;
-    p.userAvatar = me->avatar;
-    p.mobile = me->mobile;
-    p.messageType = messageType;
-    p.contentType = contentType;
-    p.content = content;
-    p.timestamp = now;
-    p.platFrom = 1;
-    p.showTimeFlag = false;
-    p.groupName = group.groupName.value_or(m_currentChat ? m_currentChat->groupName : QString());
-    p.groupType = group.groupType.value_or(m_currentChat ? m_currentChat->groupType : 1);
-    p.memberCounts = group.memberCounts.value_or(m_currentChat ? m_currentChat->memberCounts : 0);
-    p.groupAvatar = group.groupAvatar.value_or(m_currentChat ? m_currentChat->groupAvatar : QString());
-
-    QPointer<ChatPageModel> self(this);
-    const QJsonObject frame = p.toJson();
-    const QString code = QStringLiteral("Chatting");
-    const bool sent = co_await m_socket->sendMessage(frame, code);
-    if (!self)
-        co_return sent;
-    if (sent)
-        setInputText(QString());
-    else
-        m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
-    co_return sent;
+    return m_sender->sendMsg(messageType, contentType, std::move(content), std::move(group));
 }
 
 void ChatPageModel::sendTextMsg()
 {
-    sendText();
+    m_sender->sendText();
 }
 
 QCoro::Task<bool> ChatPageModel::sendText()
 {
-    if (m_inputText.isEmpty())
-        co_return false;
-    const QJsonObject body = bodyWith(QStringLiteral("text"), m_inputText);
-    const bool sent = co_await sendMsg(1, 1, body);
-    co_return sent;
+    return m_sender->sendText();
 }
 
 void ChatPageModel::selectSingleImage()
 {
-    sendImages();
-}
-
-QCoro::Task<void> ChatPageModel::sendImages()
-{
-    QPointer<ChatPageModel> self(this);
-    QStringList paths;
-    try {
-        const QString dir = QStringLiteral("chattingFiles");
-        paths = co_await m_filePicker->pickFiles(dir, true);
-    } catch (const std::exception &e) {
-        qCWarning(lcChat).noquote() << "❌ selectSingleImage 出错 " + errorText(e);
-        co_return;
-    }
-    if (self)
-        co_await sendImagePaths(paths);
+    m_sender->sendImages();
 }
 
 QCoro::Task<void> ChatPageModel::sendImagePaths(QStringList paths)
 {
-    if (paths.isEmpty())
-        co_return;
-    QPointer<ChatPageModel> self(this);
-    m_overlay->show();
-    try {
-        // An empty address (a failed upload) is sent as well, as the picker reported it.
-        for (const QString &path : std::as_const(paths)) {
-            co_await ClockDelay::wait(ImageGapMs);
-            if (!self)
-                co_return;
-            const QJsonObject body = bodyWith(QStringLiteral("fullPath"), path);
-            co_await sendMsg(1, 2, body);
-            if (!self)
-                co_return;
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcChat).noquote() << "❌ selectSingleImage 出错 " + errorText(e);
-    }
-    if (self)
-        m_overlay->hide();
+    return m_sender->sendImagePaths(std::move(paths));
 }
 
 void ChatPageModel::enlargeImg(const QString &msgKey)
 {
-    int index = -1;
-    for (int i = 0; i < m_msgImgList.size(); ++i)
-        if (m_msgImgList.at(i)->msgKey == msgKey) {
-            index = i;
-            break;
-        }
-    m_imgIndex = index;
-    emit imgIndexChanged();
-}
-
-void ChatPageModel::updateImgIndex(int index)
-{
-    if (index < 0 || index >= m_msgImgList.size() || index == m_imgIndex)
-        return;
-    m_imgIndex = index;
-    emit imgIndexChanged();
+    m_images->enlarge(msgKey);
 }
 
 void ChatPageModel::updateChatGroupStatus(bool disabled)
 {
-    if (m_currentChat)
-        m_currentChat->chatGroupStatus = disabled; // in memory only, as the server holds the truth
+    if (m_currentChat) {
+        // Only this model's copy: the server holds the truth and the cache learns it when the
+        // group is read again.
+        auto changed = std::make_shared<store::MsgListModel>(*m_currentChat);
+        changed->chatGroupStatus = disabled;
+        m_currentChat = changed;
+    }
     setSendDisabled(disabled);
     emit currentChatChanged();
+}
+
+void ChatPageModel::applyGroupStatus(const QString &groupId, bool disabled)
+{
+    if (m_currentChat && m_currentChat->groupId == groupId)
+        updateChatGroupStatus(disabled);
+}
+
+void ChatPageModel::reloadGroup(const QString &groupId)
+{
+    if (!m_currentChat || m_currentChat->groupId != groupId)
+        return;
+    getChatGroupInfo();
+    getChatGroupMembers();
 }
 
 QCoro::Task<void> ChatPageModel::createSingleChat(QString friendName, qint64 friendId, qint64 userId)
@@ -474,16 +353,14 @@ QCoro::Task<void> ChatPageModel::createSingleChat(QString friendName, qint64 fri
     m_overlay->show();
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/createSingleChat");
-        const QVariantMap body = CreateSingleChatParam{friendName, friendId, userId}.toJson().toVariantMap();
-        const QVariantMap reply = co_await m_api->post(path, body);
+        const QJsonObject body = CreateSingleChatParam{friendName, friendId, userId}.toJson();
+        const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
         m_overlay->hide();
-        if (!reply.value(QStringLiteral("result")).toBool()) {
-            m_toast->showToast(reply.value(QStringLiteral("message")).toString(), QStringLiteral("err"));
+        if (!checkReply(reply, m_toast))
             co_return;
-        }
-        const QString groupId = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("groupId")).toString();
+        const QString groupId = reply.object().value(QLatin1String("groupId")).toVariant().toString();
         co_await updateChatGroupId(groupId);
         if (!self)
             co_return;
@@ -498,19 +375,18 @@ QCoro::Task<void> ChatPageModel::createSingleChat(QString friendName, qint64 fri
 
 void ChatPageModel::goFriendInfo(qint64 userId)
 {
-    const std::optional<SessionUser> me = user();
-    if (!me || userId == me->id)
+    if (!m_user->isSet() || userId == m_user->id())
         return;
     const auto contact = m_store->getContactsInfoId(userId);
-    if (!contact || !m_hooks.openFriendProfile)
+    if (!contact)
         return;
-    m_hooks.openFriendProfile(contact->mobile);
+    emit friendProfileRequested(contact->mobile);
 }
 
 void ChatPageModel::sendFriendApply()
 {
-    if (m_friendUserId && m_hooks.openFriendApply)
-        m_hooks.openFriendApply(*m_friendUserId);
+    if (m_friendUserId)
+        emit friendApplyRequested(*m_friendUserId);
 }
 
 } // namespace quorix::chat

@@ -1,5 +1,7 @@
 #include "chat/ConversationListModel.h"
 
+#include "store/records/ChatCodes.h"
+
 namespace quorix::chat {
 
 int ConversationListModel::rowCount(const QModelIndex &parent) const
@@ -20,7 +22,9 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
             {UnReadNumRole, "unReadNum"},
             {IsPinnedRole, "isPinned"},
             {IsMutedRole, "isMuted"},
-            {ChatGroupStatusRole, "chatGroupStatus"}};
+            {ChatGroupStatusRole, "chatGroupStatus"},
+            {IsGroupRole, "isGroup"},
+            {IsNoticeRole, "isNotice"}};
 }
 
 QVariant ConversationListModel::data(const QModelIndex &index, int role) const
@@ -42,6 +46,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
     case IsPinnedRole: return r.isPinned;
     case IsMutedRole: return r.isMuted;
     case ChatGroupStatusRole: return r.chatGroupStatus;
+    case IsGroupRole: return r.groupType == store::GroupChat;
+    case IsNoticeRole: return r.groupType == store::NoticeChat;
     default: return {};
     }
 }
@@ -64,7 +70,7 @@ ConversationListModel::Shown ConversationListModel::snapshot(const store::MsgLis
     return s;
 }
 
-void ConversationListModel::setRows(const QList<std::shared_ptr<store::MsgListModel>> &rows)
+void ConversationListModel::setRows(const QList<store::Shared<store::MsgListModel>> &rows)
 {
     // Rows before i already match the new order; each step settles row i.
     for (int i = 0; i < rows.size(); ++i) {
@@ -102,7 +108,7 @@ void ConversationListModel::setRows(const QList<std::shared_ptr<store::MsgListMo
     }
 }
 
-std::shared_ptr<store::MsgListModel> ConversationListModel::row(int index) const
+store::Shared<store::MsgListModel> ConversationListModel::row(int index) const
 {
     return index >= 0 && index < m_rows.size() ? m_rows.at(index) : nullptr;
 }

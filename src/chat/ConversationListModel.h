@@ -4,7 +4,7 @@
 // row and leaves the others (and the view's scroll position) alone.
 #pragma once
 
-#include "store/records/MsgListModel.h"
+#include "store/local/LocalStoreManager.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
@@ -33,6 +33,8 @@ public:
         IsPinnedRole,
         IsMutedRole,
         ChatGroupStatusRole,
+        IsGroupRole,  // a group chat
+        IsNoticeRole, // the notices' conversation
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -41,14 +43,13 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setRows(const QList<std::shared_ptr<store::MsgListModel>> &rows);
+    void setRows(const QList<store::Shared<store::MsgListModel>> &rows);
     // The cached row behind a shown row; null when out of range.
-    std::shared_ptr<store::MsgListModel> row(int index) const;
+    store::Shared<store::MsgListModel> row(int index) const;
     int indexOf(const QString &groupId) const;
 
 private:
-    // What a row showed when it was last drawn: the cached objects change in place, so the
-    // comparison needs a copy of the shown values.
+    // What a row showed when it was last drawn, to tell which rows need a redraw.
     struct Shown
     {
         QString groupId, groupName, groupAvatar, lastMsgContent, lastMsgUserName, unReadNum;
@@ -58,7 +59,7 @@ private:
     };
     static Shown snapshot(const store::MsgListModel &row);
 
-    QList<std::shared_ptr<store::MsgListModel>> m_rows;
+    QList<store::Shared<store::MsgListModel>> m_rows;
     QList<Shown> m_shown;
 };
 

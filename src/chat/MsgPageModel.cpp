@@ -5,32 +5,45 @@
 #include "chat/wire/ChatGroupInfoJson.h"
 #include "chat/wire/ChatRequestParams.h"
 #include "chat/wire/HistoryMessageJson.h"
+#include "core/ChatFocus.h"
+#include "core/CurrentUser.h"
+#include "core/ModelRegistry.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
-#include "store/local/LocalStoreManager.h"
+#include "realtime/IncomingMessage.h"
+#include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 
-#include <QJsonArray>
 #include <QPointer>
 
 #include <algorithm>
 
 namespace quorix::chat {
 
-MsgPageModel::MsgPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast,
-                           SessionUserSource user, QObject *parent)
+MsgPageModel::MsgPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast, CurrentUser *user,
+                           ChatFocus *focus, ChatPageModel *chat, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_store(store)
     , m_toast(toast)
-    , m_user(std::move(user))
+    , m_user(user)
+    , m_focus(focus)
+    , m_chat(chat)
     , m_list(new ConversationListModel(this))
     , m_filtered(new ConversationFilterModel(this))
 {
     m_filtered->setSourceModel(m_list);
     connect(m_filtered, &ConversationFilterModel::searchTextChanged, this, &MsgPageModel::searchTextChanged);
+    connect(m_store, &store::LocalStoreManager::conversationChanged, this, &MsgPageModel::onConversationChanged);
+    connect(m_store, &store::LocalStoreManager::conversationRemoved, this, &MsgPageModel::onConversationChanged);
+    connect(m_store, &store::LocalStoreManager::conversationsReset, this, &MsgPageModel::updateMsgList);
+}
+
+MsgPageModel *MsgPageModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<MsgPageModel>();
 }
 
 bool MsgPageModel::displaysBefore(const store::MsgListModel &a, const store::MsgListModel &b)
@@ -42,7 +55,7 @@ bool MsgPageModel::displaysBefore(const store::MsgListModel &a, const store::Msg
     return a.lastMsgTime > b.lastMsgTime;
 }
 
-int MsgPageModel::unreadSum(const QList<std::shared_ptr<store::MsgListModel>> &rows)
+int MsgPageModel::unreadSum(const QList<store::Shared<store::MsgListModel>> &rows)
 {
     int sum = 0;
     for (const auto &row : rows)
@@ -51,33 +64,55 @@ int MsgPageModel::unreadSum(const QList<std::shared_ptr<store::MsgListModel>> &r
     return sum;
 }
 
-void MsgPageModel::updateMsgList()
+void MsgPageModel::showRows(QList<store::Shared<store::MsgListModel>> rows)
 {
-    QList<std::shared_ptr<store::MsgListModel>> rows;
-    try {
-        rows = m_store->getUserMsgList();
-    } catch (const std::exception &e) {
-        qCWarning(lcChat).noquote() << "❌ updateMsgList 出错 " + QString::fromUtf8(e.what());
-        return;
-    }
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return displaysBefore(*a, *b); });
     m_list->setRows(rows);
     qCDebug(lcChat) << "🔥 会话列表变化，刷新页面";
     updateUnReadNum();
 }
 
+void MsgPageModel::updateMsgList()
+{
+    QList<store::Shared<store::MsgListModel>> rows;
+    try {
+        rows = m_store->getUserMsgList();
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ updateMsgList 出错 " + QString::fromUtf8(e.what());
+        return;
+    }
+    showRows(rows);
+}
+
+void MsgPageModel::onConversationChanged(const QString &groupId)
+{
+    // Only this row is read again; the others are as the list shows them.
+    QList<store::Shared<store::MsgListModel>> rows;
+    rows.reserve(m_list->rowCount() + 1);
+    for (int i = 0; i < m_list->rowCount(); ++i)
+        if (m_list->row(i)->groupId != groupId)
+            rows.append(m_list->row(i));
+    try {
+        if (auto row = m_store->getMessage(groupId))
+            rows.append(row);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ updateMsgList 出错 " + QString::fromUtf8(e.what());
+        return;
+    }
+    showRows(rows);
+}
+
 void MsgPageModel::updateUnReadNum()
 {
-    QList<std::shared_ptr<store::MsgListModel>> rows;
+    QList<store::Shared<store::MsgListModel>> rows;
+    rows.reserve(m_list->rowCount());
     for (int i = 0; i < m_list->rowCount(); ++i)
         rows.append(m_list->row(i));
     const int sum = unreadSum(rows);
-    if (sum != m_unreadTotal) {
-        m_unreadTotal = sum;
-        emit unreadTotalChanged();
-    }
-    if (m_hooks.updateMessageBadge)
-        m_hooks.updateMessageBadge(sum);
+    if (sum == m_unreadTotal)
+        return;
+    m_unreadTotal = sum;
+    emit unreadTotalChanged();
 }
 
 void MsgPageModel::updateSearchText(const QString &text)
@@ -93,7 +128,7 @@ void MsgPageModel::setLoading(bool loading)
     emit loadingChanged();
 }
 
-std::shared_ptr<store::MsgListModel> MsgPageModel::templateOf(const ChatGroupInfoJson &info, qint64 owner) const
+store::Shared<store::MsgListModel> MsgPageModel::templateOf(const ChatGroupInfoJson &info, qint64 owner) const
 {
     auto t = std::make_shared<store::MsgListModel>();
     t->groupId = info.imGroup.groupId;
@@ -120,30 +155,28 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
     setLoading(true);
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getMyChatGroupList");
-        const QVariantMap body = ChatGroupListParam{1, GroupPageSize}.toJson().toVariantMap();
-        const QVariantMap reply = co_await m_api->post(path, body);
+        const QJsonObject body = ChatGroupListParam{1, GroupPageSize}.toJson();
+        const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
-        if (reply.value(QStringLiteral("result")).toBool()) {
-            const std::optional<SessionUser> me = m_user ? m_user() : std::nullopt;
-            if (!me)
+        if (checkReply(reply, m_toast)) {
+            if (!m_user->isSet())
                 throw std::runtime_error("no user record is loaded");
+            const qint64 me = m_user->id();
             QList<ChatGroupInfoJson> groups;
-            for (const QJsonValue &item : QJsonArray::fromVariantList(reply.value(QStringLiteral("data")).toList()))
+            for (const QJsonValue &item : reply.array())
                 groups.append(ChatGroupInfoJson::fromJson(item.toObject()));
             for (const ChatGroupInfoJson &group : std::as_const(groups)) {
                 if (group.groupUser.unReadNum == 0)
                     continue;
                 // A bad time text throws here and ends the catch-up at this group.
-                auto templ = templateOf(group, me->id);
+                auto templ = templateOf(group, me);
                 const QString groupId = templ->groupId;
                 const qint64 count = group.groupUser.unReadNum;
                 co_await getMessageListByChatGroupId(groupId, templ, count);
                 if (!self)
                     co_return;
             }
-        } else {
-            m_toast->showToast(reply.value(QStringLiteral("message")).toString(), QStringLiteral("err"));
         }
         setLoading(false);
     } catch (const std::exception &e) {
@@ -153,101 +186,88 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
     }
 }
 
-QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, std::shared_ptr<store::MsgListModel> templ,
+QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, store::Shared<store::MsgListModel> templ,
                                                             qint64 count)
 {
     QPointer<MsgPageModel> self(this);
     try {
         const QString path = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
-        const QVariantMap body = MessageListParam{groupId, 1, count}.toJson().toVariantMap();
-        const QVariantMap reply = co_await m_api->post(path, body);
+        const QJsonObject body = MessageListParam{groupId, 1, count}.toJson();
+        const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
-        if (!reply.value(QStringLiteral("result")).toBool()) {
-            m_toast->showToast(reply.value(QStringLiteral("message")).toString(), QStringLiteral("err"));
+        if (!checkReply(reply, m_toast))
             co_return;
-        }
-        const std::optional<SessionUser> me = m_user ? m_user() : std::nullopt;
-        if (!me)
+        if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
-        const QString owner = QString::number(me->id);
+        const qint64 me = m_user->id();
+        const QString owner = QString::number(me);
 
         // Read the whole page before merging any of it, so a message with a bad time text
         // leaves the group as it was instead of half merged.
-        QList<std::shared_ptr<store::ChatMsgModel>> messages;
-        const QJsonArray data = QJsonArray::fromVariantList(reply.value(QStringLiteral("data")).toList());
+        QList<store::ChatMsgModel> messages;
+        const QJsonArray data = reply.array();
         for (qsizetype i = data.size() - 1; i >= 0; --i) {
             const HistoryMessageJson h = HistoryMessageJson::fromJson(data.at(i).toObject());
-            auto msg = std::make_shared<store::ChatMsgModel>();
-            msg->msgId = h.id;
-            msg->groupId = templ->groupId;
-            msg->groupName = templ->groupName;
-            msg->groupType = templ->groupType;
-            msg->memberCounts = templ->memberCounts;
-            msg->groupAvatar = templ->groupAvatar;
-            msg->sendMsgUserId = h.userId;
-            msg->userName = h.userName;
-            msg->userAvatar = h.userAvatar;
-            msg->mobile = h.mobile;
-            msg->messageType = h.messageType;
-            msg->contentType = h.contentType;
-            msg->content = store::boxValueFromJson(h.content);
-            msg->platFrom = h.platFrom;
-            msg->timestamp = TimeFormat::stringToTimestampMs(h.createTime);
-            msg->userId = me->id;
-            msg->showTimeFlag = false;
-            msg->msgKey = h.id + QLatin1Char('_') + owner;
+            store::ChatMsgModel msg;
+            msg.msgId = h.id;
+            msg.groupId = templ->groupId;
+            msg.groupName = templ->groupName;
+            msg.groupType = templ->groupType;
+            msg.memberCounts = templ->memberCounts;
+            msg.groupAvatar = templ->groupAvatar;
+            msg.sendMsgUserId = h.userId;
+            msg.userName = h.userName;
+            msg.userAvatar = h.userAvatar;
+            msg.mobile = h.mobile;
+            msg.messageType = h.messageType;
+            msg.contentType = h.contentType;
+            msg.content = store::boxValueFromJson(h.content);
+            msg.platFrom = h.platFrom;
+            msg.timestamp = TimeFormat::stringToTimestampMs(h.createTime);
+            msg.userId = me;
+            msg.showTimeFlag = false;
+            msg.msgKey = h.id + QLatin1Char('_') + owner;
             messages.append(msg);
         }
         for (const auto &msg : std::as_const(messages)) {
-            if (msg->contentType == 7 && m_store->boxes().chatMsg->contains(msg->msgKey)) {
+            if (msg.contentType == store::RedEnvelopeContent && m_store->hasChatMsg(msg.msgKey)) {
                 // The cached envelope carries state this client updated (taken, expired).
                 qCDebug(lcChat) << "🧧 不更新本地红包消息数据";
             } else {
-                m_store->updateChatMsg(msg);
+                m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
             }
-            updateMsgList();
         }
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ getMessageListByChatGroupId 出错 " + QString::fromUtf8(e.what());
     }
 }
 
-QCoro::Task<void> MsgPageModel::goChat(std::shared_ptr<store::MsgListModel> conversation)
+QCoro::Task<void> MsgPageModel::goChat(store::Shared<store::MsgListModel> conversation)
 {
     if (!conversation)
         co_return;
     QPointer<MsgPageModel> self(this);
     QString title = conversation->groupName;
-    if (conversation->groupType == 1)
+    if (conversation->groupType == store::GroupChat)
         title += QStringLiteral("(%1)").arg(conversation->memberCounts);
     try {
         m_store->updateUnReadNum(conversation->groupId);
-        updateMsgList();
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ goChat 出错 " + QString::fromUtf8(e.what());
     }
-    if (conversation->groupType == 3) {
-        if (m_chat)
-            m_chat->changeChatGroupId();
-        if (m_hooks.setMenuKey)
-            m_hooks.setMenuKey(QStringLiteral("notice"));
+    if (conversation->groupType == store::NoticeChat) {
+        m_chat->changeChatGroupId();
         QString noticeTitle = QStringLiteral("公告通知");
         if (auto *helper = LocalizationHelper::instance(); helper && helper->isInitialized())
             noticeTitle = helper->currentLocalization()->text(QStringLiteral("notification"));
-        if (m_hooks.setChatTitle)
-            m_hooks.setChatTitle(noticeTitle);
+        emit conversationShown(true, noticeTitle);
         co_return;
     }
-    if (m_hooks.setMenuKey)
-        m_hooks.setMenuKey(QStringLiteral("msg"));
-    if (m_hooks.setChatTitle)
-        m_hooks.setChatTitle(title);
-    if (!m_chat)
-        co_return;
+    emit conversationShown(false, title);
     const QString groupId = conversation->groupId;
     co_await m_chat->updateChatGroupId(groupId);
-    if (!self || !m_chat)
+    if (!self)
         co_return;
     m_chat->getChatMsgList();
 }
@@ -257,6 +277,18 @@ void MsgPageModel::goChat(const QString &groupId)
     const int row = m_list->indexOf(groupId);
     if (row >= 0)
         goChat(m_list->row(row));
+}
+
+QCoro::Task<void> MsgPageModel::openConversation(QString groupId, QString title)
+{
+    QPointer<MsgPageModel> self(this);
+    QCoro::Task<void> opening = m_chat->updateChatGroupId(groupId);
+    co_await opening;
+    if (!self)
+        co_return;
+    m_store->updateUnReadNum(groupId);
+    m_chat->getChatMsgList();
+    emit conversationShown(false, title);
 }
 
 } // namespace quorix::chat

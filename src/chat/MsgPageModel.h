@@ -1,28 +1,26 @@
 // MsgPageModel: the conversation list of the messages pane — rows from the cache, ordered
-// pinned first, muted last, newest first; filtered by the search text; the total of unread
-// messages for the menu badge (muted rows never count); the catch-up of unread messages
-// after sign-in; and opening a conversation in the chat pane.
+// pinned first, muted last, newest first, kept current from the cache's announcements (one
+// changed row is moved to its place, never a reset); filtered by the search text; the total
+// of unread messages for the menu badge (muted rows never count); the catch-up of unread
+// messages after sign-in; and opening a conversation in the chat pane.
 //
-// QML: `conversations` (all rows) and `filtered` (rows matching the search text) as list
-// models, `loading`, `unreadTotal`, `searchText`, and goChat / updateMsgList.
+// QML singleton: `conversations` (all rows) and `filtered` (rows matching the search text)
+// as list models, `loading`, `unreadTotal`, `searchText`, and goChat / updateMsgList.
 #pragma once
 
 #include "chat/ConversationFilterModel.h"
 #include "chat/ConversationListModel.h"
-#include "realtime/SessionUser.h"
+#include "store/local/LocalStoreManager.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 
-#include <functional>
-
 namespace quorix {
 class ApiService;
+class ChatFocus;
+class CurrentUser;
 class ToastService;
-namespace store {
-class LocalStoreManager;
-}
 } // namespace quorix
 
 namespace quorix::chat {
@@ -30,21 +28,11 @@ namespace quorix::chat {
 class ChatPageModel;
 struct ChatGroupInfoJson;
 
-// The main window's state that opening a conversation changes; the main layout model wires
-// itself in here. An empty entry is not called.
-struct MsgPageHooks
-{
-    std::function<void(QString)> setMenuKey;
-    std::function<void(QString)> setChatTitle;
-    // HomePageModel.updateMessageBadge.
-    std::function<void(int)> updateMessageBadge;
-};
-
 class MsgPageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("MsgPageModel is found through the registry")
+    QML_SINGLETON
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int unreadTotal READ unreadTotal NOTIFY unreadTotalChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE updateSearchText NOTIFY searchTextChanged)
@@ -54,12 +42,9 @@ class MsgPageModel : public QObject
 public:
     static constexpr int GroupPageSize = 500;
 
-    MsgPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast, SessionUserSource user,
-                 QObject *parent = nullptr);
-
-    MsgPageHooks &hooks() { return m_hooks; }
-    // Not owned; the open chat that goChat() fills.
-    void setChatPage(ChatPageModel *chat) { m_chat = chat; }
+    MsgPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast, CurrentUser *user,
+                 ChatFocus *focus, ChatPageModel *chat, QObject *parent = nullptr);
+    static MsgPageModel *create(QQmlEngine *, QJSEngine *);
 
     bool loading() const { return m_loading; }
     int unreadTotal() const { return m_unreadTotal; }
@@ -70,33 +55,40 @@ public:
     // Order of rows: pinned first, then unmuted before muted, then newer before older.
     static bool displaysBefore(const store::MsgListModel &a, const store::MsgListModel &b);
     // Sum of unread counts over the rows that are not muted.
-    static int unreadSum(const QList<std::shared_ptr<store::MsgListModel>> &rows);
+    static int unreadSum(const QList<store::Shared<store::MsgListModel>> &rows);
 
+    // Reads every row from the cache again.
     Q_INVOKABLE void updateMsgList();
     Q_INVOKABLE void updateUnReadNum();
     Q_INVOKABLE void updateSearchText(const QString &text);
     QCoro::Task<void> getMyChatGroupList();
-    QCoro::Task<void> getMessageListByChatGroupId(QString groupId, std::shared_ptr<store::MsgListModel> templ,
+    QCoro::Task<void> getMessageListByChatGroupId(QString groupId, store::Shared<store::MsgListModel> templ,
                                                   qint64 count);
-    QCoro::Task<void> goChat(std::shared_ptr<store::MsgListModel> conversation);
+    QCoro::Task<void> goChat(store::Shared<store::MsgListModel> conversation);
     // QML: opens the row with this group id.
     Q_INVOKABLE void goChat(const QString &groupId);
+    // Opens a conversation from outside the list (a desktop notification) under this title.
+    QCoro::Task<void> openConversation(QString groupId, QString title);
 
 signals:
     void loadingChanged();
     void unreadTotalChanged();
     void searchTextChanged();
+    // A conversation was opened: the chat pane (notices false) or the notices, with its title.
+    void conversationShown(bool notices, const QString &title);
 
 private:
     void setLoading(bool loading);
-    std::shared_ptr<store::MsgListModel> templateOf(const ChatGroupInfoJson &info, qint64 owner) const;
+    void onConversationChanged(const QString &groupId);
+    void showRows(QList<store::Shared<store::MsgListModel>> rows);
+    store::Shared<store::MsgListModel> templateOf(const ChatGroupInfoJson &info, qint64 owner) const;
 
     ApiService *m_api;
     store::LocalStoreManager *m_store;
     ToastService *m_toast;
-    SessionUserSource m_user;
-    MsgPageHooks m_hooks;
-    ChatPageModel *m_chat = nullptr;
+    CurrentUser *m_user;
+    ChatFocus *m_focus;
+    ChatPageModel *m_chat;
     ConversationListModel *m_list;
     ConversationFilterModel *m_filtered;
     bool m_loading = false;

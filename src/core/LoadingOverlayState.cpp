@@ -28,9 +28,7 @@ void LoadingOverlayState::hide()
 
 LoadingOverlayState *LoadingOverlayState::create(QQmlEngine *, QJSEngine *)
 {
-    auto *state = ModelRegistry::instance()->get<LoadingOverlayState>();
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    return state;
+    return ModelRegistry::singleton<LoadingOverlayState>();
 }
 
 } // namespace quorix

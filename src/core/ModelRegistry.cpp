@@ -81,14 +81,9 @@ QObject *ModelRegistry::existing(const QByteArray &typeName) const
     return m_entries.value(typeName).object.data();
 }
 
-QObject *ModelRegistry::get(const QString &typeName)
+void ModelRegistry::reportMissing(const QByteArray &typeName)
 {
-    const QByteArray key = typeName.toUtf8();
-    if (!m_entries.contains(key)) {
-        qCWarning(lcCore) << "⚠️ 未注册的模型" << typeName;
-        return nullptr;
-    }
-    return lookup(key);
+    qCCritical(lcCore).noquote() << "❌ 未注册的模型 " + QString::fromUtf8(typeName);
 }
 
 void ModelRegistry::releasePage(int pageId)
@@ -115,13 +110,6 @@ ModelRegistry *ModelRegistry::instance()
 void ModelRegistry::setInstance(ModelRegistry *registry)
 {
     g_registry = registry;
-}
-
-ModelRegistry *ModelRegistry::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT_X(g_registry, "ModelRegistry::create", "no registry installed");
-    QQmlEngine::setObjectOwnership(g_registry, QQmlEngine::CppOwnership);
-    return g_registry;
 }
 
 } // namespace quorix

@@ -1,7 +1,10 @@
 // ModelRegistry: every long-lived model and service, registered once by type and found by
 // type. Permanent entries live for the whole process; lazy entries are built at their first
 // lookup and released (running their onClose()) when the page that was on top at that
-// lookup leaves the navigation stack. QML reaches it as the singleton `Registry`.
+// lookup leaves the navigation stack. The application's composition root fills it; QML
+// never looks models up by name: permanent models are QML singletons whose create() hands
+// out the registered instance (singleton<T>()), page models reach their pages as typed
+// required properties.
 #pragma once
 
 #include <QHash>
@@ -19,14 +22,11 @@ class Navigator;
 class ModelRegistry : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Registry)
-    QML_SINGLETON
 
 public:
     using Factory = std::function<QObject *()>;
 
-    // No default argument: QML must use create() and never build a second instance.
-    explicit ModelRegistry(QObject *parent);
+    explicit ModelRegistry(QObject *parent = nullptr);
     ~ModelRegistry() override;
 
     // Lazy models are owned by the page on top of navigator at their first lookup.
@@ -63,13 +63,24 @@ public:
 
     bool isRegistered(const QString &typeName) const;
 
-    // QML lookup by C++ class name ("LoginPageModel"); null for an unknown type.
-    Q_INVOKABLE QObject *get(const QString &typeName);
-
-    // The registry QML and the singletons' create() functions hand out.
+    // The registry the QML singletons' create() functions read.
     static ModelRegistry *instance();
     static void setInstance(ModelRegistry *registry);
-    static ModelRegistry *create(QQmlEngine *, QJSEngine *);
+
+    // For a QML singleton's create(): the registered instance of T. A type the program did
+    // not register is a programming error; it is logged and QML reports the failed singleton
+    // when the component that uses it loads.
+    template<typename T>
+    static T *singleton()
+    {
+        ModelRegistry *registry = instance();
+        const QByteArray key = keyOf(T::staticMetaObject.className());
+        if (!registry || !registry->m_entries.contains(key)) {
+            reportMissing(key);
+            return nullptr;
+        }
+        return registry->get<T>();
+    }
 
 signals:
     // A lazy model was released; typeName is its class name.
@@ -97,6 +108,7 @@ private:
     QObject *lookup(const QByteArray &typeName);
     QObject *existing(const QByteArray &typeName) const;
     void releasePage(int pageId);
+    static void reportMissing(const QByteArray &typeName);
 
     QHash<QByteArray, Entry> m_entries;
     QPointer<Navigator> m_navigator;

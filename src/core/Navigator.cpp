@@ -1,8 +1,15 @@
 #include "core/Navigator.h"
 
+#include "core/ModelRegistry.h"
+
 #include "core/Log.h"
 
 namespace quorix {
+
+Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<Navigator>();
+}
 
 Navigator::Navigator(QObject *parent)
     : QAbstractListModel(parent)

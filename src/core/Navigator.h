@@ -1,7 +1,8 @@
 // Navigator: the navigation stack of named routes ("/", "/login", "/register").
 // The window shows the top page; every page has a unique id so the model registry can
 // release the lazy models that were first looked up while that page was on top.
-// QML reads it as a list model (roles: route, path, pageId) and calls push/replace/back.
+// QML reads it as a list model (roles: route, path, pageId) and calls push/replace/back;
+// QML singleton.
 #pragma once
 
 #include <QAbstractListModel>
@@ -13,7 +14,7 @@ class Navigator : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Navigator is owned by the application")
+    QML_SINGLETON
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY currentChanged)
     Q_PROPERTY(int currentPageId READ currentPageId NOTIFY currentChanged)
     Q_PROPERTY(int depth READ depth NOTIFY currentChanged)
@@ -21,7 +22,9 @@ class Navigator : public QAbstractListModel
 public:
     enum Roles { RouteRole = Qt::UserRole + 1, PathRole, PageIdRole };
 
-    explicit Navigator(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit Navigator(QObject *parent);
+    static Navigator *create(QQmlEngine *, QJSEngine *);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

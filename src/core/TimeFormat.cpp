@@ -68,9 +68,7 @@ qint64 TimeFormat::toTimestampMs(const QString &text) const
 
 TimeFormat *TimeFormat::create(QQmlEngine *, QJSEngine *)
 {
-    auto *format = ModelRegistry::instance()->get<TimeFormat>();
-    QQmlEngine::setObjectOwnership(format, QQmlEngine::CppOwnership);
-    return format;
+    return ModelRegistry::singleton<TimeFormat>();
 }
 
 } // namespace quorix

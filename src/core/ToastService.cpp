@@ -42,9 +42,7 @@ bool ToastService::showToast(const QString &text, const QString &type)
 
 ToastService *ToastService::create(QQmlEngine *, QJSEngine *)
 {
-    auto *service = ModelRegistry::instance()->get<ToastService>();
-    QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
-    return service;
+    return ModelRegistry::singleton<ToastService>();
 }
 
 } // namespace quorix

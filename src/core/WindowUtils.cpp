@@ -55,9 +55,7 @@ void WindowUtils::dragWindow()
 
 WindowUtils *WindowUtils::create(QQmlEngine *, QJSEngine *)
 {
-    auto *utils = ModelRegistry::instance()->get<WindowUtils>();
-    QQmlEngine::setObjectOwnership(utils, QQmlEngine::CppOwnership);
-    return utils;
+    return ModelRegistry::singleton<WindowUtils>();
 }
 
 } // namespace quorix

@@ -1,5 +1,6 @@
 #include "mainwindow/HomePageModel.h"
 
+#include "core/ModelRegistry.h"
 #include "core/WindowUtils.h"
 
 namespace quorix {
@@ -10,10 +11,14 @@ HomePageModel::HomePageModel(WindowUtils *window, QObject *parent)
 {
 }
 
+HomePageModel *HomePageModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<HomePageModel>();
+}
+
 void HomePageModel::fetchBadgeCounts()
 {
-    if (m_checkFriendApply)
-        m_checkFriendApply();
+    emit badgeCountsRequested();
 }
 
 void HomePageModel::updateContactsBadge(int count)

@@ -2,13 +2,11 @@
 // requests) and whether the window was maximised with our own button. One instance for the
 // whole run; sign-out does not reset it.
 //
-// QML: the three properties, maximize() and restore() for the window buttons.
+// QML singleton: the three properties, maximize() and restore() for the window buttons.
 #pragma once
 
 #include <QObject>
 #include <QQmlEngine>
-
-#include <functional>
 
 namespace quorix {
 
@@ -18,7 +16,7 @@ class HomePageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("HomePageModel is found through the registry")
+    QML_SINGLETON
     Q_PROPERTY(int messageBadge READ messageBadge NOTIFY messageBadgeChanged)
     Q_PROPERTY(int contactsBadge READ contactsBadge NOTIFY contactsBadgeChanged)
     Q_PROPERTY(bool isWindowMaximized READ isWindowMaximized NOTIFY isWindowMaximizedChanged)
@@ -28,15 +26,14 @@ public:
     static constexpr int NormalHeight = 900;
 
     explicit HomePageModel(WindowUtils *window, QObject *parent = nullptr);
+    static HomePageModel *create(QQmlEngine *, QJSEngine *);
 
     int messageBadge() const { return m_messageBadge; }
     int contactsBadge() const { return m_contactsBadge; }
     bool isWindowMaximized() const { return m_isWindowMaximized; }
 
-    // The contacts' friend-request check (which ends with updateContactsBadge); unset while
-    // the contacts subsystem is not wired in, and then fetchBadgeCounts does nothing.
-    void setCheckFriendApply(std::function<void()> check) { m_checkFriendApply = std::move(check); }
-
+    // Asks for the friend-request count (badgeCountsRequested); the contacts' check answers
+    // with updateContactsBadge.
     Q_INVOKABLE void fetchBadgeCounts();
     Q_INVOKABLE void updateContactsBadge(int count);
     Q_INVOKABLE void updateMessageBadge(int count);
@@ -51,10 +48,10 @@ signals:
     void messageBadgeChanged();
     void contactsBadgeChanged();
     void isWindowMaximizedChanged();
+    void badgeCountsRequested();
 
 private:
     WindowUtils *m_window;
-    std::function<void()> m_checkFriendApply;
     int m_messageBadge = 0;
     int m_contactsBadge = 0;
     bool m_isWindowMaximized = false;

@@ -1,5 +1,6 @@
 #include "mainwindow/MainLayoutPageModel.h"
 
+#include "core/ModelRegistry.h"
 #include "core/WindowUtils.h"
 #include "mainwindow/HomePageModel.h"
 
@@ -15,18 +16,24 @@ MainLayoutPageModel::MainLayoutPageModel(WindowUtils *window, HomePageModel *hom
     connect(this, &MainLayoutPageModel::searchFriendsChanged, this, &MainLayoutPageModel::contentPaneChanged);
 }
 
-QString MainLayoutPageModel::contentPaneFor(const QString &menuKey, const QString &chatTitle, bool searchFriends)
+MainLayoutPageModel *MainLayoutPageModel::create(QQmlEngine *, QJSEngine *)
 {
-    if (menuKey == MenuMsg && !chatTitle.isEmpty())
-        return PaneChat;
-    if (menuKey == MenuContacts && searchFriends)
-        return PaneFriendProfile;
-    if (menuKey == MenuNotice)
-        return PaneNotice;
-    return {};
+    return ModelRegistry::singleton<MainLayoutPageModel>();
 }
 
-QString MainLayoutPageModel::contentPane() const
+MainLayoutPageModel::ContentPane MainLayoutPageModel::contentPaneFor(const QString &menuKey, const QString &chatTitle,
+                                                                      bool searchFriends)
+{
+    if (menuKey == MenuMsg && !chatTitle.isEmpty())
+        return ContentPane::Chat;
+    if (menuKey == MenuContacts && searchFriends)
+        return ContentPane::FriendProfile;
+    if (menuKey == MenuNotice)
+        return ContentPane::Notice;
+    return ContentPane::Empty;
+}
+
+MainLayoutPageModel::ContentPane MainLayoutPageModel::contentPane() const
 {
     return contentPaneFor(m_menuKey, m_chatTitle, m_searchFriends);
 }
@@ -74,9 +81,9 @@ void MainLayoutPageModel::updateIsChatSet()
         m_window->resize(m_isChatSet ? ChatSetWidth : HomePageModel::NormalWidth, HomePageModel::NormalHeight);
 }
 
-void MainLayoutPageModel::selectMessages(const QString &openChatGroupId)
+void MainLayoutPageModel::selectMessages(bool noticesOpen)
 {
-    updateMenuKey(openChatGroupId == NoticeGroupId ? MenuNotice : MenuMsg);
+    updateMenuKey(noticesOpen ? MenuNotice : MenuMsg);
 }
 
 } // namespace quorix

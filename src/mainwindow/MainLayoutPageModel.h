@@ -4,7 +4,8 @@
 // menuKey only, never the route. One instance for the whole run; sign-in sets menuKey and
 // chatTitle again, sign-out resets nothing.
 //
-// QML: the properties, `contentPane` (what the content pane shows) and the update operations.
+// QML singleton: the properties, `contentPane` (what the content pane shows), the menu
+// flags and the update operations.
 #pragma once
 
 #include <QObject>
@@ -19,36 +20,42 @@ class MainLayoutPageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("MainLayoutPageModel is found through the registry")
+    QML_SINGLETON
     Q_PROPERTY(QString menuKey READ menuKey NOTIFY menuKeyChanged)
+    // The messages button is selected (conversation list or notices), the contacts button
+    // is, the notices are shown.
+    Q_PROPERTY(bool messagesMenu READ messagesMenu NOTIFY menuKeyChanged)
+    Q_PROPERTY(bool contactsMenu READ contactsMenu NOTIFY menuKeyChanged)
+    Q_PROPERTY(bool noticeMenu READ noticeMenu NOTIFY menuKeyChanged)
     Q_PROPERTY(QString chatTitle READ chatTitle NOTIFY chatTitleChanged)
     Q_PROPERTY(bool searchFriends READ searchFriends NOTIFY searchFriendsChanged)
     Q_PROPERTY(bool isChatSet READ isChatSet NOTIFY isChatSetChanged)
     Q_PROPERTY(QString currentFriendMobile READ currentFriendMobile NOTIFY currentFriendMobileChanged)
-    Q_PROPERTY(QString contentPane READ contentPane NOTIFY contentPaneChanged)
+    Q_PROPERTY(ContentPane contentPane READ contentPane NOTIFY contentPaneChanged)
 
 public:
     static inline const QString MenuMsg = QStringLiteral("msg");
     static inline const QString MenuContacts = QStringLiteral("contacts");
     static inline const QString MenuNotice = QStringLiteral("notice");
-    static inline const QString NoticeGroupId = QStringLiteral("SystemNotice");
     static constexpr int ChatSetWidth = 1600;
 
-    // What the content pane shows, tested in this order.
-    static inline const QString PaneChat = QStringLiteral("chat");
-    static inline const QString PaneFriendProfile = QStringLiteral("friendProfile");
-    static inline const QString PaneNotice = QStringLiteral("notice");
+    // What the content pane shows, tested in the order of the values.
+    enum class ContentPane { Chat, FriendProfile, Notice, Empty };
+    Q_ENUM(ContentPane)
 
     MainLayoutPageModel(WindowUtils *window, HomePageModel *home, QObject *parent = nullptr);
+    static MainLayoutPageModel *create(QQmlEngine *, QJSEngine *);
 
     QString menuKey() const { return m_menuKey; }
+    bool messagesMenu() const { return m_menuKey == MenuMsg || m_menuKey == MenuNotice; }
+    bool contactsMenu() const { return m_menuKey == MenuContacts; }
+    bool noticeMenu() const { return m_menuKey == MenuNotice; }
     QString chatTitle() const { return m_chatTitle; }
     bool searchFriends() const { return m_searchFriends; }
     bool isChatSet() const { return m_isChatSet; }
     QString currentFriendMobile() const { return m_currentFriendMobile; }
-    // "chat", "friendProfile", "notice", or "" for an empty content pane.
-    QString contentPane() const;
-    static QString contentPaneFor(const QString &menuKey, const QString &chatTitle, bool searchFriends);
+    ContentPane contentPane() const;
+    static ContentPane contentPaneFor(const QString &menuKey, const QString &chatTitle, bool searchFriends);
 
     Q_INVOKABLE void updateMenuKey(const QString &key);
     Q_INVOKABLE void updateChatTitle(const QString &title);
@@ -58,7 +65,9 @@ public:
     // unless it is maximised.
     Q_INVOKABLE void updateIsChatSet();
     // The messages button: "notice" while the system-notice conversation is open, else "msg".
-    Q_INVOKABLE void selectMessages(const QString &openChatGroupId);
+    Q_INVOKABLE void selectMessages(bool noticesOpen);
+    // The contacts button.
+    Q_INVOKABLE void selectContacts() { updateMenuKey(MenuContacts); }
 
 signals:
     void menuKeyChanged();

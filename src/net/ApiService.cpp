@@ -1,7 +1,6 @@
 #include "net/ApiService.h"
 
 #include "core/Log.h"
-#include "core/Navigator.h"
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "i18n/S.h"
@@ -39,12 +38,11 @@ struct ReplyDeleter
 
 } // namespace
 
-ApiService::ApiService(StorageService *storage, ToastService *toast, Navigator *navigator, QObject *parent)
+ApiService::ApiService(StorageService *storage, ToastService *toast, QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_storage(storage)
     , m_toast(toast)
-    , m_navigator(navigator)
 {
 }
 
@@ -64,14 +62,14 @@ QCoro::Task<void> ApiService::initializeToken()
         m_token = stored;
 }
 
-QCoro::Task<QVariantMap> ApiService::post(QString path, QVariantMap body)
+QCoro::Task<ApiReply> ApiService::post(QString path, QJsonObject body)
 {
     const QUrl url(m_base.toString() + path);
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Compact);
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
     co_return co_await finish(m_network->post(jsonRequest(url, m_token), json));
 }
 
-QCoro::Task<QVariantMap> ApiService::get(QString path, QVariantMap queryParams)
+QCoro::Task<ApiReply> ApiService::get(QString path, QVariantMap queryParams)
 {
     QUrl url(m_base.toString() + path);
     if (!queryParams.isEmpty()) {
@@ -83,7 +81,7 @@ QCoro::Task<QVariantMap> ApiService::get(QString path, QVariantMap queryParams)
     co_return co_await finish(m_network->get(jsonRequest(url, m_token)));
 }
 
-QCoro::Task<QVariantMap> ApiService::finish(QNetworkReply *rawReply)
+QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply)
 {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(rawReply);
     QPointer<ApiService> self(this);
@@ -97,7 +95,7 @@ QCoro::Task<QVariantMap> ApiService::finish(QNetworkReply *rawReply)
     co_return handleResponse(reply->readAll());
 }
 
-QVariantMap ApiService::handleResponse(const QByteArray &body)
+ApiReply ApiService::handleResponse(const QByteArray &body)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(body);
@@ -115,15 +113,12 @@ QVariantMap ApiService::handleResponse(const QByteArray &body)
     if (code.isDouble() && code.toDouble() == 401)
         onUnauthorized();
 
-    const bool ok = code.isDouble() && (code.toDouble() == 0 || code.toDouble() == 200);
-    QVariantMap envelope;
-    envelope.insert(QStringLiteral("result"), ok);
-    envelope.insert(QStringLiteral("data"), reply.contains(QLatin1String("data"))
-                                                ? reply.value(QLatin1String("data")).toVariant()
-                                                : QVariant());
-    envelope.insert(QStringLiteral("message"), reply.contains(QLatin1String("message"))
-                                                   ? reply.value(QLatin1String("message")).toVariant()
-                                                   : QVariant());
+    ApiReply envelope;
+    envelope.ok = code.isDouble() && (code.toDouble() == 0 || code.toDouble() == 200);
+    envelope.data = reply.value(QLatin1String("data"));
+    if (envelope.data.isUndefined())
+        envelope.data = QJsonValue::Null;
+    envelope.message = reply.value(QLatin1String("message")).toVariant().toString();
     return envelope;
 }
 
@@ -140,8 +135,6 @@ void ApiService::onUnauthorized()
                 qCWarning(lcNet).noquote() << "❌ removeItem 出错 " + QString::fromUtf8(e.what());
             }
         }(m_storage);
-        if (m_navigator && m_navigator->currentPath() != QLatin1String("/login"))
-            m_navigator->push(QStringLiteral("/login"));
     } catch (const std::exception &e) {
         qCWarning(lcNet).noquote() << "❌ _handleResponse 出错 " + QString::fromUtf8(e.what());
     }

@@ -1,7 +1,7 @@
 // ApiService: the one REST client. It joins the base address with a path, sends JSON with
-// the session token in "TOKEN_IM", and reduces every reply to the envelope
-// {"result", "data", "message"}. A reply with code 401 ends the session: one error toast,
-// the stored token removed, and "/login" opened unless it is already the current route.
+// the session token in "TOKEN_IM", and reduces every reply to an ApiReply. A reply with code
+// 401 ends the session: one error toast, the stored token removed, and sessionExpired()
+// (the application opens the sign-in screen and closes the connection).
 #pragma once
 
 #include <QCoroTask>
@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "net/ApiReply.h"
+
 #include <optional>
 
 class QNetworkAccessManager;
@@ -17,7 +19,6 @@ class QNetworkReply;
 
 namespace quorix {
 
-class Navigator;
 class StorageService;
 class ToastService;
 
@@ -28,7 +29,7 @@ class ApiService : public QObject
     QML_UNCREATABLE("ApiService is owned by the application")
 
 public:
-    ApiService(StorageService *storage, ToastService *toast, Navigator *navigator, QObject *parent = nullptr);
+    ApiService(StorageService *storage, ToastService *toast, QObject *parent = nullptr);
 
     void setBaseUrl(const QUrl &base);
     QUrl baseUrl() const { return m_base; }
@@ -39,26 +40,25 @@ public:
     void setToken(const std::optional<QString> &token) { m_token = token; }
 
     // Both throw ApiError for a network failure or a reply that is not a JSON object.
-    QCoro::Task<QVariantMap> post(QString path, QVariantMap body);
-    QCoro::Task<QVariantMap> get(QString path, QVariantMap queryParams = {});
+    QCoro::Task<ApiReply> post(QString path, QJsonObject body = {});
+    QCoro::Task<ApiReply> get(QString path, QVariantMap queryParams = {});
 
-    // Reply handling on its own: parse, react to 401, build the envelope.
-    QVariantMap handleResponse(const QByteArray &body);
+    // Reply handling on its own: parse, react to 401, build the reply.
+    ApiReply handleResponse(const QByteArray &body);
 
     QNetworkAccessManager *network() const { return m_network; }
 
 signals:
-    // A 401 reply ended the session; the real-time channel listens to close itself.
+    // A 401 reply ended the session.
     void sessionExpired();
 
 private:
-    QCoro::Task<QVariantMap> finish(QNetworkReply *reply);
+    QCoro::Task<ApiReply> finish(QNetworkReply *reply);
     void onUnauthorized();
 
     QNetworkAccessManager *m_network;
     StorageService *m_storage;
     ToastService *m_toast;
-    Navigator *m_navigator;
     QUrl m_base;
     std::optional<QString> m_token;
 };

@@ -38,6 +38,13 @@ void StorageService::removeLegacyToken()
     }
 }
 
+std::optional<QString> StorageService::setting(const QString &key) const
+{
+    if (key == TokenKey)
+        return std::nullopt;
+    return m_backend->get(key);
+}
+
 QCoro::Task<std::optional<QString>> StorageService::getItem(QString key)
 {
     if (key != TokenKey)

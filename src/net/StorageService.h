@@ -40,6 +40,9 @@ public:
     QCoro::Task<void> setItem(QString key, QString value);
     QCoro::Task<void> removeItem(QString key);
 
+    // A plain entry of the settings box, read at once ("userId"); never the token.
+    std::optional<QString> setting(const QString &key) const;
+
     // True once the credential storage failed and the token is kept in memory only.
     bool tokenInMemoryOnly() const { return m_credentialsUnavailable; }
 

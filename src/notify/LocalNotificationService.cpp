@@ -1,10 +1,10 @@
 #include "notify/LocalNotificationService.h"
 
-#include "chat/ChatPageModel.h"
 #include "core/Clock.h"
-#include "mainwindow/MainLayoutPageModel.h"
+#include "i18n/LocalizationHelper.h"
 #include "notify/NotifyLog.h"
-#include "store/local/LocalStoreManager.h"
+#include "realtime/IncomingMessage.h"
+#include "store/records/ChatCodes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,14 +13,21 @@
 
 namespace quorix {
 
-LocalNotificationService::LocalNotificationService(NotificationSink *sink, chat::ChatPageModel *chat,
-                                                   store::LocalStoreManager *store, MainLayoutPageModel *layout,
-                                                   QObject *parent)
+namespace {
+
+QString groupWord()
+{
+    auto *helper = LocalizationHelper::instance();
+    if (helper && helper->isInitialized())
+        return helper->currentLocalization()->text(QStringLiteral("group"));
+    return QStringLiteral("群组");
+}
+
+} // namespace
+
+LocalNotificationService::LocalNotificationService(NotificationSink *sink, QObject *parent)
     : QObject(parent)
     , m_sink(sink)
-    , m_chat(chat)
-    , m_store(store)
-    , m_layout(layout)
 {
     m_sink->setParent(this);
 }
@@ -31,12 +38,24 @@ QCoro::Task<void> LocalNotificationService::init()
         co_return;
     m_initialised = true;
     connect(m_sink, &NotificationSink::clicked, this, [this](const QString &payload) {
-        // Started without waiting: a second click runs interleaved and the last one to finish
-        // decides which conversation is open.
         handleNotificationClick(payload);
     });
     QCoro::Task<void> registering = m_sink->init(NotificationRegistration{AppName, AppId, AppGuid});
     co_await registering;
+}
+
+void LocalNotificationService::notifyMessage(const store::Shared<store::ChatMsgModel> &msg)
+{
+    const bool group = msg->groupType == store::GroupChat;
+    const QString title = group ? msg->groupName + QStringLiteral("【") + groupWord() + QStringLiteral("】") : msg->userName;
+    const QString preview = messagePreview(*msg);
+    const QString body = group ? msg->userName + QStringLiteral(": ") + preview : preview;
+    const QVariantMap payload{{QStringLiteral("groupId"), msg->groupId},
+                              {QStringLiteral("groupType"), msg->groupType},
+                              {QStringLiteral("groupName"), msg->groupName},
+                              {QStringLiteral("memberCounts"), msg->memberCounts},
+                              {QStringLiteral("userName"), msg->userName}};
+    showNotification(body, payload, title);
 }
 
 void LocalNotificationService::showNotification(const QString &body, const QVariantMap &payload,
@@ -56,11 +75,10 @@ QString LocalNotificationService::titleFor(const QJsonObject &payload)
     return payload.value(u"userName").toString();
 }
 
-QCoro::Task<void> LocalNotificationService::handleNotificationClick(QString payloadText)
+void LocalNotificationService::handleNotificationClick(const QString &payloadText)
 {
     if (payloadText.isEmpty())
-        co_return;
-    QPointer<LocalNotificationService> self(this);
+        return;
     try {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(payloadText.toUtf8(), &parseError);
@@ -73,17 +91,7 @@ QCoro::Task<void> LocalNotificationService::handleNotificationClick(QString payl
         const QString groupId = payload.value(u"groupId").toString();
         if (groupId.isEmpty())
             throw std::invalid_argument("payload has no groupId");
-        if (!m_chat || !m_store || !m_layout)
-            throw std::logic_error("the chat models are gone");
-
-        QCoro::Task<void> opening = m_chat->updateChatGroupId(groupId);
-        co_await opening;
-        if (!self || !m_chat || !m_store || !m_layout)
-            co_return;
-        m_store->updateUnReadNum(groupId);
-        m_chat->getChatMsgList();
-        m_layout->updateMenuKey(MainLayoutPageModel::MenuMsg);
-        m_layout->updateChatTitle(titleFor(payload));
+        emit conversationRequested(groupId, titleFor(payload));
     } catch (const std::exception &e) {
         qCWarning(lcNotify).noquote() << "❌ 解析通知 payload 失败: " + QString::fromUtf8(e.what());
     }

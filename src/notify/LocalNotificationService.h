@@ -1,31 +1,22 @@
-// LocalNotificationService: desktop notifications for messages from others. The push
-// handling shows them through the DesktopNotifier interface; a click opens that
-// conversation in the main window (message list, chat switched, unread cleared, title set)
-// without showing or focusing the window. One instance for the whole run, initialised once
-// at start-up before the window is shown.
+// LocalNotificationService: desktop notifications for messages from others. It shows one
+// for each message the push handling announces; a click asks for that conversation to be
+// opened in the main window (conversationRequested) without showing or focusing the window.
+// One instance for the whole run, initialised once at start-up before the window is shown.
 //
 // QML calls nothing here.
 #pragma once
 
 #include "notify/NotificationSink.h"
-#include "realtime/DesktopNotifier.h"
+#include "store/local/LocalStoreManager.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
+#include <QVariantMap>
 
 namespace quorix {
 
-class MainLayoutPageModel;
-namespace chat {
-class ChatPageModel;
-}
-namespace store {
-class LocalStoreManager;
-}
-
-class LocalNotificationService : public QObject, public DesktopNotifier
+class LocalNotificationService : public QObject
 {
     Q_OBJECT
 
@@ -34,9 +25,8 @@ public:
     static inline const QString AppId = QStringLiteral("org.quorix.desktop");
     static inline const QString AppGuid = QStringLiteral("7c1e4a52-93d6-4b8f-a0e5-2f6b9d13c84e");
 
-    // Takes ownership of sink; the models are the registry's permanent ones.
-    LocalNotificationService(NotificationSink *sink, chat::ChatPageModel *chat, store::LocalStoreManager *store,
-                             MainLayoutPageModel *layout, QObject *parent = nullptr);
+    // Takes ownership of sink.
+    explicit LocalNotificationService(NotificationSink *sink, QObject *parent = nullptr);
 
     NotificationSink *sink() const { return m_sink; }
 
@@ -44,20 +34,24 @@ public:
     // nothing, so clicks are never handled twice.
     QCoro::Task<void> init();
 
+    // A notification for a message from someone else: title, preview and the payload its
+    // click carries.
+    void notifyMessage(const store::Shared<store::ChatMsgModel> &msg);
     // Payload: "groupId", "groupType", "groupName", "memberCounts", "userName".
-    void showNotification(const QString &body, const QVariantMap &payload, const QString &title) override;
+    void showNotification(const QString &body, const QVariantMap &payload, const QString &title);
 
     // A click on a notification carrying payloadText (the payload map as JSON text).
-    QCoro::Task<void> handleNotificationClick(QString payloadText);
+    void handleNotificationClick(const QString &payloadText);
 
     // The chat title a click opens the conversation with.
     static QString titleFor(const QJsonObject &payload);
 
+signals:
+    // A click asks for this conversation to be opened, under this title.
+    void conversationRequested(const QString &groupId, const QString &title);
+
 private:
     NotificationSink *m_sink;
-    QPointer<chat::ChatPageModel> m_chat;
-    QPointer<store::LocalStoreManager> m_store;
-    QPointer<MainLayoutPageModel> m_layout;
     bool m_initialised = false;
 };
 

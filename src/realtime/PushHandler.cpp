@@ -1,10 +1,12 @@
 #include "realtime/PushHandler.h"
 
 #include "chat/wire/SendMsgParam.h"
+#include "core/ChatFocus.h"
+#include "core/CurrentUser.h"
 #include "i18n/LocalizationHelper.h"
-#include "realtime/DesktopNotifier.h"
+#include "realtime/IncomingMessage.h"
 #include "realtime/RealtimeLog.h"
-#include "store/local/LocalStoreManager.h"
+#include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 
 #include <QJsonArray>
@@ -18,9 +20,10 @@ using store::ChatMsgModel;
 
 namespace {
 
-std::shared_ptr<ChatMsgModel> buildMessage(const chat::SendMsgParam &p, qint64 owner)
+ChatMsgModel buildMessage(const chat::SendMsgParam &p, qint64 owner)
 {
-    auto msg = std::make_shared<ChatMsgModel>();
+    ChatMsgModel message;
+    ChatMsgModel *msg = &message;
     msg->msgId = p.id;
     msg->groupId = p.chatGroupId;
     msg->sendMsgUserId = p.userId;
@@ -39,7 +42,7 @@ std::shared_ptr<ChatMsgModel> buildMessage(const chat::SendMsgParam &p, qint64 o
     msg->userId = owner;
     msg->showTimeFlag = false;
     msg->msgKey = p.id + QLatin1Char('_') + QString::number(owner);
-    return msg;
+    return message;
 }
 
 // Ids and kinds of notices arrive as numbers or as decimal text.
@@ -59,20 +62,21 @@ QString textOf(const QJsonValue &value)
     return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
 }
 
-QString groupWord()
+QString noticeConversationTitle()
 {
     auto *helper = LocalizationHelper::instance();
     if (helper && helper->isInitialized())
-        return helper->currentLocalization()->text(QStringLiteral("group"));
-    return QStringLiteral("群组");
+        return helper->currentLocalization()->text(QStringLiteral("notification"));
+    return QStringLiteral("公告通知");
 }
 
 } // namespace
 
-PushHandler::PushHandler(store::LocalStoreManager *store, SessionUserSource user, QObject *parent)
+PushHandler::PushHandler(store::LocalStoreManager *store, CurrentUser *user, ChatFocus *focus, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_user(std::move(user))
+    , m_user(user)
+    , m_focus(focus)
 {
 }
 
@@ -83,10 +87,9 @@ QString PushHandler::friendCheckText()
 
 qint64 PushHandler::currentUserId() const
 {
-    const std::optional<SessionUser> user = m_user ? m_user() : std::nullopt;
-    if (!user)
+    if (!m_user || !m_user->isSet())
         throw std::runtime_error("no user record is loaded");
-    return user->id;
+    return m_user->id();
 }
 
 void PushHandler::handleFrame(const QString &frame)
@@ -114,10 +117,9 @@ void PushHandler::handleFrame(const QString &frame)
 
         if (code == QLatin1String("Chatting") || code == QLatin1String("LaunchGroup"))
             handleChat(message);
-        else if (code == QLatin1String("FriendBindChange")) {
-            if (m_targets.checkFriendApply)
-                m_targets.checkFriendApply();
-        } else if (code == QLatin1String("440"))
+        else if (code == QLatin1String("FriendBindChange"))
+            emit friendRelationChanged();
+        else if (code == QLatin1String("440"))
             handleFriendCheck(message);
         else if (code == QLatin1String("FriendCircle"))
             handleMoment(message);
@@ -132,61 +134,45 @@ void PushHandler::handleChat(const QJsonObject &message)
 {
     const chat::SendMsgParam param = chat::SendMsgParam::fromJson(message);
     const qint64 me = currentUserId();
-    auto msg = buildMessage(param, me);
+    const ChatMsgModel msg = buildMessage(param, me);
     const QJsonObject content = param.contentObject();
-    const std::optional<QString> open = m_targets.openChatGroupId ? m_targets.openChatGroupId() : std::nullopt;
-    const bool isOpenGroup = open && *open == msg->groupId;
 
     // Group status: only the open chat holds it in memory; the cache learns it on reopening.
     const QJsonValue status = content.value(QLatin1String("chatGroupStatus"));
-    if (!status.isNull() && !status.isUndefined() && isOpenGroup && m_targets.updateChatGroupStatus)
-        m_targets.updateChatGroupStatus(status.toBool());
+    if (!status.isNull() && !status.isUndefined())
+        emit groupStatusChanged(msg.groupId, status.toBool());
 
     // The other person accepted a transfer the current user made: mark the own message.
-    if (msg->contentType == 13 && content.value(QLatin1String("fromUserId")).toInteger() == me && msg->sendMsgUserId != me) {
+    if (msg.contentType == store::TransferContent && content.value(QLatin1String("fromUserId")).toInteger() == me
+        && msg.sendMsgUserId != me) {
         const QString tradeCode =
             content.value(QLatin1String("tradeRecord")).toObject().value(QLatin1String("tradeCode")).toString();
         if (auto own = m_store->getChatMsgItem(tradeCode)) {
+            ChatMsgModel accepted = *own;
             QJsonObject body = store::boxValueToJson(own->content).toObject();
             body.insert(QLatin1String("receiveAllFlag"), true);
             body.insert(QLatin1String("receiveTime"), content.value(QLatin1String("receiveTime")));
-            own->content = store::boxValueFromJson(body);
-            m_store->updateChatMsg(own);
+            accepted.content = store::boxValueFromJson(body);
+            m_store->updateChatMsg(accepted);
         }
     }
 
-    // Someone else joined or left the open group: its information and members changed.
+    // Someone else joined or left a group: its information and members changed.
     static const QStringList membership{QStringLiteral("quitGroup"), QStringLiteral("joinGroupMember"),
                                         QStringLiteral("deleteGroupMember"), QStringLiteral("deleteMember")};
     if (membership.contains(content.value(QLatin1String("sysMsgType")).toString())
-        && content.value(QLatin1String("memberId")).toInteger() != me && isOpenGroup && m_targets.reloadOpenGroup)
-        m_targets.reloadOpenGroup();
+        && content.value(QLatin1String("memberId")).toInteger() != me)
+        emit groupMembersChanged(msg.groupId);
 
     try {
-        m_store->updateChatMsg(msg);
-        if (m_targets.addMessage)
-            m_targets.addMessage(msg);
-        if (msg->sendMsgUserId != me)
-            notify(*msg);
+        m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
+        if (msg.sendMsgUserId != me) {
+            const auto stored = m_store->getChatMsg(msg.msgKey);
+            emit messageReceived(stored ? stored : std::make_shared<const ChatMsgModel>(msg));
+        }
     } catch (const std::exception &e) {
         qCWarning(lcRealtime).noquote() << "❌ JSON 解析失败: " + QString::fromUtf8(e.what());
     }
-}
-
-void PushHandler::notify(const ChatMsgModel &msg)
-{
-    if (!m_notifier)
-        return;
-    const bool group = msg.groupType == 1;
-    const QString title = group ? msg.groupName + QStringLiteral("【") + groupWord() + QStringLiteral("】") : msg.userName;
-    const QString preview = msg.contentType == 2 ? QStringLiteral("[图片]") : msg.content.member(u"text").toString();
-    const QString body = group ? msg.userName + QStringLiteral(": ") + preview : preview;
-    const QVariantMap payload{{QStringLiteral("groupId"), msg.groupId},
-                              {QStringLiteral("groupType"), msg.groupType},
-                              {QStringLiteral("groupName"), msg.groupName},
-                              {QStringLiteral("memberCounts"), msg.memberCounts},
-                              {QStringLiteral("userName"), msg.userName}};
-    m_notifier->showNotification(body, payload, title);
 }
 
 void PushHandler::handleFriendCheck(const QJsonObject &message)
@@ -196,11 +182,10 @@ void PushHandler::handleFriendCheck(const QJsonObject &message)
     content.insert(QLatin1String("text"), friendCheckText());
     content.insert(QLatin1String("code"), QStringLiteral("440"));
     param.content = content;
-    auto msg = buildMessage(param, currentUserId());
-    msg->messageType = 0;
-    m_store->updateChatMsg(msg);
-    if (m_targets.addMessage)
-        m_targets.addMessage(msg);
+    const qint64 me = currentUserId();
+    ChatMsgModel msg = buildMessage(param, me);
+    msg.messageType = store::SystemLine;
+    m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
 }
 
 void PushHandler::handleMoment(const QJsonObject &message)
@@ -255,9 +240,10 @@ void PushHandler::handleNotice(const QJsonObject &message)
     notice->updateTime = (updated.isUndefined() || updated.isNull()) ? notice->createTime : integerOf(updated, "updateTime");
     notice->ownerId = owner;
     notice->noticeKey = QString::number(notice->noticeId) + QLatin1Char('_') + QString::number(owner);
-    m_store->saveSystemNotice(notice);
-    if (m_targets.addNoticeItem)
-        m_targets.addNoticeItem(notice);
+    store::NoticeMerge merge;
+    merge.read = m_focus->noticesShown();
+    merge.conversationTitle = noticeConversationTitle();
+    m_store->saveSystemNotice(*notice, merge);
 }
 
 } // namespace quorix

@@ -1,40 +1,43 @@
-// PushHandler: turns each frame the server pushes into changes of the cache, of the open
-// chat and of the other models, and into desktop notifications — chat messages, the
-// friend-check refusal "440", friend-relation changes, moment likes and comments, system
-// notices. A frame that cannot be read is dropped with a log line; the next frame is
-// handled normally. The cache's operations are synchronous, so each frame is handled to
-// its end before the next one starts and no merge can interleave with another.
+// PushHandler: turns each frame the server pushes into changes of the cache — chat
+// messages, the friend-check refusal "440", moment likes and comments, system notices — and
+// announces the pushes that concern models beyond the cache (a message from someone else to
+// notify, friend relations, a group's status and members). The cache announces its own
+// changes. A frame that cannot be read is dropped with a log line; the next frame is
+// handled normally. The cache's operations are synchronous, so each frame is handled to its
+// end before the next one starts and no merge can interleave with another.
 #pragma once
 
-#include "realtime/PushTargets.h"
-#include "realtime/SessionUser.h"
+#include "store/local/LocalStoreManager.h"
 
 #include <QJsonObject>
 #include <QObject>
 
-namespace quorix::store {
-class LocalStoreManager;
-}
-
 namespace quorix {
 
-class DesktopNotifier;
+class ChatFocus;
+class CurrentUser;
 
 class PushHandler : public QObject
 {
     Q_OBJECT
 
 public:
-    PushHandler(store::LocalStoreManager *store, SessionUserSource user, QObject *parent = nullptr);
-
-    PushTargets &targets() { return m_targets; }
-    // Not owned; null: no notifications.
-    void setNotifier(DesktopNotifier *notifier) { m_notifier = notifier; }
+    PushHandler(store::LocalStoreManager *store, CurrentUser *user, ChatFocus *focus, QObject *parent = nullptr);
 
     // One received text frame.
     void handleFrame(const QString &frame);
 
     static QString friendCheckText();
+
+signals:
+    // A chat message from someone else was pushed and stored (as the cache holds it).
+    void messageReceived(const quorix::store::Shared<quorix::store::ChatMsgModel> &msg);
+    // "FriendBindChange": friend requests or friendships changed.
+    void friendRelationChanged();
+    // Sending in this group was restricted to its creator (true) or opened again.
+    void groupStatusChanged(const QString &groupId, bool disabled);
+    // Someone else joined or left this group.
+    void groupMembersChanged(const QString &groupId);
 
 private:
     qint64 currentUserId() const;
@@ -42,12 +45,10 @@ private:
     void handleFriendCheck(const QJsonObject &message);
     void handleMoment(const QJsonObject &message);
     void handleNotice(const QJsonObject &message);
-    void notify(const store::ChatMsgModel &msg);
 
     store::LocalStoreManager *m_store;
-    SessionUserSource m_user;
-    PushTargets m_targets;
-    DesktopNotifier *m_notifier = nullptr;
+    CurrentUser *m_user;
+    ChatFocus *m_focus;
 };
 
 } // namespace quorix

@@ -1,6 +1,7 @@
 #include "realtime/WebSocketManager.h"
 
 #include "core/Clock.h"
+#include "core/CurrentUser.h"
 #include "net/StorageService.h"
 #include "realtime/RealtimeLog.h"
 
@@ -24,11 +25,11 @@ QString frameText(const QString &code, const QJsonObject &message)
 
 } // namespace
 
-WebSocketManager::WebSocketManager(QUrl socketUrl, StorageService *storage, SessionUserSource user, QObject *parent)
+WebSocketManager::WebSocketManager(QUrl socketUrl, StorageService *storage, CurrentUser *user, QObject *parent)
     : QObject(parent)
     , m_socketUrl(std::move(socketUrl))
     , m_storage(storage)
-    , m_user(std::move(user))
+    , m_user(user)
 {
 }
 
@@ -69,7 +70,7 @@ QCoro::Task<void> WebSocketManager::connect()
 
     // Without a user record there is no id to connect with; the server would only refuse
     // the literal "null", so wait for the next connect() after sign-in instead.
-    const std::optional<SessionUser> user = m_user ? m_user() : std::nullopt;
+    const std::optional<SessionUser> user = m_user ? m_user->user() : std::nullopt;
     if (!user) {
         qCWarning(lcRealtime) << "⚠️ WebSocket 未连接：当前没有已加载的用户";
         co_return;

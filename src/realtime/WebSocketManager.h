@@ -8,8 +8,6 @@
 // connection opens; sendMessage() only reports true for a frame that was actually written.
 #pragma once
 
-#include "realtime/SessionUser.h"
-
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -22,6 +20,7 @@ class QWebSocket;
 
 namespace quorix {
 
+class CurrentUser;
 class StorageService;
 
 class WebSocketManager : public QObject
@@ -40,7 +39,7 @@ public:
     // "opening" forever, where neither the heartbeat nor the reconnection can help.
     static constexpr int HandshakeTimeoutMs = 10000;
 
-    WebSocketManager(QUrl socketUrl, StorageService *storage, SessionUserSource user, QObject *parent = nullptr);
+    WebSocketManager(QUrl socketUrl, StorageService *storage, CurrentUser *user, QObject *parent = nullptr);
     ~WebSocketManager() override;
 
     QUrl socketUrl() const { return m_socketUrl; }
@@ -83,7 +82,7 @@ private:
 
     QUrl m_socketUrl;
     StorageService *m_storage;
-    SessionUserSource m_user;
+    CurrentUser *m_user;
 
     QPointer<QWebSocket> m_channel;
     bool m_starting = false; // between connect() reading the token and opening the socket

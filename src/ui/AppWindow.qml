@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.Account
 import Quorix.I18n
 import Quorix.Ui
 
@@ -12,11 +13,10 @@ ApplicationWindow {
     flags: Qt.Window | Qt.FramelessWindowHint
     title: "Quorix"
     color: "white"
-    readonly property Navigator navigator: Registry.get("Navigator")
 
     Component { id: mainPage; MainLayoutPage {} }
-    Component { id: loginPage; LoginPage {} }
-    Component { id: registerPage; RegisterPage {} }
+    Component { id: loginPage; LoginPage { model: AccountPages.loginModel() } }
+    Component { id: registerPage; RegisterPage { model: AccountPages.registerModel() } }
 
     function pageFor(path) {
         // Every page is built with the text lookup initialised.
@@ -33,12 +33,12 @@ ApplicationWindow {
         id: pages
         anchors.fill: parent
         Repeater {
-            model: window.navigator
+            model: Navigator
             delegate: Loader {
                 required property int index
                 required property string path
                 anchors.fill: parent
-                visible: index === window.navigator.depth - 1
+                visible: index === Navigator.depth - 1
                 enabled: visible
                 sourceComponent: window.pageFor(path)
             }

@@ -6,11 +6,10 @@
 #include "RecordingWindowHost.h"
 #include "TestBackend.h"
 
-#include "account/GeTuiModel.h"
 #include "account/LoginPageModel.h"
 #include "account/RegisterPageModel.h"
 #include "account/UserInfoModel.h"
-#include "core/LoadingOverlayState.h"
+#include "app/AppModels.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "core/ToastService.h"
@@ -25,6 +24,7 @@
 #include "net/StorageService.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorix;
@@ -51,7 +51,9 @@ private:
     test::ManualClock clock;
     std::unique_ptr<S> zh;
     std::unique_ptr<TestBackend> backend;
-    std::unique_ptr<ModelRegistry> registry;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<AppModels> app;
+    ModelRegistry *registry = nullptr;
     RecordingWindow window;
     Navigator *navigator = nullptr;
     StorageService *storage = nullptr;
@@ -69,30 +71,25 @@ private slots:
         clock.advance(60'000);
         backend = std::make_unique<TestBackend>();
         QVERIFY(backend->start());
-        registry = std::make_unique<ModelRegistry>(nullptr);
-        ModelRegistry::setInstance(registry.get());
-        navigator = registry->registerPermanent(new Navigator);
-        registry->setNavigator(navigator);
-        auto *toast = registry->registerPermanent(new ToastService(nullptr));
-        registry->registerPermanent(new LoadingOverlayState(nullptr));
-        auto *windowUtils = registry->registerPermanent(new WindowUtils(nullptr));
-        windowUtils->setHost(&window);
-        storage = registry->registerPermanent(new StorageService(std::make_unique<MemorySettingsBackend>(), nullptr,
-                                                                 QStringLiteral("userToken")));
-        auto *api = registry->registerPermanent(new ApiService(storage, toast, navigator));
-        api->setBaseUrl(backend->baseUrl());
-        registry->registerPermanent(new UserInfoModel);
-        registry->registerPermanent(new MainLayoutPageModel(windowUtils, registry->registerPermanent(new HomePageModel(windowUtils))));
-        registry->registerLazy<GeTuiModel>([] { return new GeTuiModel; });
-        registry->registerLazy<LoginPageModel>([] { return new LoginPageModel; });
-        registry->registerLazy<RegisterPageModel>([] { return new RegisterPageModel; });
+        dir = std::make_unique<QTemporaryDir>();
+        AppPlatform platform;
+        platform.storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
+                                                            QStringLiteral("userToken"));
+        platform.apiBase = backend->baseUrl();
+        platform.wsUrl = backend->wsUrl();
+        platform.cacheDir = dir->path();
+        app = std::make_unique<AppModels>(std::move(platform));
+        registry = &app->registry();
+        navigator = app->navigator();
+        storage = app->storage();
+        app->window()->setHost(&window);
         window.sizes.clear();
         navigator->push(QStringLiteral("/login"));
     }
 
     void cleanup()
     {
-        registry.reset();
+        app.reset();
         backend.reset();
     }
 
@@ -287,7 +284,7 @@ private slots:
         navigator->push(QStringLiteral("/register"));
         QPointer<RegisterPageModel> first = registry->get<RegisterPageModel>();
         QCOMPARE(registry->get<RegisterPageModel>(), first.data()); // built once
-        QSignalSpy released(registry.get(), &ModelRegistry::released);
+        QSignalSpy released(registry, &ModelRegistry::released);
         first->setProperty("userName", "x");
         navigator->back();
         QCOMPARE(released.size(), 1);

@@ -7,6 +7,7 @@
 #include "../realtime/LogCapture.h"
 
 #include "calls/CallDuration.h"
+#include "account/UserInfoModel.h"
 #include "calls/CallingModel.h"
 #include "calls/UnavailableCallingKit.h"
 #include "core/SessionSteps.h"
@@ -36,9 +37,10 @@ UserInfoJson alice()
     return user;
 }
 
-std::shared_ptr<store::CallRecordModel> callRecord(const QString &msgId)
+store::CallRecordModel callRecord(const QString &msgId)
 {
-    auto r = std::make_shared<store::CallRecordModel>();
+    store::CallRecordModel record;
+    auto *r = &record;
     r->msgId = msgId;
     r->callType = 3;
     r->callStatus = 4;
@@ -46,7 +48,7 @@ std::shared_ptr<store::CallRecordModel> callRecord(const QString &msgId)
     r->ownerId = Me;
     r->groupId = QStringLiteral("g1");
     r->recordKey = msgId + "_" + QString::number(Me);
-    return r;
+    return record;
 }
 
 // A call record's status and duration as text ("" for the initial integer 0).
@@ -67,7 +69,7 @@ private:
     std::unique_ptr<store::LocalStoreManager> cache;
     std::unique_ptr<test::RecordingCallingKit> kit;
     std::unique_ptr<CallingModel> model;
-    std::optional<UserInfoJson> user;
+    UserInfoModel user{nullptr, nullptr, nullptr, nullptr};
 
     RecordState record(const QString &key)
     {
@@ -87,8 +89,8 @@ private slots:
         cache->addCallRecord(callRecord(QStringLiteral("1000")));
         cache->addCallRecord(callRecord(QStringLiteral("200")));
         kit = std::make_unique<test::RecordingCallingKit>();
-        user = alice();
-        model = std::make_unique<CallingModel>(kit.get(), cache.get(), [this] { return user; });
+        user.setUser(alice());
+        model = std::make_unique<CallingModel>(kit.get(), cache.get(), &user);
     }
 
     void cleanup()
@@ -125,7 +127,7 @@ private slots:
 
     void noUserNoSignIn()
     {
-        user.reset();
+        user.setUser(std::nullopt);
         test::await(model->callingLogin());
         QVERIFY(!model->isLogin());
         QVERIFY(kit->logins.isEmpty());
@@ -170,7 +172,7 @@ private slots:
     {
         test::LogCapture log("quorix.calls");
         UnavailableCallingKit none;
-        CallingModel calling(&none, cache.get(), [this] { return user; });
+        CallingModel calling(&none, cache.get(), &user);
         SessionSteps steps;
         bool nextStepRan = false;
         steps.add([&calling](bool) { return calling.callingLogin(); });

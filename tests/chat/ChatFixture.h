@@ -1,18 +1,23 @@
-// ChatFixture: the real parts the chat models run on — the loopback test backend for REST
-// and the WebSocket, the REST client, a cache in a temporary folder, the connection, toasts
-// and the loading overlay — with the current user 7 and a hand-driven clock.
+// ChatFixture: the chat models as the program builds and wires them (AppModels) over real
+// parts — the loopback test backend for REST and the WebSocket, a cache in a temporary folder —
+// with the current user 7 signed in, the conversation list shown, and a hand-driven clock.
 #pragma once
 
 #include "Await.h"
 #include "ManualClock.h"
+#include "TestApp.h"
 #include "TestBackend.h"
 
+#include "app/AppModels.h"
 #include "chat/ChatPageModel.h"
-#include "chat/ChatWiring.h"
 #include "chat/MsgPageModel.h"
+#include "core/ChatFocus.h"
+#include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
 #include "core/Navigator.h"
 #include "core/ToastService.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
 #include "net/FilePickerHelper.h"
 #include "net/MemorySettingsBackend.h"
@@ -37,42 +42,54 @@ struct ChatFixture
     ManualClock clock{1'765'000'000'000};
     TestBackend backend;
     QTemporaryDir dir;
-    StorageService storage{std::make_unique<MemorySettingsBackend>(), nullptr, QStringLiteral("userToken")};
-    ToastService toast{nullptr};
-    Navigator navigator;
-    LoadingOverlayState overlay{nullptr};
-    std::optional<SessionUser> user =
-        SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"), QStringLiteral("a.png"), QStringLiteral("13800000001")};
-    SessionUserSource userSource = [this] { return user; };
-    ApiService api{&storage, &toast, &navigator};
-    store::LocalStoreManager store{[] { return QString::number(Me); }};
-    WebSocketManager socket{QUrl(), &storage, userSource};
-    FilePickerHelper filePicker{&storage, &toast, &overlay};
-    chat::ChatPageModel chat{&api, &socket, &store, &toast, &overlay, &filePicker, userSource};
-    chat::MsgPageModel msgs{&api, &store, &toast, userSource};
-    PushHandler push{&store, userSource};
+    std::unique_ptr<AppModels> app = build(backend, dir);
+    StorageService &storage = *app->storage();
+    ToastService &toast = *app->toast();
+    Navigator &navigator = *app->navigator();
+    LoadingOverlayState &overlay = *app->overlay();
+    ApiService &api = *app->api();
+    store::LocalStoreManager &store = *app->cache();
+    WebSocketManager &socket = *app->socket();
+    FilePickerHelper &filePicker = *app->files();
+    chat::ChatPageModel &chat = *app->chat();
+    chat::MsgPageModel &msgs = *app->msgs();
+    PushHandler &push = *app->push();
+    MainLayoutPageModel &layout = *app->layout();
+    HomePageModel &home = *app->home();
+    CurrentUser &currentUser = *app->currentUser();
     QStringList toasts;
-    QString menuKey = QStringLiteral("msg");
-    QString chatTitle;
+    // The menu badge each time it changed.
     QList<int> badges;
+
+    static std::unique_ptr<AppModels> build(TestBackend &backend, QTemporaryDir &dir)
+    {
+        backend.start();
+        return makeTestApp(backend.baseUrl(), backend.wsUrl(), dir.path());
+    }
 
     ChatFixture()
     {
         Clock::setInstance(&clock);
         navigator.push(QStringLiteral("/"));
-        store.init(dir.path());
-        backend.start();
-        api.setBaseUrl(backend.baseUrl());
-        filePicker.setBaseUrl(backend.baseUrl());
-        socket.setSocketUrl(backend.wsUrl());
+        await(storage.setItem(StorageService::UserIdKey, QString::number(Me)));
+        signIn(SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"), QStringLiteral("a.png"),
+                           QStringLiteral("13800000001")});
         QObject::connect(&toast, &ToastService::shown, &toast,
                          [this](const QString &, const QString &text, const QString &type) { toasts.append(type + ":" + text); });
-        chat::ChatWiring::wire(api, socket, push, store, msgs, chat, [this] { return menuKey; });
-        msgs.hooks().setMenuKey = [this](const QString &key) { menuKey = key; };
-        msgs.hooks().setChatTitle = [this](const QString &title) { chatTitle = title; };
-        msgs.hooks().updateMessageBadge = [this](int n) { badges.append(n); };
+        QObject::connect(&home, &HomePageModel::messageBadgeChanged, &home,
+                         [this] { badges.append(home.messageBadge()); });
     }
-    ~ChatFixture() { Clock::setInstance(nullptr); }
+    ~ChatFixture()
+    {
+        app.reset();
+        Clock::setInstance(nullptr);
+    }
+
+    void signIn(const SessionUser &user) { currentUser.set(user); }
+    QString menuKey() const { return layout.menuKey(); }
+    QString chatTitle() const { return layout.chatTitle(); }
+    // Another screen than the conversation list is shown.
+    void showMenu(const QString &key) { layout.updateMenuKey(key); }
 
     static QJsonObject ok(const QJsonValue &data) { return {{"code", 200}, {"data", data}, {"message", "ok"}}; }
 

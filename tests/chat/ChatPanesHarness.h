@@ -16,11 +16,10 @@ import Quorix.Ui
 ApplicationWindow {
     width: 1250
     height: 900
-    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
     Item { width: 300; height: parent.height; ConversationListPane {} }
     Item {
         x: 300; width: parent.width - 300; height: parent.height
-        Loader { anchors.fill: parent; anchors.topMargin: 36; active: layout.contentPane === "chat"; sourceComponent: ChatPane {} }
+        Loader { anchors.fill: parent; anchors.topMargin: 36; active: MainLayoutPageModel.contentPane === MainLayoutPageModel.ContentPane.Chat; sourceComponent: ChatPane {} }
     }
     Component.onCompleted: Dialogs.host = contentItem
 }

@@ -42,7 +42,7 @@ private:
         f.backend.onJson(Members, ChatFixture::ok(memberList));
         await(f.chat.updateChatGroupId("g1"));
         if (groupType == 1)
-            QTRY_VERIFY_WITH_TIMEOUT(f.backend.count(Members) > 0 && !f.chat.memberList().isEmpty() == !memberList.isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.backend.count(Members) > 0 && !f.chat.memberList()->members().isEmpty() == !memberList.isEmpty(), 20000);
         QTest::qWait(20);
     }
 
@@ -66,8 +66,8 @@ private slots:
         ChatFixture f;
         QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (int i = 0; i < times.size(); ++i)
-            f.store.updateChatMsg(f.message(QString::number(100 + i), "g1", 9, at(times[i])));
-        f.store.updateMsg(f.row("g1", "Team", 1));
+            f.store.updateChatMsg(*f.message(QString::number(100 + i), "g1", 9, at(times[i])));
+        f.store.updateMsg(*f.row("g1", "Team", 1));
         f.backend.onJson(GroupInfo, QJsonObject{{"code", 500}, {"message", "x"}});
         await(f.chat.updateChatGroupId("g1"));
         f.chat.getChatMsgList();
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(f.chat.currentChat()->groupName, QStringLiteral("Team"));
         QCOMPARE(f.chat.currentChat()->createUser, 9);
         QVERIFY(f.chat.sendDisabled());
-        QCOMPARE(f.chat.memberList().size(), 2);
+        QCOMPARE(f.chat.memberList()->count(), 2);
         const auto stored = f.store.getMessage("g1");
         QCOMPARE(stored->unReadNum, QStringLiteral("0"));
         QCOMPARE(stored->lastMsgTime, at("10:00:00"));
@@ -100,7 +100,7 @@ private slots:
     void badGroupInfoLeavesTheCachedConversation()
     {
         ChatFixture f;
-        f.store.updateMsg(f.row("g1", "Cached", 42));
+        f.store.updateMsg(*f.row("g1", "Cached", 42));
         f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "not a time")));
         f.backend.onJson(Members, ChatFixture::ok(QJsonArray{}));
         await(f.chat.getChatGroupInfo());
@@ -112,11 +112,11 @@ private slots:
     {
         ChatFixture f;
         open(f, members({7, 9}));
-        QCOMPARE(f.chat.memberList().size(), 2);
+        QCOMPARE(f.chat.memberList()->count(), 2);
         f.backend.onJson(Members, ChatFixture::ok(QJsonArray{QJsonObject{{"userId", 7}, {"createUser", 7}},
                                                              QJsonObject{{"userId", 9}}}));
         await(f.chat.getChatGroupMembers());
-        QCOMPARE(f.chat.memberList().size(), 2); // the previous list stays
+        QCOMPARE(f.chat.memberList()->count(), 2); // the previous list stays
     }
 
     void sendTextGoesOutAndClearsTheInput()
@@ -229,38 +229,62 @@ private slots:
         }
     }
 
-    void pushesReachOnlyTheOpenChat()
+    // What the cache stores for the open chat appears in it once, where its time puts it.
+    void storedMessagesReachOnlyTheOpenChat()
     {
         ChatFixture f;
         QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        f.store.updateChatMsg(f.message("1", "g1", 9, 1000));
+        f.store.updateChatMsg(*f.message("1", "g1", 9, 1000));
         open(f, members({7, 9}));
         f.chat.getChatMsgList();
         QSignalSpy inserted(f.chat.messages(), &QAbstractItemModel::rowsInserted);
         QSignalSpy resets(f.chat.messages(), &QAbstractItemModel::modelReset);
-        f.chat.addMessage(f.message("2", "other", 9, 2000));
+        f.store.updateChatMsg(*f.message("2", "other", 9, 2000));
         QCOMPARE(f.chat.messages()->rowCount(), 1);
-        f.chat.addMessage(f.message("3", "g1", 9, 3000));
+        f.store.updateChatMsg(*f.message("3", "g1", 9, 3000));
         QCOMPARE(f.chat.messages()->rowCount(), 2);
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(inserted.first().at(1).toInt(), 0);
+        // The same message again (a push delivered twice) changes its body, adds no row.
+        auto again = f.message("3", "g1", 9, 3000);
+        again->content = store::boxValueFromJson(QJsonObject{{"text", "edited"}});
+        f.store.updateChatMsg(*again);
+        QCOMPARE(f.chat.messages()->rowCount(), 2);
+        QCOMPARE(f.chat.messages()->index(0, 0).data(chat::ChatMessageListModel::TextRole).toString(),
+                 QStringLiteral("edited"));
+        // A late arrival older than the newest shown goes below it.
+        f.store.updateChatMsg(*f.message("0", "g1", 9, 2500));
+        QCOMPARE(inserted.last().at(1).toInt(), 1);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(f.chat.messages()->index(0, 0).data(chat::ChatMessageListModel::MsgIdRole).toString(), QStringLiteral("3"));
+        // An older page that overlaps what arrived meanwhile adds nothing twice.
+        for (int i = 10; i < 40; ++i)
+            f.store.updateChatMsg(*f.message(QString::number(i), "g1", 9, 100 + i));
+        f.chat.getChatMsgList();
+        for (int i = 40; i < 45; ++i)
+            f.store.updateChatMsg(*f.message(QString::number(i), "g1", 9, 10'000 + i));
+        while (f.chat.messages()->canFetchMore({}))
+            f.chat.messages()->fetchMore({});
+        QSet<QString> keys;
+        for (int r = 0; r < f.chat.messages()->rowCount(); ++r)
+            keys.insert(f.chat.messages()->index(r, 0).data(chat::ChatMessageListModel::MsgKeyRole).toString());
+        QCOMPARE(f.chat.messages()->rowCount(), 38);
+        QCOMPARE(keys.size(), 38);
     }
 
     void imagesOfTheChatForTheViewer()
     {
         ChatFixture f;
-        f.store.updateChatMsg(f.message("1", "g1", 9, 1000, 2));
-        f.store.updateChatMsg(f.message("2", "g1", 9, 2000, 1));
-        f.store.updateChatMsg(f.message("3", "g1", 9, 3000, 2));
+        f.store.updateChatMsg(*f.message("1", "g1", 9, 1000, 2));
+        f.store.updateChatMsg(*f.message("2", "g1", 9, 2000, 1));
+        f.store.updateChatMsg(*f.message("3", "g1", 9, 3000, 2));
         open(f, members({7, 9}));
         f.chat.getChatMsgList();
-        QCOMPARE(f.chat.msgImgPaths(), (QStringList{"https://img/1.png", "https://img/3.png"}));
+        QCOMPARE(f.chat.images()->paths(), (QStringList{"https://img/1.png", "https://img/3.png"}));
         f.chat.enlargeImg("3_7");
-        QCOMPARE(f.chat.imgIndex(), 1);
+        QCOMPARE(f.chat.images()->index(), 1);
         f.chat.enlargeImg("2_7");
-        QCOMPARE(f.chat.imgIndex(), -1);
+        QCOMPARE(f.chat.images()->index(), -1);
     }
 
     void viewerArrowsStayWithinTheImages_data()
@@ -282,14 +306,14 @@ private slots:
         ChatFixture f;
         for (int i = 1; i <= 4; ++i)
             if (i != 2)
-                f.store.updateChatMsg(f.message(QString::number(i), "g1", 9, i * 1000, 2));
+                f.store.updateChatMsg(*f.message(QString::number(i), "g1", 9, i * 1000, 2));
         open(f, members({7, 9}));
         f.chat.getChatMsgList();
-        QCOMPARE(f.chat.msgImgPaths().size(), 3);
+        QCOMPARE(f.chat.images()->paths().size(), 3);
         f.chat.enlargeImg(openedOn);
         for (int i = 0; i < steps.size(); ++i) {
-            f.chat.updateImgIndex(f.chat.imgIndex() + steps[i]);
-            QCOMPARE(f.chat.imgIndex(), indexes[i]);
+            f.chat.images()->updateImgIndex(f.chat.images()->index() + steps[i]);
+            QCOMPARE(f.chat.images()->index(), indexes[i]);
         }
     }
 
@@ -329,7 +353,7 @@ private slots:
         notFriends->messageType = 0;
         notFriends->content = store::boxValueFromJson(QJsonObject{{"text", "对方不是你的好友"}, {"code", "440"}});
         for (const auto &m : {own, envelope, receipt, notFriends})
-            f.store.updateChatMsg(m);
+            f.store.updateChatMsg(*m);
         open(f, members({7, 9}));
         f.chat.getChatMsgList();
         const auto *list = f.chat.messages();
@@ -355,9 +379,12 @@ private slots:
         ChatFixture f;
         open(f, members({7, 9}), 0, 9);
         QVERIFY(!f.chat.sendDisabled());
-        f.chat.updateChatGroupStatus(true);
+        f.chat.applyGroupStatus("other", true); // pushed for a chat that is not open
+        QVERIFY(!f.chat.sendDisabled());
+        f.chat.applyGroupStatus("g1", true);
         QVERIFY(f.chat.sendDisabled());
         QVERIFY(f.chat.currentChat()->chatGroupStatus);
+        QVERIFY(!f.store.getMessage("g1")->chatGroupStatus); // the cache learns it from the server
     }
 
     void createSingleChatWithAFriend()
@@ -388,8 +415,10 @@ private slots:
     {
         ChatFixture f;
         QStringList opened;
-        f.chat.hooks().openFriendProfile = [&](const QString &mobile) { opened.append("profile " + mobile); };
-        f.chat.hooks().openFriendApply = [&](qint64 id) { opened.append("apply " + QString::number(id)); };
+        QObject::connect(&f.chat, &chat::ChatPageModel::friendProfileRequested,
+                         [&](const QString &mobile) { opened.append("profile " + mobile); });
+        QObject::connect(&f.chat, &chat::ChatPageModel::friendApplyRequested,
+                         [&](qint64 id) { opened.append("apply " + QString::number(id)); });
         f.store.updateContactsList(QJsonObject{{"friendId", 9}, {"userName", "bob"}, {"realName", "Bob"},
                                                {"friendMobile", "13800000002"}, {"friendName", "Bob"}},
                                    "B");

@@ -48,7 +48,7 @@ private slots:
         QAbstractItemModelTester tester(f.msgs.conversations(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const QString &rowText : rows) {
             const QStringList p = rowText.split(',');
-            f.store.updateMsg(f.row(p[0], p[0], p[3].toLongLong(), "0", p[1] == "1", p[2] == "1"));
+            f.store.updateMsg(*f.row(p[0], p[0], p[3].toLongLong(), "0", p[1] == "1", p[2] == "1"));
         }
         f.msgs.updateMsgList();
         QCOMPARE(shownIds(*f.msgs.conversations()), expected);
@@ -73,20 +73,20 @@ private slots:
         for (const QString &rowText : rows) {
             const QStringList p = rowText.split(',');
             ++i;
-            f.store.updateMsg(f.row(QString::number(i), "r", i, p[0], false, p[1] == "1"));
+            f.store.updateMsg(*f.row(QString::number(i), "r", i, p[0], false, p[1] == "1"));
         }
         f.msgs.updateMsgList();
         QCOMPARE(f.msgs.unreadTotal(), total);
-        QCOMPARE(f.badges.last(), total);
+        QCOMPARE(f.home.messageBadge(), total);
     }
 
     void searchFilter()
     {
         ChatFixture f;
         QAbstractItemModelTester tester(f.msgs.filtered(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        f.store.updateMsg(f.row("1", "Abc", 3));
-        f.store.updateMsg(f.row("2", "xAB", 2));
-        f.store.updateMsg(f.row("3", "a b", 1));
+        f.store.updateMsg(*f.row("1", "Abc", 3));
+        f.store.updateMsg(*f.row("2", "xAB", 2));
+        f.store.updateMsg(*f.row("3", "a b", 1));
         f.msgs.updateMsgList();
         f.msgs.updateSearchText(QStringLiteral("  ab "));
         QCOMPARE(shownIds(*f.msgs.filtered()), (QStringList{"1", "2"}));
@@ -99,7 +99,7 @@ private slots:
         ChatFixture f;
         QAbstractItemModelTester tester(f.msgs.conversations(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (int i = 1; i <= 4; ++i)
-            f.store.updateMsg(f.row(QString::number(i), "g" + QString::number(i), i * 1000));
+            f.store.updateMsg(*f.row(QString::number(i), "g" + QString::number(i), i * 1000));
         f.msgs.updateMsgList();
         QCOMPARE(shownIds(*f.msgs.conversations()), (QStringList{"4", "3", "2", "1"}));
 
@@ -107,8 +107,8 @@ private slots:
         QSignalSpy moves(f.msgs.conversations(), &QAbstractItemModel::rowsMoved);
         QSignalSpy inserts(f.msgs.conversations(), &QAbstractItemModel::rowsInserted);
         QSignalSpy changes(f.msgs.conversations(), &QAbstractItemModel::dataChanged);
-        f.menuKey = "contacts"; // not looking at the list: the message counts as unread
-        f.store.updateChatMsg(f.message("900", "1", 9, 99'000));
+        f.showMenu("contacts"); // not looking at the list: the message counts as unread
+        f.store.updateChatMsg(*f.message("900", "1", 9, 99'000));
         QCOMPARE(shownIds(*f.msgs.conversations()), (QStringList{"1", "4", "3", "2"}));
         QCOMPARE(resets.size(), 0);
         QCOMPARE(inserts.size(), 0);
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(f.msgs.unreadTotal(), 1);
 
         // A message for a conversation not listed yet is one inserted row.
-        f.store.updateChatMsg(f.message("901", "new", 9, 100'000));
+        f.store.updateChatMsg(*f.message("901", "new", 9, 100'000));
         QCOMPARE(inserts.size(), 1);
         QCOMPARE(shownIds(*f.msgs.conversations()).first(), QStringLiteral("new"));
         QCOMPARE(resets.size(), 0);
@@ -128,7 +128,7 @@ private slots:
     void catchUpFetchesOnlyGroupsWithUnreadMessages()
     {
         ChatFixture f;
-        f.menuKey = "contacts";
+        f.showMenu("contacts");
         f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "Team", 1, 3),
                                                                ChatFixture::groupInfo("g2", "Quiet", 1, 0)}));
         f.backend.onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history("m3", 9, "2025-12-06 10:02:00"),
@@ -159,7 +159,7 @@ private slots:
         ChatFixture f;
         auto envelope = f.message("r1", "g1", 9, 1000, 7);
         envelope->content = store::boxValueFromJson(QJsonObject{{"state", "taken"}});
-        f.store.updateChatMsg(envelope);
+        f.store.updateChatMsg(*envelope);
         f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "Team", 1, 1)}));
         f.backend.onJson(History, ChatFixture::ok(QJsonArray{
                                       ChatFixture::history("r1", 9, "2025-12-06 10:02:00", 7, {{"state", "open"}})}));
@@ -206,11 +206,11 @@ private slots:
     void goChatOpensTheNoticeRow()
     {
         ChatFixture f;
-        f.store.updateMsg(f.row("SystemNotice", "公告通知", 5, "2", false, false, 3));
+        f.store.updateMsg(*f.row("SystemNotice", "公告通知", 5, "2", false, false, 3));
         f.msgs.updateMsgList();
         await(f.msgs.goChat(f.store.getMessage("SystemNotice")));
-        QCOMPARE(f.menuKey, QStringLiteral("notice"));
-        QCOMPARE(f.chatTitle, QStringLiteral("公告通知"));
+        QCOMPARE(f.menuKey(), QStringLiteral("notice"));
+        QCOMPARE(f.chatTitle(), QStringLiteral("公告通知"));
         QCOMPARE(f.chat.chatGroupId(), QStringLiteral("SystemNotice"));
         QCOMPARE(f.chat.messages()->rowCount(), 0);
         QCOMPARE(f.store.getMessage("SystemNotice")->unReadNum, QStringLiteral("0"));
@@ -220,15 +220,15 @@ private slots:
     void goChatOpensAGroupWithItsCount()
     {
         ChatFixture f;
-        f.store.updateMsg(f.row("g1", "Team", 5, "4", false, false, 1, 5));
-        f.store.updateChatMsg(f.message("1", "g1", 9, 1000));
+        f.store.updateMsg(*f.row("g1", "Team", 5, "4", false, false, 1, 5));
+        f.store.updateChatMsg(*f.message("1", "g1", 9, 1000));
         f.backend.onJson("/corvale/imChatGroup/getChatGroupInfo", ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0)));
         f.backend.onJson("/corvale/imChatGroup/getChatGroupMembers", ChatFixture::ok(QJsonArray{}));
         f.msgs.updateMsgList();
-        f.menuKey = "contacts";
+        f.showMenu("contacts");
         await(f.msgs.goChat(f.store.getMessage("g1")));
-        QCOMPARE(f.chatTitle, QStringLiteral("Team(5)"));
-        QCOMPARE(f.menuKey, QStringLiteral("msg"));
+        QCOMPARE(f.chatTitle(), QStringLiteral("Team(5)"));
+        QCOMPARE(f.menuKey(), QStringLiteral("msg"));
         QCOMPARE(f.chat.chatGroupId(), QStringLiteral("g1"));
         QCOMPARE(f.chat.messages()->rowCount(), 1);
         QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("0"));

@@ -108,7 +108,7 @@ private slots:
 
     void navigatorStack()
     {
-        Navigator nav;
+        Navigator nav(nullptr);
         QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy removed(&nav, &Navigator::pageRemoved);
         nav.push("/");

@@ -6,18 +6,16 @@
 #include "ApiClient.h"
 #include "ManualClock.h"
 
+#include "account/UserInfoModel.h"
+#include "app/AppModels.h"
 #include "chat/ChatPageModel.h"
-#include "chat/ChatWiring.h"
 #include "chat/MsgPageModel.h"
-#include "core/LoadingOverlayState.h"
-#include "core/Navigator.h"
-#include "core/ToastService.h"
+#include "core/CurrentUser.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
-#include "net/FilePickerHelper.h"
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
-#include "realtime/DesktopNotifier.h"
-#include "realtime/PushHandler.h"
+#include "notify/LocalNotificationService.h"
 #include "realtime/WebSocketManager.h"
 #include "store/local/LocalStoreManager.h"
 
@@ -29,32 +27,28 @@ using namespace quorix;
 
 namespace {
 
-struct Notifier : DesktopNotifier
+class RecordingSink : public NotificationSink
 {
+public:
     QStringList titles;
-    void showNotification(const QString &, const QVariantMap &, const QString &title) override { titles.append(title); }
+    QCoro::Task<void> init(NotificationRegistration) override { co_return; }
+    void show(qint64, const QString &title, const QString &, const QString &) override { titles.append(title); }
 };
 
-// One signed-in client without screens.
+// One signed-in client without screens, wired as the program wires it.
 struct ClientCore
 {
     QTemporaryDir dir;
-    StorageService storage{std::make_unique<MemorySettingsBackend>(), nullptr, QStringLiteral("userToken")};
-    ToastService toast{nullptr};
-    Navigator navigator;
-    LoadingOverlayState overlay{nullptr};
+    std::unique_ptr<AppModels> app;
+    RecordingSink *notifier = new RecordingSink;
     SessionUser me;
-    SessionUserSource source = [this] { return std::optional(me); };
-    ApiService api{&storage, &toast, &navigator};
-    store::LocalStoreManager store{[this] { return QString::number(me.id); }};
-    WebSocketManager socket{QUrl(), &storage, source};
-    FilePickerHelper files{&storage, &toast, &overlay};
-    chat::ChatPageModel chat{&api, &socket, &store, &toast, &overlay, &files, source};
-    chat::MsgPageModel msgs{&api, &store, &toast, source};
-    PushHandler push{&store, source};
-    Notifier notifier;
-    QStringList arrived; // msgIds in the order the open chat was told of them
-    QString menuKey = QStringLiteral("contacts");
+    QStringList arrived; // msgIds in the order the cache announced them
+
+    chat::ChatPageModel &chat() const { return *app->chat(); }
+    chat::MsgPageModel &msgs() const { return *app->msgs(); }
+    store::LocalStoreManager &store() const { return *app->cache(); }
+    WebSocketManager &socket() const { return *app->socket(); }
+    StorageService &storage() const { return *app->storage(); }
 
     bool signIn(ApiClient &client, const QString &mobile, const DevServerProcess &server)
     {
@@ -62,31 +56,31 @@ struct ClientCore
                                        {{"mobile", mobile}, {"password", "quorix123"}});
         if (login.code != 200)
             return false;
-        me.id = login.data["userInfo"]["id"].toInteger();
-        me.userName = login.data["userInfo"]["userName"].toString();
-        me.mobile = mobile;
-        store.init(dir.path());
-        test::await(storage.setItem(StorageService::TokenKey, login.data["token"].toString()));
-        test::await(storage.setItem(StorageService::UserIdKey, QString::number(me.id)));
-        api.setToken(login.data["token"].toString());
-        api.setBaseUrl(QUrl(server.baseUrl()));
-        socket.setSocketUrl(QUrl(server.wsUrl()));
-        push.setNotifier(&notifier);
-        chat::ChatWiring::wire(api, socket, push, store, msgs, chat, [this] { return menuKey; });
-        auto forward = push.targets().addMessage;
-        push.targets().addMessage = [this, forward](std::shared_ptr<store::ChatMsgModel> m) {
-            arrived.append(m->msgId);
-            forward(m);
-        };
-        test::await(socket.connect());
-        return QTest::qWaitFor([this] { return socket.isOpen(); }, 30000);
+        AppPlatform platform;
+        platform.storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
+                                                            QStringLiteral("userToken"));
+        platform.apiBase = QUrl(server.baseUrl());
+        platform.wsUrl = QUrl(server.wsUrl());
+        platform.cacheDir = dir.path();
+        app = std::make_unique<AppModels>(std::move(platform));
+        app->setNotificationSink(notifier);
+        // Not looking at the conversation list: what arrives counts as unread.
+        app->layout()->updateMenuKey(MainLayoutPageModel::MenuContacts);
+        test::await(storage().setItem(StorageService::TokenKey, login.data["token"].toString()));
+        app->api()->setToken(login.data["token"].toString());
+        test::await(app->userInfo()->updateUserInfo(login.data["userInfo"].toObject().toVariantMap()));
+        me = *app->currentUser()->user();
+        QObject::connect(app->cache(), &store::LocalStoreManager::messageAdded, app.get(),
+                         [this](const store::Shared<store::ChatMsgModel> &m) { arrived.append(m->msgId); });
+        test::await(socket().connect());
+        return QTest::qWaitFor([this] { return socket().isOpen(); }, 30000);
     }
 
     int stored(const QString &groupId, const QString &msgId) const
     {
         int n = 0;
         for (int page = 0;; ++page) {
-            const auto list = store.getChatMsgList(groupId, page);
+            const auto list = store().getChatMsgList(groupId, page);
             if (list.isEmpty())
                 return n;
             for (const auto &m : list)
@@ -123,11 +117,11 @@ private slots:
 
         // The one-to-one chat of the two friends, and a group both are in.
         auto groupsOf = [&](ClientCore &c) {
-            const QString token = test::await(c.storage.getItem(StorageService::TokenKey)).value_or(QString());
+            const QString token = test::await(c.storage().getItem(StorageService::TokenKey)).value_or(QString());
             return client->post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"), {{"pageNumber", 1}, {"pageSize", 500}}, token)
                 .data.toArray();
         };
-        const QString tokenA = test::await(a->storage.getItem(StorageService::TokenKey)).value_or(QString());
+        const QString tokenA = test::await(a->storage().getItem(StorageService::TokenKey)).value_or(QString());
         single = client->post(QStringLiteral("/corvale/imChatGroup/createSingleChat"),
                               {{"friendName", b->me.userName}, {"fromUser", b->me.id}, {"toUser", a->me.id}}, tokenA)
                      .data["groupId"].toString();
@@ -152,69 +146,69 @@ private slots:
 
     void oneToOneTextAndImage()
     {
-        test::await(a->chat.updateChatGroupId(single));
-        a->chat.getChatMsgList();
-        const int before = b->msgs.unreadTotal();
-        a->chat.setInputText(QStringLiteral("你好"));
-        QVERIFY(test::await(a->chat.sendText()));
-        const QString textId = QString::number(a->chat.idGenerator().last());
+        test::await(a->chat().updateChatGroupId(single));
+        a->chat().getChatMsgList();
+        const int before = b->msgs().unreadTotal();
+        a->chat().setInputText(QStringLiteral("你好"));
+        QVERIFY(test::await(a->chat().sendText()));
+        const QString textId = QString::number(a->chat().sender()->idGenerator().last());
         QTRY_COMPARE_WITH_TIMEOUT(b->stored(single, textId), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(a->stored(single, textId), 1, 30000);
         QCOMPARE(a->arrived.count(textId), 1); // the own echo, once
-        QVERIFY(a->notifier.titles.isEmpty());
-        QCOMPARE(b->notifier.titles.last(), a->me.userName);
-        QCOMPARE(b->store.getMessage(single)->lastMsgContent, QStringLiteral("你好"));
-        QCOMPARE(b->msgs.unreadTotal(), before + 1);
+        QVERIFY(a->notifier->titles.isEmpty());
+        QCOMPARE(b->notifier->titles.last(), a->me.userName);
+        QCOMPARE(b->store().getMessage(single)->lastMsgContent, QStringLiteral("你好"));
+        QCOMPARE(b->msgs().unreadTotal(), before + 1);
 
-        auto sending = a->chat.sendImagePaths({server.baseUrl() + "/corvale/file/get/x.png"});
+        auto sending = a->chat().sendImagePaths({server.baseUrl() + "/corvale/file/get/x.png"});
         clock.advance(chat::ChatPageModel::ImageGapMs);
         test::await(std::move(sending));
-        const QString imageId = QString::number(a->chat.idGenerator().last());
+        const QString imageId = QString::number(a->chat().sender()->idGenerator().last());
         QTRY_COMPARE_WITH_TIMEOUT(b->stored(single, imageId), 1, 30000);
-        QCOMPARE(b->store.getMessage(single)->lastMsgContent, QStringLiteral("[图片]"));
-        QCOMPARE(b->store.getChatMsgImgList(single).size(), 1);
-        QCOMPARE(b->msgs.unreadTotal(), before + 2);
+        QCOMPARE(b->store().getMessage(single)->lastMsgContent, QStringLiteral("[图片]"));
+        QCOMPARE(b->store().getChatMsgImgList(single).size(), 1);
+        QCOMPARE(b->msgs().unreadTotal(), before + 2);
     }
 
     void groupText()
     {
-        test::await(a->chat.updateChatGroupId(group));
-        QTRY_VERIFY_WITH_TIMEOUT(!a->chat.memberList().isEmpty(), 30000);
-        a->chat.setInputText(QStringLiteral("大家好"));
-        QVERIFY(test::await(a->chat.sendText()));
-        const QString id = QString::number(a->chat.idGenerator().last());
+        test::await(a->chat().updateChatGroupId(group));
+        QTRY_VERIFY_WITH_TIMEOUT(!a->chat().memberList()->members().isEmpty(), 30000);
+        a->chat().setInputText(QStringLiteral("大家好"));
+        QVERIFY(test::await(a->chat().sendText()));
+        const QString id = QString::number(a->chat().sender()->idGenerator().last());
         QTRY_COMPARE_WITH_TIMEOUT(b->stored(group, id), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(a->arrived.count(id), 1, 30000);
-        QVERIFY(b->notifier.titles.last().endsWith(QStringLiteral("【群组】")));
-        QVERIFY(b->store.getMessage(group)->unReadNum.toInt() >= 1);
+        QVERIFY(b->notifier->titles.last().endsWith(QStringLiteral("【群组】")));
+        QVERIFY(b->store().getMessage(group)->unReadNum.toInt() >= 1);
     }
 
     void cutConnectionReconnects()
     {
         // A frame over the server's size limit makes it close that connection.
         QJsonObject huge{{"text", QString(300 * 1024, QLatin1Char('x'))}};
-        test::await(b->socket.sendMessage(huge, QStringLiteral("Chatting")));
-        QTRY_VERIFY_WITH_TIMEOUT(!b->socket.isConnected(), 30000);
-        QVERIFY(b->socket.reconnectPending());
+        test::await(b->socket().sendMessage(huge, QStringLiteral("Chatting")));
+        QTRY_VERIFY_WITH_TIMEOUT(!b->socket().isConnected(), 30000);
+        QVERIFY(b->socket().reconnectPending());
         clock.advance(WebSocketManager::ReconnectDelayMs);
-        QTRY_VERIFY_WITH_TIMEOUT(b->socket.isOpen(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->socket().isOpen(), 30000);
 
-        test::await(a->chat.updateChatGroupId(single));
-        a->chat.setInputText(QStringLiteral("还在吗"));
-        QVERIFY(test::await(a->chat.sendText()));
-        const QString id = QString::number(a->chat.idGenerator().last());
+        test::await(a->chat().updateChatGroupId(single));
+        a->chat().setInputText(QStringLiteral("还在吗"));
+        QVERIFY(test::await(a->chat().sendText()));
+        const QString id = QString::number(a->chat().sender()->idGenerator().last());
         QTRY_COMPARE_WITH_TIMEOUT(b->stored(single, id), 1, 30000);
     }
 
     void burstOfAThousandArrivesInOrder()
     {
-        test::await(a->chat.updateChatGroupId(single));
+        test::await(a->chat().updateChatGroupId(single));
         b->arrived.clear();
-        const qint64 first = a->chat.idGenerator().last() + 1;
+        const qint64 first = a->chat().sender()->idGenerator().last() + 1;
         // The clock stands still: every id after the first is the previous one plus one.
         for (int i = 0; i < 1000; ++i) {
-            a->chat.setInputText(QStringLiteral("burst %1").arg(i));
-            QVERIFY(test::await(a->chat.sendText()));
+            a->chat().setInputText(QStringLiteral("burst %1").arg(i));
+            QVERIFY(test::await(a->chat().sendText()));
         }
         QTRY_COMPARE_WITH_TIMEOUT(b->arrived.size(), 1000, 120000);
         for (int i = 0; i < 1000; ++i)

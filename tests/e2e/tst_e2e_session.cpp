@@ -8,7 +8,7 @@
 #include "account/LoginPageModel.h"
 #include "account/RegisterPageModel.h"
 #include "account/UserInfoModel.h"
-#include "app/GlobalModels.h"
+#include "app/AppModels.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "i18n/AppLocalizationDelegate.h"
@@ -60,24 +60,28 @@ private:
     QUrl base;
     std::unique_ptr<S> zh;
     std::unique_ptr<store::BoxStore> boxes;
-    std::unique_ptr<ModelRegistry> registry;
+    QUrl wsUrl;
+    std::unique_ptr<AppModels> app;
+    ModelRegistry *registry = nullptr;
 
-    // One start of the client core on the profile folder.
+    // One start of the client core on the profile folder, built as the program builds it.
     void startClient()
     {
-        registry.reset();
+        app.reset();
         boxes.reset();
         boxes = std::make_unique<store::BoxStore>(profile.path());
-        registry = std::make_unique<ModelRegistry>(nullptr);
-        ModelRegistry::setInstance(registry.get());
-        initGlobalModels(*registry,
-                         std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(boxes.get()),
-                                                          std::make_unique<KeychainCredentialStore>(QStringLiteral("QuorixE2E")),
-                                                          QStringLiteral("userToken")),
-                         base);
+        boxes->openBox(BoxSettingsBackend::BoxName);
+        AppPlatform platform;
+        platform.storage = std::make_unique<StorageService>(
+            std::make_unique<BoxSettingsBackend>(boxes.get()),
+            std::make_unique<KeychainCredentialStore>(QStringLiteral("QuorixE2E")), QStringLiteral("userToken"));
+        platform.apiBase = base;
+        platform.wsUrl = wsUrl;
+        platform.cacheDir = profile.path();
+        app = std::make_unique<AppModels>(std::move(platform));
+        registry = &app->registry();
         registry->get<Navigator>()->push(QStringLiteral("/"));
         test::await(registry->get<ApiService>()->initializeToken());
-        setupLocator(*registry);
     }
 
 private slots:
@@ -98,6 +102,7 @@ private slots:
         server.start();
         QVERIFY(server.waitForStarted(20000));
         base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(http));
+        wsUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io").arg(ws));
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 QTcpSocket s;
@@ -111,7 +116,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        registry.reset();
+        app.reset();
         boxes.reset();
         if (server.state() != QProcess::NotRunning) {
             server.terminate();
@@ -124,7 +129,7 @@ private slots:
     void registerSignInRestartAndRevoke()
     {
         startClient();
-        test::await(initializeApp(*registry));
+        test::await(app->initializeApp());
         QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"));
 
         const QString mobile = QStringLiteral("139%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
@@ -148,7 +153,7 @@ private slots:
 
         // Restart with the stored session: no sign-in screen, the user is loaded again.
         startClient();
-        test::await(initializeApp(*registry));
+        test::await(app->initializeApp());
         QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/"));
         QTRY_VERIFY_WITH_TIMEOUT(registry->get<UserInfoModel>()->isLoaded(), 30000);
         QCOMPARE(registry->get<UserInfoModel>()->user()->userName, QStringLiteral("端到端"));
@@ -156,7 +161,7 @@ private slots:
         // A token the server does not know any more.
         test::await(registry->get<StorageService>()->setItem("userToken", "revoked-token"));
         startClient();
-        test::await(initializeApp(*registry));
+        test::await(app->initializeApp());
         QTRY_COMPARE_WITH_TIMEOUT(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"), 30000);
         QVERIFY(!registry->get<UserInfoModel>()->isLoaded());
     }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace quorix;
+using Pane = MainLayoutPageModel::ContentPane;
 
 class MainWindowModelsTest : public QObject
 {
@@ -36,13 +37,13 @@ private slots:
         QTest::addColumn<QString>("menuKey");
         QTest::addColumn<QString>("chatTitle");
         QTest::addColumn<bool>("searchFriends");
-        QTest::addColumn<QString>("pane");
-        QTest::newRow("msg, chat open") << "msg" << "Team【3】" << false << "chat";
-        QTest::newRow("msg, no chat") << "msg" << "" << true << "";
-        QTest::newRow("contacts, profile") << "contacts" << "Team" << true << "friendProfile";
-        QTest::newRow("contacts, nothing") << "contacts" << "Team" << false << "";
-        QTest::newRow("notice") << "notice" << "公告通知" << true << "notice";
-        QTest::newRow("notice, no title") << "notice" << "" << false << "notice";
+        QTest::addColumn<Pane>("pane");
+        QTest::newRow("msg, chat open") << "msg" << "Team【3】" << false << Pane::Chat;
+        QTest::newRow("msg, no chat") << "msg" << "" << true << Pane::Empty;
+        QTest::newRow("contacts, profile") << "contacts" << "Team" << true << Pane::FriendProfile;
+        QTest::newRow("contacts, nothing") << "contacts" << "Team" << false << Pane::Empty;
+        QTest::newRow("notice") << "notice" << "公告通知" << true << Pane::Notice;
+        QTest::newRow("notice, no title") << "notice" << "" << false << Pane::Notice;
     }
 
     void contentPane()
@@ -50,24 +51,27 @@ private slots:
         QFETCH(QString, menuKey);
         QFETCH(QString, chatTitle);
         QFETCH(bool, searchFriends);
-        QFETCH(QString, pane);
+        QFETCH(Pane, pane);
         QSignalSpy changed(layout.get(), &MainLayoutPageModel::contentPaneChanged);
         layout->updateMenuKey(menuKey);
         layout->updateChatTitle(chatTitle);
         layout->updateSearchFriends(searchFriends);
         QCOMPARE(layout->contentPane(), pane);
-        QVERIFY(!changed.isEmpty() || pane.isEmpty());
+        QVERIFY(!changed.isEmpty() || pane == Pane::Empty);
+        QCOMPARE(layout->messagesMenu(), menuKey == "msg" || menuKey == "notice");
+        QCOMPARE(layout->contactsMenu(), menuKey == "contacts");
+        QCOMPARE(layout->noticeMenu(), menuKey == "notice");
     }
 
     void messagesButtonKeepsTheNoticeList()
     {
         layout->updateMenuKey("contacts");
-        layout->selectMessages("SystemNotice");
+        layout->selectMessages(true);
         QCOMPARE(layout->menuKey(), QStringLiteral("notice"));
-        layout->selectMessages("g-1");
+        layout->selectMessages(false);
         QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
-        layout->selectMessages("");
-        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+        layout->selectContacts();
+        QCOMPARE(layout->menuKey(), QStringLiteral("contacts"));
     }
 
     void windowSizes()
@@ -105,8 +109,7 @@ private slots:
     {
         QSignalSpy contacts(home.get(), &HomePageModel::contactsBadgeChanged);
         int checks = 0;
-        home->fetchBadgeCounts(); // no contacts wired in: nothing happens
-        home->setCheckFriendApply([&] {
+        connect(home.get(), &HomePageModel::badgeCountsRequested, this, [&] {
             ++checks;
             home->updateContactsBadge(0);
             home->updateContactsBadge(0);

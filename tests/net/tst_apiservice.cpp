@@ -1,11 +1,11 @@
-// ApiService against the scriptable backend on loopback: the envelope, the headers sent,
+// ApiService against the scriptable backend on loopback: the typed reply, the headers sent,
 // undecodable replies, network failures and the 401 reaction (also with several requests
-// failing at once).
+// failing at once). What the application does when the session ends is tested with the
+// composition root (tests/app).
 #include "Await.h"
 #include "TestBackend.h"
 #include "ManualClock.h"
 
-#include "core/Navigator.h"
 #include "core/ToastService.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
@@ -30,12 +30,11 @@ private:
     std::unique_ptr<TestBackend> backend;
     std::unique_ptr<StorageService> storage;
     std::unique_ptr<ToastService> toast;
-    std::unique_ptr<Navigator> navigator;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<S> zh;
     test::ManualClock clock;
 
-    QVariantMap post(const QString &path, const QVariantMap &body = {})
+    ApiReply post(const QString &path, const QJsonObject &body = {})
     {
         return test::await(api->post(path, body));
     }
@@ -55,9 +54,7 @@ private slots:
         storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
                                                    QStringLiteral("userToken"));
         toast = std::make_unique<ToastService>(nullptr);
-        navigator = std::make_unique<Navigator>();
-        navigator->push(QStringLiteral("/"));
-        api = std::make_unique<ApiService>(storage.get(), toast.get(), navigator.get());
+        api = std::make_unique<ApiService>(storage.get(), toast.get());
         api->setBaseUrl(backend->baseUrl());
         clock.advance(60'000); // every case starts outside the previous toast's window
     }
@@ -73,22 +70,24 @@ private slots:
         QTest::addColumn<int>("httpStatus");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("result");
-        QTest::addColumn<QVariant>("data");
-        QTest::addColumn<QVariant>("message");
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<QString>("message");
 
         QTest::newRow("code 200") << 200 << QByteArray(R"({"code":200,"data":{"id":7},"message":"ok"})") << true
-                                  << QVariant(QVariantMap{{"id", 7}}) << QVariant("ok");
+                                  << QJsonValue(QJsonObject{{"id", 7}}) << "ok";
         QTest::newRow("code 0") << 200 << QByteArray(R"({"code":0,"data":[1,2]})") << true
-                                << QVariant(QVariantList{1, 2}) << QVariant();
+                                << QJsonValue(QJsonArray{1, 2}) << "";
         QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":1,"message":"m"})") << false
-                                      << QVariant(1) << QVariant("m");
+                                      << QJsonValue(1) << "m";
         QTest::newRow("other code") << 200 << QByteArray(R"({"code":500,"message":"账号已存在"})") << false
-                                    << QVariant() << QVariant(QStringLiteral("账号已存在"));
-        QTest::newRow("members missing") << 200 << QByteArray("{}") << false << QVariant() << QVariant();
-        QTest::newRow("status ignored") << 500 << QByteArray(R"({"code":0,"data":"x"})") << true << QVariant("x")
-                                        << QVariant();
-        QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << true
-                                   << QVariant::fromValue(nullptr) << QVariant();
+                                    << QJsonValue() << QStringLiteral("账号已存在");
+        QTest::newRow("number as message") << 200 << QByteArray(R"({"code":500,"message":42})") << false
+                                           << QJsonValue() << "42";
+        QTest::newRow("members missing") << 200 << QByteArray("{}") << false << QJsonValue() << "";
+        QTest::newRow("status ignored") << 500 << QByteArray(R"({"code":0,"data":"x"})") << true << QJsonValue("x")
+                                        << "";
+        QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << true << QJsonValue()
+                                   << "";
     }
 
     void envelope()
@@ -96,16 +95,23 @@ private slots:
         QFETCH(int, httpStatus);
         QFETCH(QByteArray, body);
         QFETCH(bool, result);
-        QFETCH(QVariant, data);
-        QFETCH(QVariant, message);
+        QFETCH(QJsonValue, data);
+        QFETCH(QString, message);
         backend->on("/corvale/x", {httpStatus, body});
+        QSignalSpy expired(api.get(), &ApiService::sessionExpired);
 
-        const QVariantMap envelope = post("/corvale/x");
-        QCOMPARE(envelope.keys(), (QStringList{"data", "message", "result"}));
-        QCOMPARE(envelope.value("result").toBool(), result);
-        QCOMPARE(envelope.value("data"), data);
-        QCOMPARE(envelope.value("message"), message);
-        QCOMPARE(navigator->currentRoute(), QStringLiteral("/"));
+        const ApiReply reply = post("/corvale/x");
+        QCOMPARE(reply.ok, result);
+        QCOMPARE(reply.data, data);
+        QCOMPARE(reply.message, message);
+        QCOMPARE(expired.size(), 0);
+
+        // A refusal shows its message as an error toast; an accepted reply shows nothing.
+        QSignalSpy shown(toast.get(), &ToastService::shown);
+        QCOMPARE(checkReply(reply, toast.get()), result);
+        QCOMPARE(shown.size(), result ? 0 : 1);
+        if (!result)
+            QCOMPARE(shown.first().at(2).toString(), QStringLiteral("err"));
     }
 
     void headersAndBody_data()
@@ -123,7 +129,8 @@ private slots:
         api->setToken(token.isValid() ? std::optional<QString>(token.toString()) : std::nullopt);
         backend->onJson("/corvale/sys/login", {{"code", 0}});
 
-        post("/corvale/sys/login", {{"mobile", "13800000000"}, {"byBearToken", false}});
+        const QJsonObject body{{"mobile", "13800000000"}, {"byBearToken", false}};
+        post("/corvale/sys/login", body);
 
         QCOMPARE(backend->count("/corvale/sys/login"), 1);
         const auto request = backend->requests("/corvale/sys/login").first();
@@ -138,8 +145,8 @@ private slots:
     {
         api->setToken(QStringLiteral("t"));
         backend->onJson("/corvale/notice/details", {{"code", 200}, {"data", "html"}});
-        const QVariantMap envelope = test::await(api->get("/corvale/notice/details", {{"id", 42}}));
-        QVERIFY(envelope.value("result").toBool());
+        const ApiReply reply = test::await(api->get("/corvale/notice/details", {{"id", 42}}));
+        QVERIFY(reply.ok);
         const auto request = backend->requests("/corvale/notice/details").first();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.query.queryItemValue("id"), QStringLiteral("42"));
@@ -203,16 +210,14 @@ private slots:
         QSignalSpy shown(toast.get(), &ToastService::shown);
         QSignalSpy expired(api.get(), &ApiService::sessionExpired);
 
-        const QVariantMap envelope = post("/corvale/imUser/getUserAccountInfo");
+        const ApiReply reply = post("/corvale/imUser/getUserAccountInfo");
 
-        QCOMPARE(envelope.value("result").toBool(), false);
-        QCOMPARE(envelope.value("message").toString(), QStringLiteral("token expired"));
+        QCOMPARE(reply.ok, false);
+        QCOMPARE(reply.message, QStringLiteral("token expired"));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().at(1).toString(), QStringLiteral("登录过期，请重新登录"));
         QCOMPARE(shown.first().at(2).toString(), QStringLiteral("err"));
         QCOMPARE(expired.size(), 1);
-        QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
-        QCOMPARE(navigator->depth(), 2); // opened on top, "/" stays below
         QTRY_VERIFY(!test::await(storage->getItem(StorageService::TokenKey)).has_value());
     }
 
@@ -221,6 +226,7 @@ private slots:
         backend->onJson("/corvale/a", {{"code", 401}});
         backend->hold("/corvale/a");
         QSignalSpy shown(toast.get(), &ToastService::shown);
+        QSignalSpy expired(api.get(), &ApiService::sessionExpired);
 
         auto t1 = api->post("/corvale/a", {});
         auto t2 = api->post("/corvale/a", {});
@@ -229,27 +235,9 @@ private slots:
         backend->release("/corvale/a");
 
         for (auto *task : {&t1, &t2, &t3})
-            QCOMPARE(test::await(std::move(*task)).value("result").toBool(), false);
+            QCOMPARE(test::await(std::move(*task)).ok, false);
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(navigator->depth(), 2);
-        QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
-    }
-
-    void unauthorizedOnLoginRoute_data()
-    {
-        QTest::addColumn<QString>("route");
-        QTest::newRow("plain") << "/login";
-        QTest::newRow("with query") << "/login?reason=expired";
-    }
-
-    void unauthorizedOnLoginRoute()
-    {
-        QFETCH(QString, route);
-        navigator->push(route);
-        backend->onJson("/corvale/a", {{"code", 401}});
-        post("/corvale/a");
-        QCOMPARE(navigator->depth(), 2);
-        QCOMPARE(navigator->currentRoute(), route);
+        QCOMPARE(expired.size(), 3);
     }
 
     void unauthorizedBeforeLocalization()
@@ -260,8 +248,8 @@ private slots:
         auto restore = qScopeGuard([this] { LocalizationHelper::instance()->init(zh.get()); });
         backend->onJson("/corvale/a", {{"code", 401}});
         QSignalSpy shown(toast.get(), &ToastService::shown);
-        const QVariantMap envelope = post("/corvale/a");
-        QCOMPARE(envelope.value("result").toBool(), false);
+        const ApiReply reply = post("/corvale/a");
+        QCOMPARE(reply.ok, false);
         QCOMPARE(shown.size(), 0);
     }
 };

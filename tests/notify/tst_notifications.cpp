@@ -27,16 +27,20 @@ namespace {
 
 const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
 
-// The real chat models, the main window's navigation state and the service in front of them,
-// on the process's (private) session bus.
+// The models as the program wires them, with the service in front of them on the process's
+// (private) session bus.
 struct NotifyFixture
 {
     ChatFixture chatParts;
-    WindowUtils window{nullptr};
-    HomePageModel home{&window};
-    MainLayoutPageModel layout{&window, &home};
+    MainLayoutPageModel &layout = chatParts.layout;
     SystemNotificationSink *sink = new SystemNotificationSink(QDBusConnection::sessionBus(), nullptr);
-    LocalNotificationService service{sink, &chatParts.chat, &chatParts.store, &layout};
+    LocalNotificationService &service = sinkInstalled();
+
+    LocalNotificationService &sinkInstalled()
+    {
+        chatParts.app->setNotificationSink(sink);
+        return *chatParts.app->notifications();
+    }
 
     NotifyFixture()
     {
@@ -119,9 +123,9 @@ private slots:
         QFETCH(QString, title);
         NotifyFixture f;
         ChatFixture &c = f.chatParts;
-        c.store.updateChatMsg(c.message("100", groupId, 9, 1'765'000'000'000));
-        c.store.updateMsg(c.row(groupId, groupName, 1'765'000'000'000, "3", false, false, groupType, memberCounts));
-        c.store.updateMsg(c.row("other", "Other", 1'764'000'000'000));
+        c.store.updateChatMsg(*c.message("100", groupId, 9, 1'765'000'000'000));
+        c.store.updateMsg(*c.row(groupId, groupName, 1'765'000'000'000, "3", false, false, groupType, memberCounts));
+        c.store.updateMsg(*c.row("other", "Other", 1'764'000'000'000));
         // The user is elsewhere, in another conversation.
         f.layout.updateMenuKey(MainLayoutPageModel::MenuContacts);
         f.layout.updateChatTitle(QStringLiteral("Other"));
@@ -148,7 +152,7 @@ private slots:
     {
         NotifyFixture f;
         ChatFixture &c = f.chatParts;
-        c.store.updateMsg(c.row("g1", "Team", 1'765'000'000'000, "2"));
+        c.store.updateMsg(*c.row("g1", "Team", 1'765'000'000'000, "2"));
         f.service.showNotification(QStringLiteral("hi"), {{"groupId", "g1"}, {"groupType", 1}}, QStringLiteral("t"));
         QTRY_COMPARE(server.calls.size(), 1);
         const uint id = server.calls.first().id;
@@ -179,11 +183,12 @@ private slots:
         QFETCH(QString, payload);
         NotifyFixture f;
         ChatFixture &c = f.chatParts;
-        c.store.updateMsg(c.row("g1", "Team", 1'765'000'000'000, "2"));
+        c.store.updateMsg(*c.row("g1", "Team", 1'765'000'000'000, "2"));
         f.layout.updateMenuKey(MainLayoutPageModel::MenuContacts);
         LogCapture log("quorix.notify");
 
-        await(f.service.handleNotificationClick(payload));
+        f.service.handleNotificationClick(payload);
+        QTest::qWait(20);
         QCOMPARE(log.count(QStringLiteral("❌ 解析通知 payload 失败: ")), 1);
         QCOMPARE(f.layout.menuKey(), QStringLiteral("contacts"));
         QCOMPARE(f.layout.chatTitle(), QString());

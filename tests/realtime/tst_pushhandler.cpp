@@ -1,9 +1,12 @@
 // Push handling against a real cache in a temporary folder: every kind of push, what lands in
-// the cache and the conversation row, what the open chat and the notifier are told, and
-// frames that cannot be read.
+// the cache and the conversation row, what is announced (and the notification it makes), how
+// what the user looks at decides read or unread, and frames that cannot be read.
 #include "LogCapture.h"
 
-#include "realtime/DesktopNotifier.h"
+#include "core/ChatFocus.h"
+#include "core/CurrentUser.h"
+#include "notify/LocalNotificationService.h"
+#include "realtime/IncomingMessage.h"
 #include "realtime/PushHandler.h"
 #include "store/local/LocalStoreManager.h"
 #include "store/records/JsonValues.h"
@@ -25,13 +28,14 @@ struct Notification
     QString title;
 };
 
-class RecordingNotifier : public DesktopNotifier
+class RecordingSink : public NotificationSink
 {
 public:
     QList<Notification> shown;
-    void showNotification(const QString &body, const QVariantMap &payload, const QString &title) override
+    QCoro::Task<void> init(NotificationRegistration) override { co_return; }
+    void show(qint64, const QString &title, const QString &body, const QString &payload) override
     {
-        shown.append({body, payload, title});
+        shown.append({body, QJsonDocument::fromJson(payload.toUtf8()).object().toVariantMap(), title});
     }
 };
 
@@ -87,15 +91,19 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<LocalStoreManager> store;
     std::unique_ptr<PushHandler> push;
-    RecordingNotifier notifier;
-    std::optional<QString> openGroup;
-    QList<std::shared_ptr<ChatMsgModel>> added;
-    QList<bool> statusCalls;
-    int reloads = 0;
+    std::unique_ptr<LocalNotificationService> notifications;
+    RecordingSink *sink = nullptr;
+    CurrentUser user;
+    ChatFocus focus;
+    QList<Shared<ChatMsgModel>> added;
+    QStringList statusCalls;
+    QStringList reloads;
     int friendChecks = 0;
-    QList<std::shared_ptr<SystemNoticeModel>> notices;
+    QList<Shared<SystemNoticeModel>> notices;
 
-    std::shared_ptr<MsgListModel> row(const QString &group) { return store->getMessage(group); }
+    Shared<MsgListModel> row(const QString &group) { return store->getMessage(group); }
+    // The user looks at the conversation list with this chat open.
+    void openChat(const QString &group) { focus.update(true, false, group); }
 
 private slots:
     void init()
@@ -103,29 +111,28 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         store = std::make_unique<LocalStoreManager>([] { return QString::number(Me); });
         store->init(dir->path());
-        store->hooks().menuKey = [] { return QStringLiteral("msg"); };
-        store->hooks().openChatGroupId = [this] { return openGroup; };
-        push = std::make_unique<PushHandler>(store.get(), [] {
-            return std::optional(SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"), {}, {}});
-        });
-        push->setNotifier(&notifier);
-        auto &t = push->targets();
-        t.openChatGroupId = [this] { return openGroup; };
-        t.addMessage = [this](std::shared_ptr<ChatMsgModel> m) { added.append(m); };
-        t.updateChatGroupStatus = [this](bool s) { statusCalls.append(s); };
-        t.reloadOpenGroup = [this] { ++reloads; };
-        t.checkFriendApply = [this] { ++friendChecks; };
-        t.addNoticeItem = [this](std::shared_ptr<SystemNoticeModel> n) { notices.append(n); };
-        notifier.shown.clear();
-        openGroup.reset();
+        user.set(SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"), {}, {}});
+        focus.update(true, false, QString());
+        push = std::make_unique<PushHandler>(store.get(), &user, &focus);
+        sink = new RecordingSink;
+        notifications = std::make_unique<LocalNotificationService>(sink);
+        connect(push.get(), &PushHandler::messageReceived, notifications.get(), &LocalNotificationService::notifyMessage);
+        connect(store.get(), &LocalStoreManager::messageAdded, this, [this](auto m) { added.append(m); });
+        connect(store.get(), &LocalStoreManager::noticeSaved, this, [this](auto n) { notices.append(n); });
+        connect(push.get(), &PushHandler::groupStatusChanged, this,
+                [this](const QString &g, bool s) { statusCalls.append(g + (s ? ":on" : ":off")); });
+        connect(push.get(), &PushHandler::groupMembersChanged, this, [this](const QString &g) { reloads.append(g); });
+        connect(push.get(), &PushHandler::friendRelationChanged, this, [this] { ++friendChecks; });
         added.clear();
         statusCalls.clear();
-        reloads = friendChecks = 0;
+        reloads.clear();
+        friendChecks = 0;
         notices.clear();
     }
 
     void cleanup()
     {
+        notifications.reset();
         push.reset();
         store.reset();
         dir.reset();
@@ -174,14 +181,14 @@ private slots:
         push->handleFrame(frame("Chatting", chatMessage("5", "g5", sender, groupType, contentType, content)));
         QCOMPARE(store->getChatMsgList("g5", 0).size(), 1);
         if (title.isEmpty()) {
-            QVERIFY(notifier.shown.isEmpty());
+            QVERIFY(sink->shown.isEmpty());
             QCOMPARE(row("g5")->unReadNum, QStringLiteral("0"));
             return;
         }
-        QCOMPARE(notifier.shown.size(), 1);
-        QCOMPARE(notifier.shown.first().title, title);
-        QCOMPARE(notifier.shown.first().body, body);
-        const QVariantMap payload = notifier.shown.first().payload;
+        QCOMPARE(sink->shown.size(), 1);
+        QCOMPARE(sink->shown.first().title, title);
+        QCOMPARE(sink->shown.first().body, body);
+        const QVariantMap payload = sink->shown.first().payload;
         QCOMPARE(payload.value("groupId").toString(), QStringLiteral("g5"));
         QCOMPARE(payload.value("groupType").toLongLong(), groupType);
         QCOMPARE(payload.value("userName").toString(), QStringLiteral("bob"));
@@ -219,64 +226,83 @@ private slots:
         QCOMPARE(page.first()->content.member(u"text").toString(), PushHandler::friendCheckText());
         QCOMPARE(page.first()->content.member(u"code").toString(), QStringLiteral("440"));
         QCOMPARE(added.size(), 1);
-        QVERIFY(notifier.shown.isEmpty());
+        QVERIFY(sink->shown.isEmpty());
     }
 
-    void groupStatusReachesOnlyTheOpenGroup_data()
+    void groupStatusAndMembershipAreAnnounced_data()
     {
-        QTest::addColumn<QString>("open");
-        QTest::addColumn<QList<bool>>("calls");
-        QTest::newRow("that group open") << "g3" << QList<bool>{true};
-        QTest::newRow("other group open") << "g4" << QList<bool>{};
-        QTest::newRow("no chat open") << "" << QList<bool>{};
+        QTest::addColumn<QJsonObject>("content");
+        QTest::addColumn<QStringList>("status");
+        QTest::addColumn<QStringList>("members");
+        QTest::newRow("sending restricted") << QJsonObject{{"text", "locked"}, {"chatGroupStatus", true}}
+                                            << QStringList{"g3:on"} << QStringList{};
+        QTest::newRow("sending opened") << QJsonObject{{"text", "open"}, {"chatGroupStatus", false}}
+                                        << QStringList{"g3:off"} << QStringList{};
+        QTest::newRow("plain message") << QJsonObject{{"text", "x"}} << QStringList{} << QStringList{};
+        for (const char *kind : {"deleteGroupMember", "joinGroupMember", "quitGroup", "deleteMember"})
+            QTest::addRow("another member: %s", kind)
+                << QJsonObject{{"text", "x"}, {"sysMsgType", kind}, {"memberId", 12}} << QStringList{}
+                << QStringList{"g3"};
+        QTest::newRow("me removed") << QJsonObject{{"text", "x"}, {"sysMsgType", "deleteGroupMember"}, {"memberId", Me}}
+                                    << QStringList{} << QStringList{};
+        QTest::newRow("not a membership event") << QJsonObject{{"text", "x"}, {"sysMsgType", "renameGroup"}, {"memberId", 12}}
+                                                << QStringList{} << QStringList{};
     }
 
-    void groupStatusReachesOnlyTheOpenGroup()
+    void groupStatusAndMembershipAreAnnounced()
     {
-        QFETCH(QString, open);
-        QFETCH(QList<bool>, calls);
-        if (!open.isEmpty())
-            openGroup = open;
-        push->handleFrame(frame("Chatting", chatMessage("31", "g3", 9, 1, 1, {{"text", "locked"}, {"chatGroupStatus", true}})));
-        QCOMPARE(statusCalls, calls);
+        QFETCH(QJsonObject, content);
+        QFETCH(QStringList, status);
+        QFETCH(QStringList, members);
+        auto message = chatMessage("31", "g3", 9, 1, 1, content);
+        message["messageType"] = 0;
+        push->handleFrame(frame("Chatting", message));
+        QCOMPARE(statusCalls, status);
+        QCOMPARE(reloads, members);
         QCOMPARE(store->getChatMsgList("g3", 0).size(), 1);
     }
 
-    void membershipChangeReloadsTheOpenGroup_data()
+    // Whether an arriving message is read follows what the user is looking at.
+    void readFollowsWhatIsOnScreen_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<qint64>("member");
-        QTest::addColumn<int>("reloads");
-        QTest::newRow("another member removed") << "deleteGroupMember" << qint64(12) << 1;
-        QTest::newRow("another member joined") << "joinGroupMember" << qint64(12) << 1;
-        QTest::newRow("another member quit") << "quitGroup" << qint64(12) << 1;
-        QTest::newRow("me removed") << "deleteGroupMember" << Me << 0;
-        QTest::newRow("not a membership event") << "renameGroup" << qint64(12) << 0;
+        QTest::addColumn<bool>("listShown");
+        QTest::addColumn<QString>("openChat");
+        QTest::addColumn<qint64>("sender");
+        QTest::addColumn<QString>("unread");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("list shown, chat open") << true << "g" << qint64(9) << "0" << "bob";
+        QTest::newRow("list shown, another chat open") << true << "h" << qint64(9) << "1" << "bob";
+        QTest::newRow("list shown, no chat open") << true << "" << qint64(9) << "1" << "bob";
+        QTest::newRow("contacts shown, chat open") << false << "g" << qint64(9) << "1" << "bob";
+        QTest::newRow("own message, list shown") << true << "" << Me << "0" << "我";
+        QTest::newRow("own message, contacts shown") << false << "" << Me << "1" << "我";
     }
 
-    void membershipChangeReloadsTheOpenGroup()
+    void readFollowsWhatIsOnScreen()
     {
-        QFETCH(QString, kind);
-        QFETCH(qint64, member);
-        QFETCH(int, reloads);
-        openGroup = QStringLiteral("g6");
-        auto message = chatMessage("61", "g6", 9, 1, 1, {{"text", "x"}, {"sysMsgType", kind}, {"memberId", member}});
-        message["messageType"] = 0;
-        push->handleFrame(frame("Chatting", message));
-        QCOMPARE(this->reloads, reloads);
+        QFETCH(bool, listShown);
+        QFETCH(QString, openChat);
+        QFETCH(qint64, sender);
+        QFETCH(QString, unread);
+        QFETCH(QString, label);
+        focus.update(listShown, false, openChat);
+        push->handleFrame(frame("Chatting", chatMessage("1", "g", sender, 1, 1, {{"text", "last"}})));
+        QCOMPARE(row("g")->unReadNum, unread);
+        QCOMPARE(row("g")->lastMsgContent, QStringLiteral("last"));
+        QCOMPARE(row("g")->lastMsgUserName, label);
     }
 
     void acceptedTransferMarksTheOwnMessage()
     {
-        auto own = std::make_shared<ChatMsgModel>();
-        own->msgId = "t1";
-        own->groupId = "g7";
-        own->sendMsgUserId = Me;
-        own->userId = Me;
-        own->messageType = 1;
-        own->contentType = 13;
-        own->content = boxValueFromJson(QJsonObject{{"tradeRecord", QJsonObject{{"tradeCode", "TC1"}}}, {"receiveAllFlag", false}});
-        own->msgKey = "t1_7";
+        ChatMsgModel own;
+        own.msgId = "t1";
+        own.groupId = "g7";
+        own.sendMsgUserId = Me;
+        own.userId = Me;
+        own.messageType = 1;
+        own.contentType = 13;
+        own.content = boxValueFromJson(QJsonObject{{"tradeRecord", QJsonObject{{"tradeCode", "TC1"}}}, {"receiveAllFlag", false}});
+        own.msgKey = "t1_7";
         store->updateChatMsg(own);
 
         auto receipt = chatMessage("t2", "g7", 9, 0, 13,
@@ -333,7 +359,7 @@ private slots:
         const auto stored = store->getChatMsgList("g10", 0).first();
         QCOMPARE(stored->groupType, 1);
         QCOMPARE(stored->memberCounts, 0);
-        QCOMPARE(notifier.shown.first().title, QStringLiteral("alice【群组】"));
+        QCOMPARE(sink->shown.first().title, QStringLiteral("alice【群组】"));
     }
 
     void friendBindChangeChecksFriendRequests()
@@ -344,16 +370,16 @@ private slots:
 
     void momentLikesAndComments()
     {
-        auto moment = std::make_shared<MomentModel>();
-        moment->circleId = 5;
-        moment->userId = 9;
-        moment->belongId = Me;
-        moment->circleKey = "5_7";
+        MomentModel moment;
+        moment.circleId = 5;
+        moment.userId = 9;
+        moment.belongId = Me;
+        moment.circleKey = "5_7";
         auto like = std::make_shared<PraiseJsonModel>();
         like->userId = 9;
         like->userName = "bob";
-        moment->praise = {like};
-        moment->isPraise = true;
+        moment.praise = {like};
+        moment.isPraise = true;
         store->saveNewMoment(moment);
 
         push->handleFrame(contentFrame("FriendCircle", QJsonObject{{"circleId", "5"}, {"praise", "[]"}, {"isPraise", false}}));

@@ -8,6 +8,7 @@
 
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
+#include "core/CurrentUser.h"
 #include "realtime/WebSocketManager.h"
 
 #include <QSignalSpy>
@@ -34,12 +35,12 @@ private:
     test::ManualClock clock;
     std::unique_ptr<TestBackend> backend;
     std::unique_ptr<StorageService> storage;
-    std::optional<SessionUser> user;
+    CurrentUser user;
     std::unique_ptr<WebSocketManager> ws;
 
     void make(const QUrl &url)
     {
-        ws = std::make_unique<WebSocketManager>(url, storage.get(), [this] { return user; });
+        ws = std::make_unique<WebSocketManager>(url, storage.get(), &user);
     }
 
     bool openConnection()
@@ -69,7 +70,7 @@ private slots:
         storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
                                                    QStringLiteral("userToken"));
         test::await(storage->setItem(StorageService::TokenKey, QStringLiteral("s3cret-token")));
-        user = SessionUser{7, QStringLiteral("alice"), QStringLiteral("Alice"), {}, QStringLiteral("13800000001")};
+        user.set(SessionUser{7, QStringLiteral("alice"), QStringLiteral("Alice"), {}, QStringLiteral("13800000001")});
         make(backend->wsUrl());
     }
 
@@ -104,7 +105,7 @@ private slots:
 
     void noUserRecordMeansNoConnection()
     {
-        user.reset();
+        user.clear();
         test::LogCapture log("quorix.realtime");
         test::await(ws->connect());
         QTest::qWait(100);

@@ -16,27 +16,36 @@ using testing::chatMsg;
 
 namespace {
 
-struct Screens {
-    QString menuKey = QStringLiteral("msg");
-    std::optional<QString> openChat;
-    QString route = QStringLiteral("/");
-    int badge = 0, reloads = 0, redraws = 0, imageReloads = 0, momentUpdates = 0, userMomentUpdates = 0;
-    QList<QList<std::shared_ptr<SystemNoticeModel>>> noticePages;
+// What the cache announced.
+struct Announcements {
+    QStringList conversations, removedConversations, imageGroups, removedMessages;
+    int resets = 0, added = 0, updated = 0, contacts = 0, moments = 0, momentRemovals = 0, calls = 0;
+    QList<Shared<SystemNoticeModel>> notices;
 
     void attach(LocalStoreManager &store) {
-        auto &h = store.hooks();
-        h.menuKey = [this] { return menuKey; };
-        h.openChatGroupId = [this] { return openChat; };
-        h.currentRoute = [this] { return route; };
-        h.refreshUnreadBadge = [this] { ++badge; };
-        h.reloadConversationList = [this] { ++reloads; };
-        h.redrawConversationList = [this] { ++redraws; };
-        h.reloadOpenChatImages = [this] { ++imageReloads; };
-        h.momentChanged = [this](auto) { ++momentUpdates; };
-        h.userMomentChanged = [this](auto) { ++userMomentUpdates; };
-        h.noticesChanged = [this](auto page) { noticePages.append(page); };
+        QObject::connect(&store, &LocalStoreManager::conversationChanged, [this](const QString &g) { conversations.append(g); });
+        QObject::connect(&store, &LocalStoreManager::conversationRemoved,
+                         [this](const QString &g) { removedConversations.append(g); });
+        QObject::connect(&store, &LocalStoreManager::conversationsReset, [this] { ++resets; });
+        QObject::connect(&store, &LocalStoreManager::messageAdded, [this](auto) { ++added; });
+        QObject::connect(&store, &LocalStoreManager::messageUpdated, [this](auto) { ++updated; });
+        QObject::connect(&store, &LocalStoreManager::messagesRemoved, [this](const QString &g) { removedMessages.append(g); });
+        QObject::connect(&store, &LocalStoreManager::chatImagesChanged, [this](const QString &g) { imageGroups.append(g); });
+        QObject::connect(&store, &LocalStoreManager::contactsChanged, [this] { ++contacts; });
+        QObject::connect(&store, &LocalStoreManager::momentChanged, [this](auto) { ++moments; });
+        QObject::connect(&store, &LocalStoreManager::momentsRemoved, [this] { ++momentRemovals; });
+        QObject::connect(&store, &LocalStoreManager::callRecordsChanged, [this] { ++calls; });
+        QObject::connect(&store, &LocalStoreManager::noticeSaved, [this](auto n) { notices.append(n); });
     }
 };
+
+MessageMerge unreadMerge() {
+    return MessageMerge{false, QStringLiteral("preview"), std::nullopt};
+}
+
+NoticeMerge noticeMerge(bool read = false) {
+    return NoticeMerge{read, QStringLiteral("公告通知")};
+}
 
 std::shared_ptr<SystemNoticeModel> notice(qint64 id, qint64 owner, qint64 updateTime) {
     auto n = std::make_shared<SystemNoticeModel>();
@@ -62,7 +71,7 @@ class TestLocalStore : public QObject {
     QTemporaryDir m_dir;
     QString m_userId;
     std::unique_ptr<LocalStoreManager> m_store;
-    Screens m_screens;
+    Announcements m_heard;
 
 private slots:
     void init() {
@@ -71,13 +80,13 @@ private slots:
         m_userId = QStringLiteral("1");
         m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
         m_store->init(m_dir.path());
-        m_screens = Screens();
-        m_screens.attach(*m_store);
+        m_heard = Announcements();
+        m_heard.attach(*m_store);
     }
     void cleanup() { m_store.reset(); }
 
     void ownerScoping() {
-        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2));
         QCOMPARE(m_store->getUserMsgList().size(), 1);
         for (const QString &id : {QString(), QStringLiteral("abc"), QStringLiteral("2")}) {
             m_userId = id;
@@ -85,98 +94,119 @@ private slots:
             QVERIFY(m_store->getUserMsgList().isEmpty());
             QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
             QVERIFY(!m_store->getMessage("g"));
+            QVERIFY(!m_store->getChatMsg("1_1"));
         }
     }
 
-    void readRule_data() {
-        QTest::addColumn<QString>("menu");
-        QTest::addColumn<QString>("openChat");
-        QTest::addColumn<int>("sender");
+    // The caller says whether the message arrives read and what the row shows.
+    void mergeAsTold_data() {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("unread");
-        QTest::newRow("list shown, chat open") << "msg" << "g" << 2 << "5";
-        QTest::newRow("list shown, another chat open") << "msg" << "h" << 2 << "6";
-        QTest::newRow("list shown, no chat open") << "msg" << "" << 2 << "6";
-        QTest::newRow("contacts shown, chat open") << "contacts" << "g" << 2 << "6";
-        QTest::newRow("own message, list shown") << "msg" << "" << 1 << "5";
-        QTest::newRow("own message from elsewhere, contacts shown") << "contacts" << "" << 1 << "6";
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("read, labelled") << true << "我" << "5" << "我";
+        QTest::newRow("unread, sender's name") << false << "" << "6" << "user2";
     }
-    void readRule() {
-        QFETCH(QString, menu);
-        QFETCH(QString, openChat);
-        QFETCH(int, sender);
+    void mergeAsTold() {
+        QFETCH(bool, read);
+        QFETCH(QString, label);
         QFETCH(QString, unread);
-        m_screens.menuKey = QStringLiteral("contacts");
+        QFETCH(QString, shownName);
         for (int i = 1; i <= 5; ++i)
-            m_store->updateChatMsg(chatMsg(QString::number(i), "g", 1, 2));
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
         QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("5"));
-        m_screens.menuKey = menu;
-        m_screens.openChat = openChat.isEmpty() ? std::nullopt : std::optional(openChat);
-        m_store->updateChatMsg(chatMsg("6", "g", 1, sender, 1, "last"));
+        MessageMerge merge{read, QStringLiteral("last"), std::nullopt};
+        if (!label.isEmpty())
+            merge.senderLabel = label;
+        m_store->updateChatMsg(*chatMsg("6", "g", 1, 2, 1, "ignored"), merge);
         auto row = m_store->getMessage("g");
         QCOMPARE(row->unReadNum, unread);
         QCOMPARE(row->lastMsgContent, QStringLiteral("last"));
-        QCOMPARE(row->lastMsgUserName, sender == 1 ? QStringLiteral("我") : QStringLiteral("user2"));
+        QCOMPARE(row->lastMsgUserName, shownName);
     }
 
     void firstMessageOfANewConversation() {
-        // Read by the rule: "0"; otherwise "1". A single chat takes the sender's name and avatar.
-        m_screens.openChat = QStringLiteral("g");
-        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        // Read: "0"; otherwise "1". A single chat takes the sender's name and avatar.
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2), MessageMerge{true, "p", std::nullopt});
         QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("0"));
         auto single = chatMsg("2", "s", 1, 3);
         single->groupType = 0;
-        m_store->updateChatMsg(single);
+        m_store->updateChatMsg(*single, unreadMerge());
         auto row = m_store->getMessage("s");
         QCOMPARE(row->unReadNum, QStringLiteral("1"));
         QCOMPARE(row->groupName, QStringLiteral("user3"));
         QCOMPARE(row->groupAvatar, QStringLiteral("a3.png"));
         QCOMPARE(row->msgListKey, QStringLiteral("s_1"));
-        QCOMPARE(m_screens.badge, 2);
-        QCOMPARE(m_screens.reloads, 2);
+        QCOMPARE(m_heard.conversations, (QStringList{"g", "s"}));
+        QCOMPARE(m_heard.added, 2);
+    }
+
+    // A record once handed out never changes: the cache stores a changed copy and says so.
+    void handedOutRecordsStayAsTheyWere() {
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2), unreadMerge());
+        const auto before = m_store->getMessage("g");
+        const auto message = m_store->getChatMsgList("g", 0).first();
+        m_store->updateUnReadNum("g");
+        m_store->changeMsgSet("g", true, true);
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2, 1, "new body"));
+        QCOMPARE(before->unReadNum, QStringLiteral("1"));
+        QVERIFY(!before->isMuted);
+        QCOMPARE(message->content.member(u"text").toString(), QStringLiteral("hi"));
+        const auto after = m_store->getMessage("g");
+        QCOMPARE(after->unReadNum, QStringLiteral("0"));
+        QVERIFY(after->isMuted && after->isPinned);
+        QCOMPARE(m_store->getChatMsg("1_1")->content.member(u"text").toString(), QStringLiteral("new body"));
+        QCOMPARE(m_heard.updated, 1);
+        // The changed copy is what a reopened cache reads.
+        m_store.reset();
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        QVERIFY(m_store->getMessage("g")->isMuted);
     }
 
     void duplicateChangesOnlyTheBody() {
-        m_screens.menuKey = QStringLiteral("contacts");
-        m_store->updateChatMsg(chatMsg("1", "g", 1, 2, 2));
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2, 2), unreadMerge());
         auto again = chatMsg("1", "g", 1, 2, 2, "changed");
         again->timestamp = 1;
-        m_store->updateChatMsg(again);
+        m_store->updateChatMsg(*again, unreadMerge());
         const auto messages = m_store->getChatMsgList("g", 0);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0]->content.member(u"text").toString(), QStringLiteral("changed"));
         QCOMPARE(messages[0]->timestamp, 1765000000001);
         QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("1"));
         QCOMPARE(m_store->getChatMsgImgList("g").size(), 1);
+        QCOMPARE(m_heard.added, 1);
+        QCOMPARE(m_heard.updated, 1);
     }
 
     void senderNameFromContacts() {
-        m_store->updateContactsList(friendItem(100, 2, QStringLiteral("老王"), "13800000002"), "L");
-        auto contact = m_store->getContactsInfoId(2);
-        contact->realName = QStringLiteral("王五");
-        contact->save();
-        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        QJsonObject item = friendItem(100, 2, QStringLiteral("老王"), "13800000002");
+        item.insert("realName", "王五");
+        m_store->updateContactsList(item, "L");
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2));
         QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("老王"));
-        contact->friendName = QStringLiteral("王五"); // same as the real name: the user name wins
-        contact->userName = QStringLiteral("wang");
-        contact->save();
-        m_store->updateChatMsg(chatMsg("2", "g", 1, 2));
+        // The remark is the real name: the user name wins.
+        item.insert("friendName", "王五");
+        item.insert("userName", "wang");
+        m_store->updateContactsList(item, "W");
+        m_store->updateChatMsg(*chatMsg("2", "g", 1, 2));
         QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("wang"));
-        QCOMPARE(m_store->getContactsInfo("13800000002"), contact);
+        QVERIFY(m_store->getContactsInfo("13800000002")->equals(*m_store->getContactsInfoId(2)));
     }
 
     void imagesCallsAndDeletion() {
-        m_screens.openChat = QStringLiteral("g");
-        m_store->updateChatMsg(chatMsg("2", "g", 1, 2, 2));
-        m_store->updateChatMsg(chatMsg("1", "g", 1, 2, 2));
-        QCOMPARE(m_screens.imageReloads, 2);
+        m_store->updateChatMsg(*chatMsg("2", "g", 1, 2, 2), MessageMerge{false, "[图片]", std::nullopt});
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2, 2), MessageMerge{false, "[图片]", std::nullopt});
+        QCOMPARE(m_heard.imageGroups, (QStringList{"g", "g"}));
         QCOMPARE(m_store->getMessage("g")->lastMsgContent, QStringLiteral("[图片]"));
         const auto images = m_store->getChatMsgImgList("g");
         QCOMPARE(images.size(), 2);
         QCOMPARE(images[0]->msgKey, QStringLiteral("1_1")); // oldest first
         QCOMPARE(images[0]->fullPath, QStringLiteral("https://img/1.png"));
 
-        m_store->updateChatMsg(chatMsg("3", "g", 1, 1, 3));
-        m_store->updateChatMsg(chatMsg("4", "g", 1, 2, 4));
+        m_store->updateChatMsg(*chatMsg("3", "g", 1, 1, 3));
+        m_store->updateChatMsg(*chatMsg("4", "g", 1, 2, 4));
+        QCOMPARE(m_heard.calls, 2);
         const auto calls = m_store->getCallRecordList();
         QCOMPARE(calls.size(), 2);
         QVERIFY(calls[0]->isOutgoing);
@@ -186,10 +216,13 @@ private slots:
         QCOMPARE(calls[1]->duration, BoxValue(0));
 
         // Without a row nothing goes, not even the messages.
-        m_store->updateChatMsg(chatMsg("9", "other", 2, 3));
+        m_store->updateChatMsg(*chatMsg("9", "other", 2, 3));
         m_store->deleteMessage("h");
         QCOMPARE(m_store->getChatMsgList("g", 0).size(), 4);
+        QVERIFY(m_heard.removedConversations.isEmpty());
         m_store->deleteMessage("g");
+        QCOMPARE(m_heard.removedConversations, QStringList{"g"});
+        QCOMPARE(m_heard.removedMessages, QStringList{"g"});
         QVERIFY(!m_store->getMessage("g"));
         QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
         QVERIFY(m_store->getChatMsgImgList("g").isEmpty());
@@ -199,7 +232,7 @@ private slots:
 
     void paging45Messages() {
         for (int i = 10; i < 55; ++i)
-            m_store->updateChatMsg(chatMsg(QString::number(i), "g", 1, 2));
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2));
         const auto page0 = m_store->getChatMsgList("g", 0);
         const auto page1 = m_store->getChatMsgList("g", 1);
         const auto page2 = m_store->getChatMsgList("g", 2);
@@ -214,9 +247,8 @@ private slots:
     }
 
     void interleavedMergesKeepEveryIncrement() {
-        m_screens.menuKey = QStringLiteral("contacts");
         for (int i = 0; i < 200; ++i)
-            m_store->updateChatMsg(chatMsg(QString::number(1000 + i), QStringLiteral("g%1").arg(i % 3), 1, 2));
+            m_store->updateChatMsg(*chatMsg(QString::number(1000 + i), QStringLiteral("g%1").arg(i % 3), 1, 2), unreadMerge());
         const auto rows = m_store->getUserMsgList();
         QCOMPARE(rows.size(), 3);
         int total = 0;
@@ -226,30 +258,31 @@ private slots:
     }
 
     void conversationSettings() {
-        m_store->updateChatMsg(chatMsg("1", "g", 1, 2));
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2), unreadMerge());
         m_store->changeMsgSet("g", std::nullopt, true);
         m_store->changeMsgSet("g", true);
         auto row = m_store->getMessage("g");
         QVERIFY(row->isPinned);
         QVERIFY(row->isMuted);
         m_store->updateUnReadNum("g");
-        QCOMPARE(row->unReadNum, QStringLiteral("0"));
-        QCOMPARE(m_screens.redraws, 3);
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("0"));
+        QCOMPARE(m_heard.conversations, (QStringList{"g", "g", "g", "g"}));
 
         // updateMsg copies the server's fields but not the local flags.
-        auto fresh = std::make_shared<MsgListModel>(*row);
-        fresh->isPinned = false;
-        fresh->groupName = QStringLiteral("renamed");
-        fresh->chatGroupStatus = true;
+        MsgListModel fresh = *m_store->getMessage("g");
+        fresh.isPinned = false;
+        fresh.groupName = QStringLiteral("renamed");
+        fresh.chatGroupStatus = true;
         m_store->updateMsg(fresh);
+        row = m_store->getMessage("g");
         QVERIFY(row->isPinned);
         QCOMPARE(row->groupName, QStringLiteral("renamed"));
         QVERIFY(row->chatGroupStatus);
         // A row of another owner is not stored.
-        auto foreign = std::make_shared<MsgListModel>();
-        foreign->groupId = QStringLiteral("x");
-        foreign->ownerId = 9;
-        foreign->msgListKey = QStringLiteral("x_9");
+        MsgListModel foreign;
+        foreign.groupId = QStringLiteral("x");
+        foreign.ownerId = 9;
+        foreign.msgListKey = QStringLiteral("x_9");
         m_store->updateMsg(foreign);
         QVERIFY(!m_store->boxes().msgList->contains(QStringLiteral("x_9")));
     }
@@ -267,16 +300,15 @@ private slots:
 
     void contactsFromFriendListAndSearch() {
         m_store->updateContactsList(friendItem(300, 7, QStringLiteral("甲"), "1"), "J");
-        auto contact = m_store->getContactsInfoId(7);
-        contact->remark = QStringLiteral("kept");
-        contact->save();
         QJsonObject again = friendItem(301, 7, QStringLiteral("乙"), "2");
         m_store->updateContactsList(again, "Y");
         QCOMPARE(m_store->getContactsList().size(), 1);
+        auto contact = m_store->getContactsInfoId(7);
         QCOMPARE(contact->friendName, QStringLiteral("乙"));
         QCOMPARE(contact->mobile, QStringLiteral("2"));
-        QCOMPARE(contact->remark, QStringLiteral("kept"));
+        QCOMPARE(contact->firstLetter, QStringLiteral("Y"));
         QCOMPARE(contact->key(), BoxKey(300));
+        QCOMPARE(m_heard.contacts, 2);
 
         m_store->updateContactsInfo({{"id", 8}, {"userName", "u8"}, {"realName", "r8"}, {"mobile", "88"}, {"isFriend", false}});
         auto found = m_store->getContactsInfoId(8);
@@ -292,35 +324,36 @@ private slots:
     }
 
     void notices() {
-        m_store->saveSystemNotice(notice(1, 1, 50));
+        m_store->saveSystemNotice(*notice(1, 1, 50), noticeMerge());
         QCOMPARE(m_store->getMessage("SystemNotice")->unReadNum, QStringLiteral("0")); // the first one
-        m_store->saveSystemNotice(notice(2, 1, 10));
-        m_store->saveSystemNotice(notice(3, 1, 30));
+        m_store->saveSystemNotice(*notice(2, 1, 10), noticeMerge());
+        m_store->saveSystemNotice(*notice(3, 1, 30), noticeMerge());
         auto row = m_store->getMessage("SystemNotice");
         QCOMPARE(row->unReadNum, QStringLiteral("2"));
         QCOMPARE(row->groupType, 3);
         QCOMPARE(row->lastMsgContent, QStringLiteral("notice 3"));
         QCOMPARE(row->lastMsgTime, 1003);
         QCOMPARE(row->groupName, QStringLiteral("公告通知"));
-        m_screens.menuKey = QStringLiteral("notice");
-        m_store->saveSystemNotice(notice(4, 1, 40));
+        m_store->saveSystemNotice(*notice(4, 1, 40), noticeMerge(true));
         QCOMPARE(m_store->getMessage("SystemNotice")->unReadNum, QStringLiteral("0"));
-        QCOMPARE(m_screens.noticePages.size(), 1);
+        QCOMPARE(m_heard.notices.size(), 4);
+        QCOMPARE(m_heard.notices.last()->noticeId, 4);
         QList<qint64> order;
-        for (const auto &n : m_screens.noticePages[0])
+        for (const auto &n : m_store->getSystemNotice(0))
             order.append(n->noticeId);
         QCOMPARE(order, (QList<qint64>{1, 4, 3, 2})); // by updateTime, newest first
     }
 
     void callRecordUpdates() {
-        m_store->updateChatMsg(chatMsg("30", "g", 1, 2, 3));
-        m_store->updateChatMsg(chatMsg("4", "g", 1, 2, 4)); // key "4_1" sorts after "30_1"
+        m_store->updateChatMsg(*chatMsg("30", "g", 1, 2, 3));
+        m_store->updateChatMsg(*chatMsg("4", "g", 1, 2, 4)); // key "4_1" sorts after "30_1"
         m_store->updateCallRecord(3, BoxValue(QStringLiteral("12.35")));
-        const auto calls = m_store->getCallRecordList();
+        auto calls = m_store->getCallRecordList();
         QCOMPARE(calls[1]->msgId, QStringLiteral("4"));
         QCOMPARE(calls[1]->callStatus, 3);
         QCOMPARE(calls[1]->duration, BoxValue("12.35"));
         m_store->updateCallRecord(1);
+        calls = m_store->getCallRecordList();
         QCOMPARE(calls[1]->callStatus, 1);
         QCOMPARE(calls[1]->duration, BoxValue("12.35"));
         QCOMPARE(calls[0]->callStatus, 4);
@@ -330,11 +363,11 @@ private slots:
 
     void moments() {
         for (int i = 1; i <= 12; ++i) {
-            auto m = std::make_shared<MomentModel>();
-            m->circleId = i;
-            m->userId = i % 2 ? 7 : 8;
-            m->belongId = 1;
-            m->circleKey = QStringLiteral("%1_1").arg(i + 100);
+            MomentModel m;
+            m.circleId = i;
+            m.userId = i % 2 ? 7 : 8;
+            m.belongId = 1;
+            m.circleKey = QStringLiteral("%1_1").arg(i + 100);
             m_store->saveNewMoment(m);
         }
         QCOMPARE(m_store->getMomentList(0).size(), 10);
@@ -343,31 +376,31 @@ private slots:
         QCOMPARE(m_store->getIdMomentList(7).size(), 6);
         auto like = std::make_shared<PraiseJsonModel>();
         like->userId = 1;
-        m_screens.route = QStringLiteral("/momentList?userId=7");
+        const int saved = m_heard.moments;
         m_store->updateMomentItem("101_1", QList{like}, true);
-        QCOMPARE(m_screens.momentUpdates, 1);
-        QCOMPARE(m_screens.userMomentUpdates, 1);
+        QCOMPARE(m_heard.moments, saved + 1);
         auto comment = std::make_shared<CommentJsonModel>();
         comment->content = QStringLiteral("c");
-        m_screens.route = QStringLiteral("/");
         m_store->updateMomentItem("101_1", std::nullopt, std::nullopt, comment);
         auto m = m_store->getIdMomentList(7).last();
         QCOMPARE(m->circleId, 1);
         QVERIFY(m->isPraise);
         QCOMPARE(m->comment.size(), 1);
-        QCOMPARE(m_screens.userMomentUpdates, 1);
+        QCOMPARE(m_heard.moments, saved + 2);
         m_store->deleteIdAllMoment(7);
         QCOMPARE(m_store->getMomentList(0).size(), 6);
         m_store->deleteAllMoment();
+        QCOMPARE(m_heard.momentRemovals, 2);
         QCOMPARE(QFileInfo(m_dir.filePath("momentmodel.vesk")).size(), 0);
     }
 
     void clearAllMessagesKeepsOtherOwners() {
-        m_store->updateChatMsg(chatMsg("1", "g", 1, 2, 2));
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2, 2));
         m_userId = QStringLiteral("2");
-        m_store->updateChatMsg(chatMsg("1", "g", 2, 3, 2));
+        m_store->updateChatMsg(*chatMsg("1", "g", 2, 3, 2));
         m_userId = QStringLiteral("1");
         m_store->clearAllMessages();
+        QCOMPARE(m_heard.resets, 1);
         QVERIFY(m_store->getUserMsgList().isEmpty());
         QVERIFY(m_store->getChatMsgImgList("g").isEmpty());
         m_userId = QStringLiteral("2");
@@ -436,7 +469,7 @@ private slots:
                     if (local.bounded(5) == 0)
                         msg->content = BoxValue::fromMap({{BoxValue("tradeRecord"),
                                                            BoxValue::fromMap({{BoxValue("tradeCode"), BoxValue("T1")}})}});
-                    s->updateChatMsg(msg);
+                    s->updateChatMsg(*msg, MessageMerge{local.bounded(2) == 1, "p", std::nullopt});
                 } else if (op < 52) {
                     s->deleteMessage(g);
                 } else if (op < 55) {
@@ -453,13 +486,13 @@ private slots:
                 } else if (op < 73) {
                     s->clearAllFriend();
                 } else if (op < 78) {
-                    s->saveSystemNotice(notice(local.bounded(20), owner, local.bounded(5)));
+                    s->saveSystemNotice(*notice(local.bounded(20), owner, local.bounded(5)), noticeMerge());
                 } else if (op < 85) {
-                    auto m = std::make_shared<MomentModel>();
-                    m->circleId = local.bounded(40);
-                    m->userId = 7 + local.bounded(2);
-                    m->belongId = owner;
-                    m->circleKey = QStringLiteral("%1_%2").arg(m->circleId).arg(owner);
+                    MomentModel m;
+                    m.circleId = local.bounded(40);
+                    m.userId = 7 + local.bounded(2);
+                    m.belongId = owner;
+                    m.circleKey = QStringLiteral("%1_%2").arg(m.circleId).arg(owner);
                     s->saveNewMoment(m);
                 } else if (op < 88) {
                     s->deleteIdAllMoment(7);

@@ -5,7 +5,7 @@
 #include "QuickItems.h"
 #include "TestBackend.h"
 
-#include "app/GlobalModels.h"
+#include "TestApp.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "i18n/AppLocalizationDelegate.h"
@@ -18,6 +18,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -40,7 +41,9 @@ private:
     test::ManualClock clock;
     std::unique_ptr<S> zh;
     std::unique_ptr<TestBackend> backend;
-    std::unique_ptr<ModelRegistry> registry;
+    QTemporaryDir dir;
+    std::unique_ptr<AppModels> app;
+    ModelRegistry *registry = nullptr;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
@@ -82,12 +85,8 @@ private slots:
         clock.advance(60'000);
         backend = std::make_unique<TestBackend>();
         QVERIFY(backend->start());
-        registry = std::make_unique<ModelRegistry>(nullptr);
-        ModelRegistry::setInstance(registry.get());
-        initGlobalModels(*registry,
-                         std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
-                                                          QStringLiteral("userToken")),
-                         backend->baseUrl());
+        app = test::makeTestApp(backend->baseUrl(), backend->wsUrl(), dir.path());
+        registry = &app->registry();
         registry->get<Navigator>()->push(QStringLiteral("/login"));
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
@@ -104,7 +103,7 @@ private slots:
     void cleanup()
     {
         engine.reset();
-        registry.reset();
+        app.reset();
         backend.reset();
     }
 

@@ -7,7 +7,6 @@
 #include "ChatPanesHarness.h"
 #include "QuickItems.h"
 
-#include "app/GlobalModels.h"
 #include "core/ModelRegistry.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
@@ -70,10 +69,7 @@ class ChatScreensTest : public QObject
 
 private:
     std::unique_ptr<S> zh;
-    // Destroyed before the registry, which then finds the fixture's models gone and does not
-    // delete them a second time.
     std::unique_ptr<ChatFixture> fx;
-    std::unique_ptr<ModelRegistry> registry;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     QStringList opened; // dialogs the chat asked for
@@ -111,7 +107,7 @@ private:
         auto r = fx->row(groupId, name, fx->clock.nowMs() - 30'000, unread, false, muted, groupType);
         r->lastMsgUserName = lastUser;
         r->lastMsgContent = content;
-        fx->store.updateMsg(r);
+        fx->store.updateMsg(*r);
     }
 
     void showWindow()
@@ -167,21 +163,10 @@ private slots:
     {
         opened.clear();
         fx = std::make_unique<ChatFixture>();
-        registry = std::make_unique<ModelRegistry>(nullptr);
-        ModelRegistry::setInstance(registry.get());
-        initGlobalModels(*registry,
-                         std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
-                                                          QStringLiteral("userToken")),
-                         fx->backend.baseUrl());
-        registry->registerPermanent(&fx->msgs);
-        registry->registerPermanent(&fx->chat);
-        auto *layout = registry->get<MainLayoutPageModel>();
-        auto *home = registry->get<HomePageModel>();
-        fx->msgs.hooks().setMenuKey = [layout](const QString &key) { layout->updateMenuKey(key); };
-        fx->msgs.hooks().setChatTitle = [layout](const QString &title) { layout->updateChatTitle(title); };
-        fx->msgs.hooks().updateMessageBadge = [home](int n) { home->updateMessageBadge(n); };
-        fx->chat.hooks().openFriendProfile = [this](const QString &mobile) { opened.append("profile " + mobile); };
-        fx->chat.hooks().openFriendApply = [this](qint64 id) { opened.append("apply " + QString::number(id)); };
+        connect(&fx->chat, &chat::ChatPageModel::friendProfileRequested, this,
+                [this](const QString &mobile) { opened.append("profile " + mobile); });
+        connect(&fx->chat, &chat::ChatPageModel::friendApplyRequested, this,
+                [this](qint64 id) { opened.append("apply " + QString::number(id)); });
         serveGroup();
     }
 
@@ -190,7 +175,6 @@ private slots:
         engine.reset();
         window = nullptr;
         fx.reset();
-        registry.reset();
     }
 
     void conversationRows_data()
@@ -249,7 +233,7 @@ private slots:
         QVERIFY(item("conversationRow_g1"));
 
         OPEN_CHAT({});
-        auto *layout = registry->get<MainLayoutPageModel>();
+        auto *layout = &fx->layout;
         QCOMPARE(layout->chatTitle(), QStringLiteral("Team(3)"));
         QCOMPARE(textOf("chatTitleText"), QStringLiteral("Team(3)"));
         // The open chat's row turns light grey.
@@ -309,7 +293,7 @@ private slots:
         auto m = fx->message("5", "g1", 9, fx->clock.nowMs() - 60'000, contentType);
         m->messageType = messageType;
         m->content = store::boxValueFromJson(body);
-        fx->store.updateChatMsg(m);
+        fx->store.updateChatMsg(*m);
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
         OPEN_CHAT("5_7");
@@ -327,8 +311,8 @@ private slots:
 
     void friendRequestLink()
     {
-        fx->store.updateChatMsg(systemLine("5", 1, QJsonObject{{"text", "对方不是你的好友"}, {"code", "440"}}));
-        fx->store.updateChatMsg(systemLine("6", 1, QJsonObject{{"text", "你们已经是好友了"}}));
+        fx->store.updateChatMsg(*systemLine("5", 1, QJsonObject{{"text", "对方不是你的好友"}, {"code", "440"}}));
+        fx->store.updateChatMsg(*systemLine("6", 1, QJsonObject{{"text", "你们已经是好友了"}}));
         addRow("g1", "bob", 0, "0", false);
         serveGroup(0); // one-to-one with user 12
         SHOW_WINDOW();
@@ -348,8 +332,8 @@ private slots:
         fx->store.updateContactsList(QJsonObject{{"friendId", 9}, {"userName", "bob"}, {"realName", "Bob"},
                                                  {"friendMobile", "13800000002"}, {"friendName", "Bob"}},
                                      "B");
-        fx->store.updateChatMsg(fx->message("1", "g1", 9, fx->clock.nowMs() - 2000));
-        fx->store.updateChatMsg(fx->message("2", "g1", Me, fx->clock.nowMs() - 1000));
+        fx->store.updateChatMsg(*fx->message("1", "g1", 9, fx->clock.nowMs() - 2000));
+        fx->store.updateChatMsg(*fx->message("2", "g1", Me, fx->clock.nowMs() - 1000));
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
         OPEN_CHAT("2_7");
@@ -386,26 +370,26 @@ private slots:
     void imageViewerArrows()
     {
         for (int i = 1; i <= 3; ++i)
-            fx->store.updateChatMsg(fx->message(QString::number(i), "g1", 9, fx->clock.nowMs() - 10'000 + i, 2));
+            fx->store.updateChatMsg(*fx->message(QString::number(i), "g1", 9, fx->clock.nowMs() - 10'000 + i, 2));
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
         OPEN_CHAT("3_7");
-        QCOMPARE(fx->chat.msgImgPaths().size(), 3);
+        QCOMPARE(fx->chat.images()->paths().size(), 3);
         click(item("imageBubble", item("message_2_7")));
         QTRY_VERIFY(item("imageViewerContent"));
         QQuickItem *pages = item("imageViewerPages");
-        QCOMPARE(fx->chat.imgIndex(), 1);
+        QCOMPARE(fx->chat.images()->index(), 1);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
         // A swipe shows another page but leaves imgIndex: the arrows step from where they were.
         pages->setProperty("currentIndex", 0);
-        QCOMPARE(fx->chat.imgIndex(), 1);
+        QCOMPARE(fx->chat.images()->index(), 1);
         click(item("imageViewerNext"));
-        QCOMPARE(fx->chat.imgIndex(), 2);
+        QCOMPARE(fx->chat.images()->index(), 2);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 2);
         click(item("imageViewerNext"));
-        QCOMPARE(fx->chat.imgIndex(), 2);
+        QCOMPARE(fx->chat.images()->index(), 2);
         click(item("imageViewerPrevious"));
-        QCOMPARE(fx->chat.imgIndex(), 1);
+        QCOMPARE(fx->chat.images()->index(), 1);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
         // A click on the picture closes the viewer.
         QVERIFY(item("imageViewerContent"));
@@ -468,48 +452,45 @@ private slots:
     void olderPagesKeepTheScreenStill()
     {
         for (int i = 1; i <= 45; ++i)
-            fx->store.updateChatMsg(fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
+            fx->store.updateChatMsg(*fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
         OPEN_CHAT("145_7");
         auto *messages = fx->chat.messages();
-        QCOMPARE(messages->rowCount(), 20);
         QQuickItem *view = list();
         QVERIFY(view);
         QCOMPARE(view->property("atYEnd").toBool(), true); // starts at the bottom
 
+        // The view asks for the next older page as its oldest rows come near (fetchMore); what
+        // is on screen does not move while they are added above.
+        QQuickItem *marker = item("message_140_7");
+        QVERIFY(marker);
+        const qreal before = marker->mapToScene({}).y();
+        QTRY_VERIFY(messages->rowCount() >= 40);
+        QTest::qWait(50);
+        QCOMPARE(marker->mapToScene({}).y(), before);
+        QCOMPARE(view->property("atYEnd").toBool(), true);
+
+        // Scrolled up to the top: the last 5 come, then nothing; the marker moves only by what
+        // was scrolled.
         auto originY = [&] { return view->property("originY").toReal(); };
         auto contentY = [&] { return view->property("contentY").toReal(); };
-        // Just short of the trigger: nothing loads. Remember where a message on screen is (not
-        // the oldest: its time separator goes when older messages come).
-        view->setProperty("contentY", originY() + 25);
-        QTRY_VERIFY(item("message_127_7"));
+        QQuickItem *upper = item("message_125_7");
+        if (!upper) {
+            view->setProperty("contentY", contentY() - 800);
+            QTRY_VERIFY(item("message_125_7"));
+            upper = item("message_125_7");
+        }
         QTest::qWait(50);
-        QCOMPARE(messages->rowCount(), 20);
-        QQuickItem *marker = item("message_127_7");
-        const qreal before = marker->mapToScene({}).y();
+        const qreal upperBefore = upper->mapToScene({}).y();
         const qreal scrolledFrom = contentY();
-        // Within 20 of the top: the next page comes, and the marker moves only by what was
-        // scrolled.
-        view->setProperty("contentY", originY() + 15);
-        QTRY_COMPARE(messages->rowCount(), 40);
+        view->setProperty("contentY", originY());
+        QTRY_COMPARE(messages->rowCount(), 45);
         QTest::qWait(50);
-        QCOMPARE(fx->chat.currentPage(), 1);
-        QCOMPARE(marker->mapToScene({}).y(), before + scrolledFrom - contentY());
-
-        // Dragged up to the top (which moves up as the estimated heights are replaced by laid
-        // out ones): the last 5 come, then nothing.
-        auto dragToTop = [&] {
-            for (int i = 0; i < 5; ++i) {
-                view->setProperty("contentY", originY());
-                QTest::qWait(10);
-            }
-        };
-        dragToTop();
-        QCOMPARE(messages->rowCount(), 45);
-        dragToTop();
-        QCOMPARE(messages->rowCount(), 45);
+        QCOMPARE(upper->mapToScene({}).y(), upperBefore + scrolledFrom - contentY());
         QCOMPARE(fx->chat.currentPage(), 2);
+        QVERIFY(!messages->canFetchMore({}));
+        view->setProperty("contentY", originY());
         QTRY_VERIFY(item("message_101_7"));
     }
 
@@ -518,7 +499,7 @@ private slots:
         // 25 one-line system messages: the first 20 do not fill the view, and a list that cannot
         // be scrolled would never reach its top; the older 5 come at once.
         for (int i = 1; i <= 25; ++i)
-            fx->store.updateChatMsg(systemLine(QString::number(100 + i), 1, QJsonObject{{"text", "line"}}));
+            fx->store.updateChatMsg(*systemLine(QString::number(100 + i), 1, QJsonObject{{"text", "line"}}));
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
         OPEN_CHAT("125_7");
@@ -534,7 +515,7 @@ private slots:
         SHOW_WINDOW();
         OPEN_CHAT({});
         QVERIFY(fx->openSocket());
-        QTRY_VERIFY(!fx->chat.memberList().isEmpty()); // a group member may send
+        QTRY_VERIFY(!fx->chat.memberList()->members().isEmpty()); // a group member may send
         QQuickItem *input = item("messageInput");
         const qreal twoLines = item("messageInputScroll")->height();
         input->forceActiveFocus();

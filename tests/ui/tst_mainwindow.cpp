@@ -7,7 +7,8 @@
 #include "RecordingWindowHost.h"
 #include "TestBackend.h"
 
-#include "app/GlobalModels.h"
+#include "Await.h"
+#include "TestApp.h"
 #include "calls/CallingModel.h"
 #include "net/ApiService.h"
 #include "chat/ChatPageModel.h"
@@ -47,13 +48,14 @@ class MainWindowTest : public QObject
     std::unique_ptr<S> zh;
     std::unique_ptr<test::TestBackend> backend;
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ModelRegistry> registry;
+    std::unique_ptr<AppModels> app;
+    ModelRegistry *registry = nullptr;
     std::unique_ptr<QQmlApplicationEngine> engine;
     test::RecordingWindowHost host;
     QQuickWindow *window = nullptr;
     MainLayoutPageModel *layout = nullptr;
     HomePageModel *home = nullptr;
-    test::RecordingCallingKit *kit = nullptr; // owned by the registry's calling model
+    test::RecordingCallingKit *kit = nullptr; // owned by the calling model
 
     QQuickItem *item(const QString &name) { return test::findVisibleItem(window, name); }
 
@@ -78,18 +80,10 @@ private slots:
         backend = std::make_unique<test::TestBackend>();
         QVERIFY(backend->start());
         dir = std::make_unique<QTemporaryDir>();
-        registry = std::make_unique<ModelRegistry>(nullptr);
-        ModelRegistry::setInstance(registry.get());
-        initGlobalModels(*registry,
-                         std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
-                                                          QStringLiteral("userToken")),
-                         backend->baseUrl());
-        auto *cache = registry->registerPermanent(new store::LocalStoreManager([] { return QStringLiteral("7"); }));
-        cache->init(dir->path());
         kit = new test::RecordingCallingKit;
-        registry->registerPermanent(new CallingModel(kit, cache, [] { return std::optional<UserInfoJson>(); }))
-            ->setObjectName("calling");
-        initChatModels(*registry, cache, backend->wsUrl());
+        app = test::makeTestApp(backend->baseUrl(), backend->wsUrl(), dir->path(), kit);
+        registry = &app->registry();
+        test::await(app->storage()->setItem(StorageService::UserIdKey, QStringLiteral("7")));
         host = {};
         registry->get<WindowUtils>()->setHost(&host);
         layout = registry->get<MainLayoutPageModel>();
@@ -110,8 +104,7 @@ private slots:
     void cleanup()
     {
         engine.reset();
-        registry.reset();
-        delete kit;
+        app.reset();
         dir.reset();
         backend.reset();
     }

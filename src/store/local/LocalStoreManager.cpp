@@ -3,6 +3,7 @@
 #include "CacheIndex.h"
 #include "CacheScan.h"
 
+#include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 
 #include <QStandardPaths>
@@ -77,101 +78,116 @@ qint64 LocalStoreManager::getCurrentUserId() const {
 }
 
 template <class T>
-QList<std::shared_ptr<T>> LocalStoreManager::load(const Box *box, const std::vector<BoxKey> &keys) const {
-    QList<std::shared_ptr<T>> out;
+QList<Shared<T>> LocalStoreManager::load(const Box *box, const std::vector<BoxKey> &keys) const {
+    QList<Shared<T>> out;
     out.reserve(qsizetype(keys.size()));
     for (const BoxKey &key : keys)
-        if (auto record = std::dynamic_pointer_cast<T>(box->get(key).toRecord()))
+        if (auto record = std::dynamic_pointer_cast<const T>(box->get(key).toRecord()))
             out.append(record);
     return out;
 }
 
 template <class T>
-std::shared_ptr<T> LocalStoreManager::loadOne(const Box *box, const std::optional<BoxKey> &key) const {
-    return key ? std::dynamic_pointer_cast<T>(box->get(*key).toRecord()) : nullptr;
+Shared<T> LocalStoreManager::loadOne(const Box *box, const std::optional<BoxKey> &key) const {
+    return key ? std::dynamic_pointer_cast<const T>(box->get(*key).toRecord()) : nullptr;
 }
 
-QString LocalStoreManager::menuKey() const { return m_hooks.menuKey ? m_hooks.menuKey() : QString(); }
+namespace {
 
-void LocalStoreManager::call(const std::function<void()> &hook) const {
-    if (hook)
-        hook();
+// A changed record is stored as a new object, so that every copy handed out stays as it was.
+template <class T>
+std::shared_ptr<T> editable(const Shared<T> &record) {
+    return std::make_shared<T>(*record);
+}
+
+template <class T>
+std::shared_ptr<T> stored(const T &record) {
+    return std::make_shared<T>(record);
+}
+
+} // namespace
+
+void LocalStoreManager::putMsgRow(const std::shared_ptr<MsgListModel> &row) {
+    m_boxes.msgList->put(row->msgListKey, BoxValue(row));
 }
 
 // ---- conversations ---------------------------------------------------------------------
 
-QList<std::shared_ptr<MsgListModel>> LocalStoreManager::getUserMsgList() const {
+QList<Shared<MsgListModel>> LocalStoreManager::getUserMsgList() const {
     return load<MsgListModel>(m_boxes.msgList, m_lookup->conversations(getCurrentUserId()));
 }
 
-std::shared_ptr<MsgListModel> LocalStoreManager::getMessage(const QString &groupId) const {
+Shared<MsgListModel> LocalStoreManager::getMessage(const QString &groupId) const {
     return loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(getCurrentUserId(), groupId));
 }
 
-void LocalStoreManager::updateMsg(const std::shared_ptr<MsgListModel> &msg) {
+void LocalStoreManager::updateMsg(const MsgListModel &msg) {
     const qint64 owner = getCurrentUserId();
-    auto row = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg->groupId));
-    if (!row) {
-        if (msg->ownerId == owner)
-            m_boxes.msgList->put(msg->msgListKey, BoxValue(msg));
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg.groupId));
+    if (!current) {
+        if (msg.ownerId != owner)
+            return;
+        putMsgRow(stored(msg));
+        emit conversationChanged(msg.groupId);
         return;
     }
-    if (row == msg) {
-        row->save();
-        return;
-    }
-    row->lastMsgContent = msg->lastMsgContent;
-    row->lastMsgTime = msg->lastMsgTime;
-    row->unReadNum = msg->unReadNum;
-    row->lastMsgUserName = msg->lastMsgUserName;
-    row->groupName = msg->groupName;
-    row->groupType = msg->groupType;
-    row->memberCounts = msg->memberCounts;
-    row->groupAvatar = msg->groupAvatar;
-    row->createUser = msg->createUser;
-    row->chatGroupStatus = msg->chatGroupStatus;
-    row->save();
+    auto row = editable(current);
+    row->lastMsgContent = msg.lastMsgContent;
+    row->lastMsgTime = msg.lastMsgTime;
+    row->unReadNum = msg.unReadNum;
+    row->lastMsgUserName = msg.lastMsgUserName;
+    row->groupName = msg.groupName;
+    row->groupType = msg.groupType;
+    row->memberCounts = msg.memberCounts;
+    row->groupAvatar = msg.groupAvatar;
+    row->createUser = msg.createUser;
+    row->chatGroupStatus = msg.chatGroupStatus;
+    putMsgRow(row);
+    emit conversationChanged(msg.groupId);
 }
 
 void LocalStoreManager::updateUnReadNum(const QString &groupId) {
-    auto row = getMessage(groupId);
-    if (!row)
+    const auto current = getMessage(groupId);
+    if (!current)
         return;
+    auto row = editable(current);
     row->unReadNum = QStringLiteral("0");
-    row->save();
-    call(m_hooks.refreshUnreadBadge);
-    call(m_hooks.redrawConversationList);
+    putMsgRow(row);
+    emit conversationChanged(groupId);
 }
 
 void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool> isMuted, std::optional<bool> isPinned) {
-    auto row = getMessage(groupId);
-    if (!row)
+    const auto current = getMessage(groupId);
+    if (!current)
         return;
+    auto row = editable(current);
     if (isPinned)
         row->isPinned = *isPinned;
     if (isMuted)
         row->isMuted = *isMuted;
-    row->save();
-    call(m_hooks.redrawConversationList);
+    putMsgRow(row);
+    emit conversationChanged(groupId);
 }
 
 void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId) {
     const qint64 owner = getCurrentUserId();
-    auto contact = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
-    if (!contact)
+    const auto known = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    if (!known)
         return;
+    auto contact = editable(known);
     contact->chatGroupId = groupId;
-    contact->save();
-    auto row = std::make_shared<MsgListModel>();
-    row->groupId = groupId;
-    row->groupName = contact->friendName;
-    row->groupType = 0;
-    row->memberCounts = 2;
-    row->lastMsgTime = 0;
-    row->unReadNum = QStringLiteral("0");
-    row->ownerId = owner;
-    row->createUser = 0;
-    row->msgListKey = ownerKey(groupId, owner);
+    m_boxes.contacts->put(known->key(), BoxValue(contact));
+    emit contactsChanged();
+    MsgListModel row;
+    row.groupId = groupId;
+    row.groupName = contact->friendName;
+    row.groupType = SingleChat;
+    row.memberCounts = 2;
+    row.lastMsgTime = 0;
+    row.unReadNum = QStringLiteral("0");
+    row.ownerId = owner;
+    row.createUser = 0;
+    row.msgListKey = ownerKey(groupId, owner);
     updateMsg(row);
 }
 
@@ -180,13 +196,15 @@ void LocalStoreManager::deleteMessage(const QString &groupId) {
     if (!m_boxes.msgList->contains(key))
         return;
     m_boxes.msgList->remove(key);
+    emit conversationRemoved(groupId);
     deleteMessagesByGroupId(groupId);
     deleteMsgImgGroupId(groupId);
 }
 
 void LocalStoreManager::deleteMessagesByGroupId(const QString &groupId) {
-    for (const BoxKey &key : m_lookup->messages(getCurrentUserId(), groupId))
-        m_boxes.chatMsg->remove(key);
+    const auto keys = m_lookup->messages(getCurrentUserId(), groupId);
+    m_boxes.chatMsg->removeMany(QList<BoxKey>(keys.begin(), keys.end()));
+    emit messagesRemoved(groupId);
 }
 
 void LocalStoreManager::clearAllMessages() {
@@ -197,13 +215,16 @@ void LocalStoreManager::clearAllMessages() {
         m_boxes.chatMsg->remove(key);
     for (const BoxKey &key : m_lookup->imagesOfOwner(owner))
         m_boxes.msgImg->remove(key);
-    call(m_hooks.redrawConversationList);
+    emit conversationsReset();
+    emit messagesRemoved(QString());
+    emit chatImagesChanged(QString());
 }
 
 // ---- messages ------------------------------------------------------------------------------
 
-void LocalStoreManager::updateChatMsg(const std::shared_ptr<ChatMsgModel> &msg) {
+void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const MessageMerge &merge) {
     const qint64 owner = getCurrentUserId();
+    auto msg = stored(incoming);
 
     // 1. The sender's name as the owner knows the contact.
     if (auto contact = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, msg->sendMsgUserId))) {
@@ -216,99 +237,106 @@ void LocalStoreManager::updateChatMsg(const std::shared_ptr<ChatMsgModel> &msg) 
     }
 
     // 2. A message already stored only gets its body replaced (a red envelope's new state).
-    if (auto stored = std::dynamic_pointer_cast<ChatMsgModel>(m_boxes.chatMsg->get(msg->msgKey).toRecord())) {
-        stored->content = msg->content;
-        stored->save();
-    } else {
-        // 3. Store it.
-        m_boxes.chatMsg->put(msg->msgKey, BoxValue(msg));
-
-        // 4. Images go to the chat's image list.
-        if (msg->contentType == 2) {
-            auto img = std::make_shared<MsgImgModel>();
-            img->groupId = msg->groupId;
-            img->msgKey = msg->msgKey;
-            img->ownerId = owner;
-            img->fullPath = msg->content.member(u"fullPath").toString();
-            img->timestamp = msg->timestamp;
-            m_boxes.msgImg->put(img->msgKey, BoxValue(img));
-            if (m_hooks.openChatGroupId && m_hooks.openChatGroupId() == std::optional(msg->groupId))
-                call(m_hooks.reloadOpenChatImages);
-        }
-
-        // 5. The conversation row: found and written with nothing in between.
-        const bool fromMe = msg->sendMsgUserId == owner;
-        const std::optional<QString> open = m_hooks.openChatGroupId ? m_hooks.openChatGroupId() : std::nullopt;
-        const bool read = menuKey() == QLatin1String("msg") && (open == std::optional(msg->groupId) || fromMe);
-        const QString preview = msg->contentType == 2 ? QStringLiteral("[图片]") : msg->content.member(u"text").toString();
-        const QString sender = fromMe ? QStringLiteral("我") : msg->userName;
-        const QString title = (msg->groupType != 0 || fromMe) ? msg->groupName : msg->userName;
-
-        auto row = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg->groupId));
-        if (!row) {
-            row = std::make_shared<MsgListModel>();
-            row->groupId = msg->groupId;
-            row->lastMsgContent = preview;
-            row->lastMsgUserName = sender;
-            row->groupName = title;
-            row->groupType = msg->groupType;
-            row->memberCounts = msg->memberCounts;
-            row->groupAvatar = (msg->groupType != 0 || fromMe) ? msg->groupAvatar : msg->userAvatar;
-            row->lastMsgTime = msg->timestamp;
-            row->unReadNum = read ? QStringLiteral("0") : QStringLiteral("1");
-            row->ownerId = owner;
-            row->createUser = 0;
-            row->msgListKey = ownerKey(msg->groupId, owner);
-            m_boxes.msgList->put(row->msgListKey, BoxValue(row));
-        } else {
-            row->lastMsgContent = preview;
-            row->lastMsgTime = msg->timestamp;
-            row->lastMsgUserName = sender;
-            row->groupName = title;
-            if (!read)
-                row->unReadNum = QString::number(row->unReadNum.toLongLong() + 1);
-            row->save();
-        }
-
-        // 6. Calls leave a call record.
-        if (msg->contentType == 3 || msg->contentType == 4) {
-            auto record = std::make_shared<CallRecordModel>();
-            record->msgId = msg->msgId;
-            record->callType = msg->contentType;
-            record->callStatus = 4;
-            record->duration = BoxValue(0);
-            record->timestamp = msg->timestamp;
-            record->ownerId = owner;
-            record->groupId = msg->groupId;
-            record->isOutgoing = fromMe;
-            record->peerName = fromMe ? msg->groupName : msg->userName;
-            record->peerAvatar = fromMe ? msg->groupAvatar : msg->userAvatar;
-            record->recordKey = ownerKey(msg->msgId, owner);
-            m_boxes.callRecord->put(record->recordKey, BoxValue(record));
-        }
+    if (auto known = std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msg->msgKey).toRecord())) {
+        auto changed = editable(known);
+        changed->content = msg->content;
+        m_boxes.chatMsg->put(changed->msgKey, BoxValue(changed));
+        emit messageUpdated(changed);
+        return;
     }
 
-    // 7. The list and the badge follow.
-    call(m_hooks.refreshUnreadBadge);
-    call(m_hooks.reloadConversationList);
+    // 3. Store it.
+    m_boxes.chatMsg->put(msg->msgKey, BoxValue(msg));
+
+    // 4. Images go to the chat's image list.
+    const bool image = msg->contentType == ImageContent;
+    if (image) {
+        auto img = std::make_shared<MsgImgModel>();
+        img->groupId = msg->groupId;
+        img->msgKey = msg->msgKey;
+        img->ownerId = owner;
+        img->fullPath = msg->content.member(u"fullPath").toString();
+        img->timestamp = msg->timestamp;
+        m_boxes.msgImg->put(img->msgKey, BoxValue(img));
+    }
+
+    // 5. The conversation row: found and written with nothing in between.
+    const bool fromMe = msg->sendMsgUserId == owner;
+    const QString title = (msg->groupType != SingleChat || fromMe) ? msg->groupName : msg->userName;
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg->groupId));
+    std::shared_ptr<MsgListModel> row;
+    if (!current) {
+        row = std::make_shared<MsgListModel>();
+        row->groupId = msg->groupId;
+        row->groupType = msg->groupType;
+        row->memberCounts = msg->memberCounts;
+        row->groupAvatar = (msg->groupType != SingleChat || fromMe) ? msg->groupAvatar : msg->userAvatar;
+        row->unReadNum = merge.read ? QStringLiteral("0") : QStringLiteral("1");
+        row->ownerId = owner;
+        row->createUser = 0;
+        row->msgListKey = ownerKey(msg->groupId, owner);
+    } else {
+        row = editable(current);
+        if (!merge.read)
+            row->unReadNum = QString::number(row->unReadNum.toLongLong() + 1);
+    }
+    row->lastMsgContent = merge.preview;
+    row->lastMsgUserName = merge.senderLabel.value_or(msg->userName);
+    row->groupName = title;
+    row->lastMsgTime = msg->timestamp;
+    putMsgRow(row);
+
+    // 6. Calls leave a call record.
+    const bool call = isCallContent(msg->contentType);
+    if (call) {
+        auto record = std::make_shared<CallRecordModel>();
+        record->msgId = msg->msgId;
+        record->callType = msg->contentType;
+        record->callStatus = 4;
+        record->duration = BoxValue(0);
+        record->timestamp = msg->timestamp;
+        record->ownerId = owner;
+        record->groupId = msg->groupId;
+        record->isOutgoing = fromMe;
+        record->peerName = fromMe ? msg->groupName : msg->userName;
+        record->peerAvatar = fromMe ? msg->groupAvatar : msg->userAvatar;
+        record->recordKey = ownerKey(msg->msgId, owner);
+        m_boxes.callRecord->put(record->recordKey, BoxValue(record));
+    }
+
+    // 7. Tell the world, now that everything is written.
+    emit messageAdded(msg);
+    if (image)
+        emit chatImagesChanged(msg->groupId);
+    if (call)
+        emit callRecordsChanged();
+    emit conversationChanged(msg->groupId);
 }
 
-QList<std::shared_ptr<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
+QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
     return load<ChatMsgModel>(m_boxes.chatMsg,
                               m_lookup->messagePage(getCurrentUserId(), groupId, page * kChatPageSize, kChatPageSize));
 }
 
-std::shared_ptr<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
+Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
     return loadOne<ChatMsgModel>(m_boxes.chatMsg, m_lookup->sentTrade(getCurrentUserId(), tradeCode));
 }
 
-// ---- chat images ---------------------------------------------------------------------------
-
-void LocalStoreManager::saveNewMsgImg(const std::shared_ptr<MsgImgModel> &img) {
-    m_boxes.msgImg->put(img->msgKey, BoxValue(img));
+Shared<ChatMsgModel> LocalStoreManager::getChatMsg(const QString &msgKey) const {
+    auto msg = std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msgKey).toRecord());
+    return msg && msg->userId == getCurrentUserId() ? msg : nullptr;
 }
 
-QList<std::shared_ptr<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &groupId) const {
+bool LocalStoreManager::hasChatMsg(const QString &msgKey) const { return m_boxes.chatMsg->contains(msgKey); }
+
+// ---- chat images ---------------------------------------------------------------------------
+
+void LocalStoreManager::saveNewMsgImg(const MsgImgModel &img) {
+    m_boxes.msgImg->put(img.msgKey, BoxValue(stored(img)));
+    emit chatImagesChanged(img.groupId);
+}
+
+QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &groupId) const {
     auto images = load<MsgImgModel>(m_boxes.msgImg, m_lookup->images(getCurrentUserId(), groupId));
     std::stable_sort(images.begin(), images.end(), [](const auto &a, const auto &b) { return a->timestamp < b->timestamp; });
     return images;
@@ -317,26 +345,28 @@ QList<std::shared_ptr<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const Q
 void LocalStoreManager::deleteMsgImgGroupId(const QString &groupId) {
     for (const BoxKey &key : m_lookup->images(getCurrentUserId(), groupId))
         m_boxes.msgImg->remove(key);
+    emit chatImagesChanged(groupId);
 }
 
 // ---- contacts ------------------------------------------------------------------------------
 
-QList<std::shared_ptr<ContactsModel>> LocalStoreManager::getContactsList() const {
+QList<Shared<ContactsModel>> LocalStoreManager::getContactsList() const {
     return load<ContactsModel>(m_boxes.contacts, m_lookup->contacts(getCurrentUserId()));
 }
 
-std::shared_ptr<ContactsModel> LocalStoreManager::getContactsInfo(const QString &mobile) const {
+Shared<ContactsModel> LocalStoreManager::getContactsInfo(const QString &mobile) const {
     return loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByMobile(getCurrentUserId(), mobile));
 }
 
-std::shared_ptr<ContactsModel> LocalStoreManager::getContactsInfoId(qint64 friendId) const {
+Shared<ContactsModel> LocalStoreManager::getContactsInfoId(qint64 friendId) const {
     return loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(getCurrentUserId(), friendId));
 }
 
 void LocalStoreManager::updateContactsList(const QJsonObject &item, const QString &firstLetter) {
     const qint64 owner = getCurrentUserId();
     const qint64 friendId = intOf(item, "friendId");
-    if (auto contact = getContactsInfoId(friendId)) {
+    if (const auto known = getContactsInfoId(friendId)) {
+        auto contact = editable(known);
         contact->friendName = textOf(item, "friendName");
         contact->userName = textOf(item, "userName");
         contact->updateTime = textOf(item, "updateTime");
@@ -344,7 +374,8 @@ void LocalStoreManager::updateContactsList(const QJsonObject &item, const QStrin
         contact->avatar = textOf(item, "headImg");
         contact->firstLetter = firstLetter;
         contact->isFriend = true;
-        contact->save();
+        m_boxes.contacts->put(known->key(), BoxValue(contact));
+        emit contactsChanged();
         return;
     }
     auto contact = std::make_shared<ContactsModel>();
@@ -363,15 +394,18 @@ void LocalStoreManager::updateContactsList(const QJsonObject &item, const QStrin
     contact->banDel = intOf(item, "banDel");
     contact->systemUser = intOf(item, "systemUser");
     m_boxes.contacts->put(BoxKey(quint32(contact->id)), BoxValue(contact));
+    emit contactsChanged();
 }
 
 void LocalStoreManager::updateContactsInfo(const QJsonObject &user) {
     const qint64 owner = getCurrentUserId();
     const qint64 id = intOf(user, "id");
-    if (auto contact = getContactsInfoId(id)) {
+    if (const auto known = getContactsInfoId(id)) {
+        auto contact = editable(known);
         contact->userName = textOf(user, "userName");
         contact->avatar = textOf(user, "avatar");
-        contact->save();
+        m_boxes.contacts->put(known->key(), BoxValue(contact));
+        emit contactsChanged();
         return;
     }
     auto contact = std::make_shared<ContactsModel>();
@@ -387,30 +421,37 @@ void LocalStoreManager::updateContactsInfo(const QJsonObject &user) {
     contact->id = id;
     contact->ownerId = owner;
     m_boxes.contacts->put(BoxKey(quint32(id)), BoxValue(contact));
+    emit contactsChanged();
 }
 
 void LocalStoreManager::deleteFriend(qint64 friendId) {
-    if (auto key = m_lookup->contactByFriendId(getCurrentUserId(), friendId))
+    if (auto key = m_lookup->contactByFriendId(getCurrentUserId(), friendId)) {
         m_boxes.contacts->remove(*key);
+        emit contactsChanged();
+    }
 }
 
 void LocalStoreManager::clearAllFriend() {
     for (const BoxKey &key : m_lookup->contacts(getCurrentUserId()))
         m_boxes.contacts->remove(key);
+    emit contactsChanged();
 }
 
 // ---- moments -------------------------------------------------------------------------------
 
-void LocalStoreManager::saveNewMoment(const std::shared_ptr<MomentModel> &moment) {
-    m_boxes.moment->put(moment->circleKey, BoxValue(moment));
+void LocalStoreManager::saveNewMoment(const MomentModel &moment) {
+    auto copy = stored(moment);
+    m_boxes.moment->put(copy->circleKey, BoxValue(copy));
+    emit momentChanged(copy);
 }
 
 void LocalStoreManager::updateMomentItem(const QString &circleKey,
                                          std::optional<QList<std::shared_ptr<PraiseJsonModel>>> praise,
                                          std::optional<bool> isPraise, const std::shared_ptr<CommentJsonModel> &comment) {
-    auto moment = std::dynamic_pointer_cast<MomentModel>(m_boxes.moment->get(circleKey).toRecord());
-    if (!moment)
+    const auto known = std::dynamic_pointer_cast<const MomentModel>(m_boxes.moment->get(circleKey).toRecord());
+    if (!known)
         return;
+    auto moment = editable(known);
     if (praise)
         moment->praise = *praise;
     if (isPraise)
@@ -420,86 +461,90 @@ void LocalStoreManager::updateMomentItem(const QString &circleKey,
         comments.append(comment);
         moment->comment = comments;
     }
-    moment->save();
-    const QString route = m_hooks.currentRoute ? m_hooks.currentRoute().section(QLatin1Char('?'), 0, 0) : QString();
-    if (route == QLatin1String("/momentList") && m_hooks.userMomentChanged)
-        m_hooks.userMomentChanged(moment);
-    if (m_hooks.momentChanged)
-        m_hooks.momentChanged(moment);
+    m_boxes.moment->put(circleKey, BoxValue(moment));
+    emit momentChanged(moment);
 }
 
-QList<std::shared_ptr<MomentModel>> LocalStoreManager::getMomentList(int page) const {
+QList<Shared<MomentModel>> LocalStoreManager::getMomentList(int page) const {
     return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), std::nullopt,
                                                                   page * kMomentPageSize, kMomentPageSize));
 }
 
-QList<std::shared_ptr<MomentModel>> LocalStoreManager::getIdMomentList(qint64 userId, int page) const {
+QList<Shared<MomentModel>> LocalStoreManager::getIdMomentList(qint64 userId, int page) const {
     return load<MomentModel>(m_boxes.moment,
                              m_lookup->momentPage(getCurrentUserId(), userId, page * kMomentPageSize, kMomentPageSize));
 }
 
-void LocalStoreManager::deleteMoment(const QString &circleKey) { m_boxes.moment->remove(circleKey); }
+void LocalStoreManager::deleteMoment(const QString &circleKey) {
+    m_boxes.moment->remove(circleKey);
+    emit momentsRemoved();
+}
 
-void LocalStoreManager::deleteAllMoment() { m_boxes.moment->clear(); }
+void LocalStoreManager::deleteAllMoment() {
+    m_boxes.moment->clear();
+    emit momentsRemoved();
+}
 
 void LocalStoreManager::deleteIdAllMoment(qint64 userId) {
     for (const BoxKey &key : m_lookup->moments(getCurrentUserId(), userId))
         m_boxes.moment->remove(key);
+    emit momentsRemoved();
 }
 
 // ---- call records --------------------------------------------------------------------------
 
-void LocalStoreManager::addCallRecord(const std::shared_ptr<CallRecordModel> &record) {
-    m_boxes.callRecord->put(record->recordKey, BoxValue(record));
+void LocalStoreManager::addCallRecord(const CallRecordModel &record) {
+    m_boxes.callRecord->put(record.recordKey, BoxValue(stored(record)));
+    emit callRecordsChanged();
 }
 
-QList<std::shared_ptr<CallRecordModel>> LocalStoreManager::getCallRecordList() const {
+QList<Shared<CallRecordModel>> LocalStoreManager::getCallRecordList() const {
     return load<CallRecordModel>(m_boxes.callRecord, m_lookup->callRecords(getCurrentUserId()));
 }
 
 void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> duration) {
-    auto record = loadOne<CallRecordModel>(m_boxes.callRecord, m_lookup->lastCallRecord(getCurrentUserId()));
-    if (!record)
+    const auto newest = loadOne<CallRecordModel>(m_boxes.callRecord, m_lookup->lastCallRecord(getCurrentUserId()));
+    if (!newest)
         return;
+    auto record = editable(newest);
     record->callStatus = status;
     if (duration)
         record->duration = *duration;
     m_boxes.callRecord->put(record->recordKey, BoxValue(record));
+    emit callRecordsChanged();
 }
 
 void LocalStoreManager::clearAllCallRecord() {
     for (const BoxKey &key : m_lookup->callRecords(getCurrentUserId()))
         m_boxes.callRecord->remove(key);
+    emit callRecordsChanged();
 }
 
 // ---- system notices ------------------------------------------------------------------------
 
-void LocalStoreManager::saveSystemNotice(const std::shared_ptr<SystemNoticeModel> &notice) {
+void LocalStoreManager::saveSystemNotice(const SystemNoticeModel &notice, const NoticeMerge &merge) {
     const qint64 owner = getCurrentUserId();
-    m_boxes.systemNotice->put(notice->noticeKey, BoxValue(notice));
+    auto copy = stored(notice);
+    m_boxes.systemNotice->put(copy->noticeKey, BoxValue(copy));
 
-    auto row = std::make_shared<MsgListModel>();
-    row->groupId = QStringLiteral("SystemNotice");
-    row->lastMsgContent = notice->noticeTitle;
-    row->groupName = m_hooks.noticeConversationTitle ? m_hooks.noticeConversationTitle() : QStringLiteral("公告通知");
-    row->groupType = 3;
-    row->memberCounts = 0;
-    row->lastMsgTime = notice->createTime;
-    row->unReadNum = QStringLiteral("0");
-    row->ownerId = owner;
-    row->createUser = 0;
-    row->msgListKey = QStringLiteral("SystemNotice_") + QString::number(owner);
-    const bool showingNotices = menuKey() == QLatin1String("notice");
-    if (auto existing = getMessage(row->groupId); existing && !showingNotices)
-        row->unReadNum = QString::number(existing->unReadNum.toLongLong() + 1);
+    MsgListModel row;
+    row.groupId = NoticeGroupId;
+    row.lastMsgContent = notice.noticeTitle;
+    row.groupName = merge.conversationTitle;
+    row.groupType = NoticeChat;
+    row.memberCounts = 0;
+    row.lastMsgTime = notice.createTime;
+    row.unReadNum = QStringLiteral("0");
+    row.ownerId = owner;
+    row.createUser = 0;
+    row.msgListKey = ownerKey(NoticeGroupId, owner);
+    if (auto existing = getMessage(row.groupId); existing && !merge.read)
+        row.unReadNum = QString::number(existing->unReadNum.toLongLong() + 1);
     updateMsg(row);
-    call(m_hooks.reloadConversationList);
-
-    if (showingNotices && m_hooks.noticesChanged)
-        m_hooks.noticesChanged(getSystemNotice(0));
+    emit noticeSaved(copy);
 }
 
-QList<std::shared_ptr<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) const {
+QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) const {
     auto notices = load<SystemNoticeModel>(m_boxes.systemNotice, m_lookup->notices(getCurrentUserId()));
     std::stable_sort(notices.begin(), notices.end(),
                      [](const auto &a, const auto &b) { return a->updateTime < b->updateTime; });

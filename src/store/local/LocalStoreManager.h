@@ -7,11 +7,16 @@
 // Operations are synchronous: the box store applies a write to memory at once and appends it
 // in one system call, so a find-and-write (the merge of a message into its conversation row)
 // can never interleave with another one. Failures of the box store are thrown as BoxError.
+//
+// The cache never asks what is on screen: what depends on it comes with the call (a merge
+// context). Every change is announced by a signal once the operation is complete, so a
+// listener that reads the cache sees the operation's whole result.
 
 #include "CacheLookup.h"
-#include "LocalStoreHooks.h"
+#include "MergeContext.h"
 
 #include "store/BoxStore.h"
+#include "store/records/Records.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -19,6 +24,12 @@
 #include <memory>
 
 namespace quorix::store {
+
+// Records as the cache hands them out: shared and read-only. A caller that wants a record
+// changed asks the cache, which stores a changed copy and announces it; a record once handed
+// out never changes under its holder.
+template <class T>
+using Shared = std::shared_ptr<const T>;
 
 class LocalStoreManager : public QObject {
     Q_OBJECT
@@ -35,14 +46,15 @@ public:
     static QString defaultDirectory();
 
     qint64 getCurrentUserId() const;
-    LocalStoreHooks &hooks() { return m_hooks; }
     BoxStore &boxStore() { return m_store; }
     const CacheBoxes &boxes() const { return m_boxes; }
 
     // Conversations
-    QList<std::shared_ptr<MsgListModel>> getUserMsgList() const;
-    std::shared_ptr<MsgListModel> getMessage(const QString &groupId) const;
-    void updateMsg(const std::shared_ptr<MsgListModel> &msg);
+    QList<Shared<MsgListModel>> getUserMsgList() const;
+    Shared<MsgListModel> getMessage(const QString &groupId) const;
+    // Stores msg as the owner's row of its group: a new row as it is, an existing row takes
+    // msg's preview, time, unread count and group fields and keeps its own settings.
+    void updateMsg(const MsgListModel &msg);
     void updateUnReadNum(const QString &groupId);
     void changeMsgSet(const QString &groupId, std::optional<bool> isMuted = std::nullopt,
                       std::optional<bool> isPinned = std::nullopt);
@@ -51,60 +63,81 @@ public:
     void deleteMessagesByGroupId(const QString &groupId);
     void clearAllMessages();
 
-    // Messages
-    void updateChatMsg(const std::shared_ptr<ChatMsgModel> &msg);
-    QList<std::shared_ptr<ChatMsgModel>> getChatMsgList(const QString &groupId, int page) const;
-    std::shared_ptr<ChatMsgModel> getChatMsgItem(const QString &tradeCode) const;
+    // Messages. A message not stored yet is stored and merged into its conversation row as
+    // `merge` says; one stored already only takes msg's body (a red envelope's new state).
+    void updateChatMsg(const ChatMsgModel &msg, const MessageMerge &merge = {});
+    QList<Shared<ChatMsgModel>> getChatMsgList(const QString &groupId, int page) const;
+    Shared<ChatMsgModel> getChatMsgItem(const QString &tradeCode) const;
+    Shared<ChatMsgModel> getChatMsg(const QString &msgKey) const;
+    bool hasChatMsg(const QString &msgKey) const;
 
     // Chat images
-    void saveNewMsgImg(const std::shared_ptr<MsgImgModel> &img);
-    QList<std::shared_ptr<MsgImgModel>> getChatMsgImgList(const QString &groupId) const;
+    void saveNewMsgImg(const MsgImgModel &img);
+    QList<Shared<MsgImgModel>> getChatMsgImgList(const QString &groupId) const;
     void deleteMsgImgGroupId(const QString &groupId);
 
     // Contacts. `friendItem` is one entry of the server's friend list, `user` one search result.
-    QList<std::shared_ptr<ContactsModel>> getContactsList() const;
-    std::shared_ptr<ContactsModel> getContactsInfo(const QString &mobile) const;
-    std::shared_ptr<ContactsModel> getContactsInfoId(qint64 friendId) const;
+    QList<Shared<ContactsModel>> getContactsList() const;
+    Shared<ContactsModel> getContactsInfo(const QString &mobile) const;
+    Shared<ContactsModel> getContactsInfoId(qint64 friendId) const;
     void updateContactsList(const QJsonObject &friendItem, const QString &firstLetter);
     void updateContactsInfo(const QJsonObject &user);
     void deleteFriend(qint64 friendId);
     void clearAllFriend();
 
     // Moments
-    void saveNewMoment(const std::shared_ptr<MomentModel> &moment);
+    void saveNewMoment(const MomentModel &moment);
     void updateMomentItem(const QString &circleKey,
                           std::optional<QList<std::shared_ptr<PraiseJsonModel>>> praise = std::nullopt,
                           std::optional<bool> isPraise = std::nullopt,
                           const std::shared_ptr<CommentJsonModel> &comment = nullptr);
-    QList<std::shared_ptr<MomentModel>> getMomentList(int page) const;
-    QList<std::shared_ptr<MomentModel>> getIdMomentList(qint64 userId, int page = 0) const;
+    QList<Shared<MomentModel>> getMomentList(int page) const;
+    QList<Shared<MomentModel>> getIdMomentList(qint64 userId, int page = 0) const;
     void deleteMoment(const QString &circleKey);
     void deleteAllMoment();
     void deleteIdAllMoment(qint64 userId);
 
     // Call records
-    void addCallRecord(const std::shared_ptr<CallRecordModel> &record);
-    QList<std::shared_ptr<CallRecordModel>> getCallRecordList() const;
+    void addCallRecord(const CallRecordModel &record);
+    QList<Shared<CallRecordModel>> getCallRecordList() const;
     void updateCallRecord(qint64 status, std::optional<BoxValue> duration = std::nullopt);
     void clearAllCallRecord();
 
-    // System notices
-    void saveSystemNotice(const std::shared_ptr<SystemNoticeModel> &notice);
-    QList<std::shared_ptr<SystemNoticeModel>> getSystemNotice(int page = 0) const;
+    // System notices. The notice is stored and the notice conversation's row updated as
+    // `merge` says.
+    void saveSystemNotice(const SystemNoticeModel &notice, const NoticeMerge &merge);
+    QList<Shared<SystemNoticeModel>> getSystemNotice(int page = 0) const;
+
+signals:
+    // The signed-in user's row of this group was written (new, changed or read).
+    void conversationChanged(const QString &groupId);
+    void conversationRemoved(const QString &groupId);
+    // Many rows changed at once (the history was cleared): read the list anew.
+    void conversationsReset();
+    // A message was stored, or a stored one took a new body.
+    void messageAdded(const quorix::store::Shared<quorix::store::ChatMsgModel> &msg);
+    void messageUpdated(const quorix::store::Shared<quorix::store::ChatMsgModel> &msg);
+    // The messages of this group (empty: of every group) were deleted.
+    void messagesRemoved(const QString &groupId);
+    void chatImagesChanged(const QString &groupId);
+    void contactsChanged();
+    void momentChanged(const quorix::store::Shared<quorix::store::MomentModel> &moment);
+    // Moments were deleted.
+    void momentsRemoved();
+    void callRecordsChanged();
+    void noticeSaved(const quorix::store::Shared<quorix::store::SystemNoticeModel> &notice);
 
 private:
     template <class T>
-    QList<std::shared_ptr<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
+    QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
     template <class T>
-    std::shared_ptr<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
-    QString menuKey() const;
-    void call(const std::function<void()> &hook) const;
+    Shared<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
+    void putMsgRow(const std::shared_ptr<MsgListModel> &row);
 
     std::function<QString()> m_userIdSetting;
     BoxStore m_store;
     CacheBoxes m_boxes;
     std::unique_ptr<CacheLookup> m_lookup;
-    LocalStoreHooks m_hooks;
 };
 
 } // namespace quorix::store

@@ -10,7 +10,7 @@ import Quorix.Ui
 PageFrame {
     id: page
     objectName: "loginPage"
-    readonly property LoginPageModel model: Registry.get("LoginPageModel")
+    required property LoginPageModel model
     readonly property real unit: Math.max(width, 1) / 390
 
     Component.onCompleted: WindowUtils.resize(480, 1000)
@@ -34,8 +34,8 @@ PageFrame {
             hint: S.yourMobile
             icon: "☎"
             digitsOnly: true
-            errorText: page.model ? page.model.mobileError : ""
-            onTextChanged: if (page.model) page.model.mobile = text
+            errorText: page.model.mobileError
+            onTextChanged: page.model.mobile = text
         }
         LabeledInput {
             objectName: "loginPassword"
@@ -44,14 +44,14 @@ PageFrame {
             hint: S.yourPassword
             icon: "✱"
             obscure: true
-            errorText: page.model ? page.model.passwordError : ""
-            onTextChanged: if (page.model) page.model.password = text
+            errorText: page.model.passwordError
+            onTextChanged: page.model.password = text
         }
         SubmitButton {
             objectName: "loginButton"
             Layout.fillWidth: true
             text: S.login
-            busy: page.model ? page.model.submitBtnLoad : false
+            busy: page.model.submitBtnLoad
             onClicked: page.model.loginFormValidate()
         }
         Label {
@@ -63,7 +63,7 @@ PageFrame {
             font.pixelSize: 16
             Accessible.role: Accessible.Link
             Accessible.name: S.goRegister
-            TapHandler { onTapped: Registry.get("Navigator").push("/register") }
+            TapHandler { onTapped: Navigator.push("/register") }
         }
     }
 }

@@ -10,7 +10,7 @@ import Quorix.Ui
 PageFrame {
     id: page
     objectName: "registerPage"
-    readonly property RegisterPageModel model: Registry.get("RegisterPageModel")
+    required property RegisterPageModel model
     readonly property real unit: Math.max(width, 1) / 390
 
     ToolButton {
@@ -20,7 +20,7 @@ PageFrame {
         anchors.top: parent.top
         Accessible.name: "返回"
         Accessible.role: Accessible.Button
-        onClicked: Registry.get("Navigator").back()
+        onClicked: Navigator.back()
     }
     WindowButtons { anchors.right: parent.right; anchors.top: parent.top }
 
@@ -40,9 +40,9 @@ PageFrame {
             label: S.nickname
             hint: S.yourNickname
             icon: "☺"
-            text: page.model ? page.model.userName : ""
-            errorText: page.model ? page.model.userNameError : ""
-            onTextChanged: if (page.model) page.model.userName = text
+            text: page.model.userName
+            errorText: page.model.userNameError
+            onTextChanged: page.model.userName = text
         }
         LabeledInput {
             objectName: "registerMobile"
@@ -51,9 +51,9 @@ PageFrame {
             hint: S.yourMobile
             icon: "☎"
             digitsOnly: true
-            text: page.model ? page.model.mobile : ""
-            errorText: page.model ? page.model.mobileError : ""
-            onTextChanged: if (page.model) page.model.mobile = text
+            text: page.model.mobile
+            errorText: page.model.mobileError
+            onTextChanged: page.model.mobile = text
         }
         LabeledInput {
             objectName: "registerPassword"
@@ -62,9 +62,9 @@ PageFrame {
             hint: S.yourPassword
             icon: "✱"
             obscure: true
-            text: page.model ? page.model.password : ""
-            errorText: page.model ? page.model.passwordError : ""
-            onTextChanged: if (page.model) page.model.password = text
+            text: page.model.password
+            errorText: page.model.passwordError
+            onTextChanged: page.model.password = text
         }
         LabeledInput {
             objectName: "registerCode"
@@ -72,16 +72,16 @@ PageFrame {
             label: S.validateCode
             hint: S.enterVerification
             icon: "✉"
-            text: page.model ? page.model.validateCode : ""
-            errorText: page.model ? page.model.validateCodeError : ""
-            onTextChanged: if (page.model) page.model.validateCode = text
+            text: page.model.validateCode
+            errorText: page.model.validateCodeError
+            onTextChanged: page.model.validateCode = text
             trailing: Component { SendCodeControl { model: page.model } }
         }
         SubmitButton {
             objectName: "registerButton"
             Layout.fillWidth: true
             text: S.register_
-            busy: page.model ? page.model.submitBtnLoad : false
+            busy: page.model.submitBtnLoad
             onClicked: page.model.registryFormValidate()
         }
         Label {

@@ -10,15 +10,13 @@ Item {
     id: pane
     objectName: "chatPane"
     anchors.fill: parent
-    readonly property ChatPageModel chat: Registry.get("ChatPageModel")
-    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
 
     ChatTitleBar {
         id: titleBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: pane.layout.chatTitle
-        showMore: pane.layout.menuKey !== "notice"
-        onMoreClicked: pane.layout.updateIsChatSet()
+        title: MainLayoutPageModel.chatTitle
+        showMore: !MainLayoutPageModel.noticeMenu
+        onMoreClicked: MainLayoutPageModel.updateIsChatSet()
     }
 
     RowLayout {
@@ -32,18 +30,18 @@ Item {
                 id: messages
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                chat: pane.chat
+                chat: ChatPageModel
             }
             Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#E5E5E5" }
             InputBox {
                 Layout.fillWidth: true
-                chat: pane.chat
+                chat: ChatPageModel
             }
         }
         // The member view and chat settings menu come here.
         Rectangle {
             objectName: "chatSettingsPanel"
-            visible: pane.layout.isChatSet
+            visible: MainLayoutPageModel.isChatSet
             Layout.preferredWidth: 300
             Layout.fillHeight: true
             color: "#F5F5F5"

@@ -11,15 +11,13 @@ Item {
     id: pane
     objectName: "conversationListPane"
     anchors.fill: parent
-    readonly property MsgPageModel msgs: Registry.get("MsgPageModel")
-    readonly property ChatPageModel chat: Registry.get("ChatPageModel")
     property bool loadedOnce: false
 
     function loadOnce() {
         if (loadedOnce || !visible)
             return
         loadedOnce = true
-        msgs.updateMsgList()
+        MsgPageModel.updateMsgList()
     }
     Component.onCompleted: loadOnce()
     onVisibleChanged: loadOnce()
@@ -29,8 +27,8 @@ Item {
         objectName: "conversationSearchField"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
         placeholderText: S.search
-        text: pane.msgs.searchText
-        onEdited: text => pane.msgs.updateSearchText(text)
+        text: MsgPageModel.searchText
+        onEdited: text => MsgPageModel.updateSearchText(text)
     }
 
     ListView {
@@ -38,18 +36,18 @@ Item {
         objectName: "conversationList"
         anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 10 }
         clip: true
-        model: pane.msgs.filtered
+        model: MsgPageModel.filtered
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         delegate: ConversationRow {
             width: list.width
-            selected: groupId === pane.chat.chatGroupId
-            onClicked: pane.msgs.goChat(groupId)
+            selected: groupId === ChatPageModel.chatGroupId
+            onClicked: MsgPageModel.goChat(groupId)
         }
     }
 
     NoDataView {
         anchors.centerIn: list
-        visible: list.count === 0 && !pane.msgs.loading
+        visible: list.count === 0 && !MsgPageModel.loading
     }
 }

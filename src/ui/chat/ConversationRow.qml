@@ -11,7 +11,8 @@ Rectangle {
     objectName: "conversationRow_" + groupId
     required property string groupId
     required property string groupName
-    required property int groupType
+    required property bool isGroup
+    required property bool isNotice
     required property string groupAvatar
     required property string lastMsgContent
     required property string lastMsgUserName
@@ -22,7 +23,6 @@ Rectangle {
     property bool selected: false
     signal clicked()
 
-    readonly property bool isGroup: groupType === 1
     readonly property string title: groupName + (isGroup ? " 【" + S.group + "】" : "")
     implicitHeight: 64
     color: selected ? "#EBEBEB" : "white"
@@ -43,7 +43,7 @@ Rectangle {
         width: 40
         height: 40
         anchors.verticalCenter: parent.verticalCenter
-        source: row.groupType === 3 ? "qrc:/Quorix/Ui/assets/images/notice.png" : row.groupAvatar
+        source: row.isNotice ? "qrc:/Quorix/Ui/assets/images/notice.png" : row.groupAvatar
         fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
     }
     UnreadBadge {

@@ -27,9 +27,9 @@ Popup {
             objectName: "imageViewerPages"
             anchors.fill: parent
             clip: true
-            currentIndex: Math.max(0, viewer.chat.imgIndex)
+            currentIndex: Math.max(0, viewer.chat.images.index)
             Repeater {
-                model: viewer.chat.msgImgList
+                model: viewer.chat.images.paths
                 delegate: Item {
                     id: page
                     required property string modelData
@@ -49,22 +49,22 @@ Popup {
         }
         // Swipes keep imgIndex; an arrow sets it, and the page follows.
         Connections {
-            target: viewer.chat
-            function onImgIndexChanged() { pages.currentIndex = Math.max(0, viewer.chat.imgIndex) }
+            target: viewer.chat.images
+            function onIndexChanged() { pages.currentIndex = Math.max(0, viewer.chat.images.index) }
         }
         ViewerArrow {
             objectName: "imageViewerPrevious"
             Accessible.name: "上一张"
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
             text: "\u2039"
-            onClicked: viewer.chat.updateImgIndex(viewer.chat.imgIndex - 1)
+            onClicked: viewer.chat.images.updateImgIndex(viewer.chat.images.index - 1)
         }
         ViewerArrow {
             objectName: "imageViewerNext"
             Accessible.name: "下一张"
             anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
             text: "\u203A"
-            onClicked: viewer.chat.updateImgIndex(viewer.chat.imgIndex + 1)
+            onClicked: viewer.chat.images.updateImgIndex(viewer.chat.images.index + 1)
         }
     }
 }

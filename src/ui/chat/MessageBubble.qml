@@ -1,8 +1,9 @@
-// The content of a user message, at most 250 wide: text (kinds 1, 3, 4) in a rounded box —
-// the primary colour for the user's own, grey for others' — or a picture (kind 2) that
-// opens the image viewer. Other kinds draw nothing.
+// The content of a user message, at most 250 wide: text (also the call lines) in a rounded
+// box — the primary colour for the user's own, grey for others' — or a picture that opens
+// the image viewer. Other bodies draw nothing.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Chat
 import Quorix.I18n
 import Quorix.Ui
 
@@ -10,12 +11,12 @@ Item {
     id: bubble
     objectName: "messageBubble"
     property bool own: false
-    property int contentType: 1
+    property int body: ChatMessageListModel.Text
     property string text
     property string fullPath
     signal imageClicked()
-    readonly property bool isText: contentType === 1 || contentType === 3 || contentType === 4
-    readonly property bool isImage: contentType === 2
+    readonly property bool isText: body === ChatMessageListModel.Text
+    readonly property bool isImage: body === ChatMessageListModel.Image
     implicitWidth: isText ? textBox.width : isImage ? picture.width : 0
     implicitHeight: isText ? textBox.height : isImage ? picture.height : 0
     width: implicitWidth

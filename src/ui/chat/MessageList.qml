@@ -1,11 +1,11 @@
 // The open chat's messages, newest at the bottom: the list model is newest-first, so the view
-// lays it out bottom-to-top and starts at the bottom. Coming within 20 of the top loads the
-// next older page; the older rows are added above, and the offset is put back so that what is
-// on screen stays where it was. Messages that do not fill the view cannot be scrolled, so then
-// older pages are loaded until they do (or none is left). A click on the list takes the focus
-// from the input box.
+// lays it out bottom-to-top and starts at the bottom. Coming near the oldest row shown asks the
+// model for the next older page (fetchMore); the rows are added above without moving what is
+// on screen. Each message kind has its own delegate. A click on the list takes the focus from
+// the input box.
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Quorix.Chat
 import Quorix.Ui
 
@@ -33,37 +33,80 @@ ListView {
         viewer.open()
     }
 
-    // Checked once things have settled: while a page is being laid out the view passes through
-    // positions (at the top, no height yet) that the user never saw.
-    function loadOlderIfAtTop() {
-        if (count === 0 || height <= 0)
-            return
-        const fits = contentHeight <= height
-        if (!fits && contentY - originY > 20)
-            return
-        const offset = contentY
-        chat.loadMore()
-        if (!fits)
-            contentY = offset
+    function showProfile(userId) {
+        list.releaseInputFocus()
+        list.chat.goFriendInfo(userId)
     }
-    onContentYChanged: Qt.callLater(loadOlderIfAtTop)
-    // The top moves as delegates of unknown height are laid out; reaching it counts as well.
-    onOriginYChanged: Qt.callLater(loadOlderIfAtTop)
-    onContentHeightChanged: Qt.callLater(loadOlderIfAtTop)
-    onHeightChanged: Qt.callLater(loadOlderIfAtTop)
+
+    function showImage(key) {
+        list.chat.enlargeImg(key)
+        list.openImageViewer()
+    }
+
+    // The view asks the model for more as it builds the oldest rows; reaching the top asks as
+    // well, for a top that was reached without building a new row.
+    onAtYBeginningChanged: if (atYBeginning && count > 0 && chat.messages.canFetchMore) chat.loadMore()
 
     TapHandler { onTapped: list.releaseInputFocus() }
 
-    delegate: MessageItem {
-        width: ListView.view.width
-        onAvatarClicked: userId => {
-            list.releaseInputFocus()
-            list.chat.goFriendInfo(userId)
+    delegate: DelegateChooser {
+        role: "kind"
+        DelegateChoice {
+            roleValue: ChatMessageListModel.OwnMessage
+            UserMessageItem {
+                width: ListView.view.width
+                own: true
+                onAvatarClicked: userId => list.showProfile(userId)
+                onImageClicked: key => list.showImage(key)
+            }
         }
-        onImageClicked: key => {
-            list.chat.enlargeImg(key)
-            list.openImageViewer()
+        DelegateChoice {
+            roleValue: ChatMessageListModel.OtherMessage
+            UserMessageItem {
+                width: ListView.view.width
+                onAvatarClicked: userId => list.showProfile(userId)
+                onImageClicked: key => list.showImage(key)
+            }
         }
-        onFriendApplyClicked: list.chat.sendFriendApply()
+        DelegateChoice {
+            roleValue: ChatMessageListModel.Placeholder
+            MessageItem {
+                id: placeholder
+                required property string placeholderText
+                width: ListView.view.width
+                Label {
+                    objectName: "placeholderLine"
+                    width: placeholder.width
+                    text: placeholder.placeholderText
+                    horizontalAlignment: Text.AlignHCenter
+                    color: "#999999"
+                    font.pixelSize: 12
+                }
+            }
+        }
+        DelegateChoice {
+            roleValue: ChatMessageListModel.Receipt
+            MessageItem {
+                id: receipt
+                required property string receiptText
+                width: ListView.view.width
+                RedEnvelopeReceiptLine { width: receipt.width; text: receipt.receiptText }
+            }
+        }
+        DelegateChoice {
+            roleValue: ChatMessageListModel.SystemLine
+            MessageItem {
+                id: system
+                required property string text
+                required property bool offersFriendApply
+                width: ListView.view.width
+                SystemLine {
+                    width: system.width
+                    text: system.text
+                    offersFriendApply: system.offersFriendApply
+                    onFriendApplyClicked: list.chat.sendFriendApply()
+                }
+            }
+        }
     }
 }

@@ -2,6 +2,7 @@
 // left (avatar, then — in a group — the sender's name above the bubble).
 import QtQuick
 import QtQuick.Controls
+import Quorix.Chat
 
 Item {
     id: row
@@ -9,7 +10,7 @@ Item {
     property bool showName: false
     property string userName
     property string userAvatar
-    property int contentType: 1
+    property int body: ChatMessageListModel.Text
     property string text
     property string fullPath
     signal avatarClicked()
@@ -40,7 +41,7 @@ Item {
         }
         MessageBubble {
             own: row.own
-            contentType: row.contentType
+            body: row.body
             text: row.text
             fullPath: row.fullPath
             onImageClicked: row.imageClicked()

@@ -9,9 +9,7 @@ import Quorix.Ui
 Row {
     id: buttons
     spacing: 2
-    readonly property HomePageModel home: Registry.get("HomePageModel")
-    readonly property Navigator navigator: Registry.get("Navigator")
-    readonly property bool onSessionScreen: navigator.currentRoute === "/login" || navigator.currentRoute === "/register"
+    readonly property bool onSessionScreen: Navigator.currentRoute === "/login" || Navigator.currentRoute === "/register"
 
     component WindowButton: ToolButton {
         property string iconName
@@ -34,16 +32,16 @@ Row {
     WindowButton {
         objectName: "maximizeButton"
         iconName: "maximize"
-        visible: !buttons.home.isWindowMaximized && !buttons.onSessionScreen
+        visible: !HomePageModel.isWindowMaximized && !buttons.onSessionScreen
         Accessible.name: "最大化"
-        onClicked: buttons.home.maximize()
+        onClicked: HomePageModel.maximize()
     }
     WindowButton {
         objectName: "restoreButton"
         iconName: "restore"
-        visible: buttons.home.isWindowMaximized && !buttons.onSessionScreen
+        visible: HomePageModel.isWindowMaximized && !buttons.onSessionScreen
         Accessible.name: "还原"
-        onClicked: buttons.home.restore()
+        onClicked: HomePageModel.restore()
     }
     WindowButton {
         objectName: "closeButton"

@@ -10,7 +10,6 @@ import Quorix.Ui
 PageFrame {
     id: page
     objectName: "mainLayoutPage"
-    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
 
     Component { id: settingsPopup; SettingsPopup {} }
     Component { id: momentsPanel; MomentsPanel {} }
@@ -36,7 +35,7 @@ PageFrame {
                 objectName: "listPaneLoader"
                 anchors.fill: parent
                 anchors.rightMargin: 1
-                sourceComponent: page.layout.menuKey === "contacts" ? contactsList : conversationList
+                sourceComponent: MainLayoutPageModel.contactsMenu ? contactsList : conversationList
             }
         }
 
@@ -60,11 +59,10 @@ PageFrame {
                 objectName: "contentLoader"
                 width: parent.width
                 height: parent.height - y
-                // "chat", "friendProfile", "notice" or "" (an empty pane).
-                readonly property string pane: page.layout.contentPane
-                sourceComponent: pane === "chat" ? chatPane
-                               : pane === "friendProfile" ? friendProfilePane
-                               : pane === "notice" ? noticePane
+                readonly property int pane: MainLayoutPageModel.contentPane
+                sourceComponent: pane === MainLayoutPageModel.ContentPane.Chat ? chatPane
+                               : pane === MainLayoutPageModel.ContentPane.FriendProfile ? friendProfilePane
+                               : pane === MainLayoutPageModel.ContentPane.Notice ? noticePane
                                : null
             }
         }

@@ -13,10 +13,6 @@ Rectangle {
     objectName: "menuColumn"
     width: 70
     color: "#2E2E2E"
-    readonly property MainLayoutPageModel layout: Registry.get("MainLayoutPageModel")
-    readonly property HomePageModel home: Registry.get("HomePageModel")
-    readonly property UserInfoModel userInfo: Registry.get("UserInfoModel")
-    readonly property ChatPageModel chat: Registry.get("ChatPageModel")
     signal momentsRequested()
     signal settingsRequested(Item anchor)
 
@@ -31,7 +27,7 @@ Rectangle {
             width: 45
             height: 45
             anchors.horizontalCenter: parent.horizontalCenter
-            source: column.userInfo.loaded ? (column.userInfo.user.avatar || "") : ""
+            source: UserInfoModel.loaded ? (UserInfoModel.user.avatar || "") : ""
             fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
             Accessible.role: Accessible.Graphic
             Accessible.name: "头像"
@@ -40,19 +36,19 @@ Rectangle {
             objectName: "messagesButton"
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "chat"
-            selected: column.layout.menuKey === "msg" || column.layout.menuKey === "notice"
-            badgeCount: column.home.messageBadge
+            selected: MainLayoutPageModel.messagesMenu
+            badgeCount: HomePageModel.messageBadge
             accessibleName: S.msg
-            onClicked: column.layout.selectMessages(column.chat ? column.chat.chatGroupId : "")
+            onClicked: MainLayoutPageModel.selectMessages(ChatPageModel.showsNotices)
         }
         MenuButton {
             objectName: "contactsButton"
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "contacts"
-            selected: column.layout.menuKey === "contacts"
-            badgeCount: column.home.contactsBadge
+            selected: MainLayoutPageModel.contactsMenu
+            badgeCount: HomePageModel.contactsBadge
             accessibleName: S.contacts
-            onClicked: column.layout.updateMenuKey("contacts")
+            onClicked: MainLayoutPageModel.selectContacts()
         }
         MenuButton {
             objectName: "momentsButton"

@@ -25,11 +25,7 @@ PanelDialog {
                     Accessible.role: Accessible.Button
                     Accessible.name: "刷新"
                     contentItem: Item { Icon { anchors.centerIn: parent; name: "refresh"; size: 16 } }
-                    onClicked: {
-                        const feed = Registry.get("MomentsPageModel")
-                        if (feed) feed.initMomentList()
-                        panel.refreshRequested()
-                    }
+                    onClicked: panel.refreshRequested()
                 }
                 Item { width: header.width - 48; height: 1 }
                 ToolButton {

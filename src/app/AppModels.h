@@ -1,0 +1,130 @@
+// AppModels: the composition root. It builds every long-lived service and model of the
+// program, hands each its collaborators, registers them for QML, and connects what one
+// announces to what another does — the only place where models meet. The program, the UI
+// tests, the end-to-end tests and the benchmarks all build this same object, so the wiring
+// under test is the wiring that ships.
+//
+// The incoming-message path it sets up: WebSocketManager::frameReceived → PushHandler →
+// LocalStoreManager (merge) → the cache's signals → MsgPageModel (the row) and ChatPageModel
+// (the open chat); PushHandler::messageReceived → LocalNotificationService.
+#pragma once
+
+#include "core/ModelRegistry.h"
+#include "store/local/LocalStoreManager.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+namespace quorix {
+
+class ApiService;
+class CallingKit;
+class CallingModel;
+class ChatFocus;
+class CurrentUser;
+class FilePickerHelper;
+class GeTuiModel;
+class HomePageModel;
+class LoadingOverlayState;
+class LocalNotificationService;
+class MainLayoutPageModel;
+class Navigator;
+class NotificationSink;
+class PushHandler;
+class SessionSteps;
+class StorageService;
+class ToastService;
+class UserInfoModel;
+class WebSocketManager;
+class WindowUtils;
+namespace chat {
+class ChatPageModel;
+class MsgPageModel;
+} // namespace chat
+
+// What the platform hands the models.
+struct AppPlatform
+{
+    std::unique_ptr<StorageService> storage;
+    QUrl apiBase;
+    QUrl wsUrl;
+    // The folder of the cache's boxes (the profile).
+    QString cacheDir;
+    store::LocalStoreManager::Lookup cacheLookup = store::LocalStoreManager::Lookup::Indexed;
+    // Owned; null: no calling kit is installed (calls are unavailable).
+    CallingKit *callingKit = nullptr;
+};
+
+class AppModels : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens the cache: throws store::BoxError when it cannot.
+    explicit AppModels(AppPlatform platform, QObject *parent = nullptr);
+    ~AppModels() override;
+
+    // Desktop notifications go to sink (owned); until then, nowhere. Set once, at start-up.
+    void setNotificationSink(NotificationSink *sink);
+
+    // With a stored token: loads the current user and runs the session steps (the connection
+    // awaited, the catch-up started); without one, opens "/login". The caller has loaded the
+    // token (ApiService::initializeToken) and shown the window.
+    QCoro::Task<void> initializeApp();
+
+    ModelRegistry &registry() { return m_registry; }
+    Navigator *navigator() const { return m_navigator; }
+    ToastService *toast() const { return m_toast; }
+    LoadingOverlayState *overlay() const { return m_overlay; }
+    WindowUtils *window() const { return m_window; }
+    StorageService *storage() const { return m_storage; }
+    ApiService *api() const { return m_api; }
+    FilePickerHelper *files() const { return m_files; }
+    CurrentUser *currentUser() const { return m_currentUser; }
+    ChatFocus *focus() const { return m_focus; }
+    UserInfoModel *userInfo() const { return m_userInfo; }
+    HomePageModel *home() const { return m_home; }
+    MainLayoutPageModel *layout() const { return m_layout; }
+    store::LocalStoreManager *cache() const { return m_cache; }
+    WebSocketManager *socket() const { return m_socket; }
+    PushHandler *push() const { return m_push; }
+    chat::MsgPageModel *msgs() const { return m_msgs; }
+    chat::ChatPageModel *chat() const { return m_chat; }
+    CallingModel *calling() const { return m_calling; }
+    SessionSteps *steps() const { return m_steps; }
+    LocalNotificationService *notifications() const { return m_notifications; }
+
+private:
+    void build(AppPlatform &platform);
+    void connectModels();
+    void addSessionSteps();
+    void followFocus();
+
+    ModelRegistry m_registry;
+    Navigator *m_navigator = nullptr;
+    ToastService *m_toast = nullptr;
+    LoadingOverlayState *m_overlay = nullptr;
+    WindowUtils *m_window = nullptr;
+    StorageService *m_storage = nullptr;
+    ApiService *m_api = nullptr;
+    FilePickerHelper *m_files = nullptr;
+    GeTuiModel *m_pushClient = nullptr;
+    CurrentUser *m_currentUser = nullptr;
+    ChatFocus *m_focus = nullptr;
+    UserInfoModel *m_userInfo = nullptr;
+    HomePageModel *m_home = nullptr;
+    MainLayoutPageModel *m_layout = nullptr;
+    store::LocalStoreManager *m_cache = nullptr;
+    WebSocketManager *m_socket = nullptr;
+    PushHandler *m_push = nullptr;
+    chat::MsgPageModel *m_msgs = nullptr;
+    chat::ChatPageModel *m_chat = nullptr;
+    CallingModel *m_calling = nullptr;
+    SessionSteps *m_steps = nullptr;
+    LocalNotificationService *m_notifications = nullptr;
+};
+
+} // namespace quorix

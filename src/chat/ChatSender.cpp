@@ -1,0 +1,139 @@
+#include "chat/ChatSender.h"
+
+#include "chat/ChatLog.h"
+#include "chat/ChatPageModel.h"
+#include "chat/ClockDelay.h"
+#include "chat/wire/SendMsgParam.h"
+#include "core/Clock.h"
+#include "core/CurrentUser.h"
+#include "core/LoadingOverlayState.h"
+#include "core/ToastService.h"
+#include "net/FilePickerHelper.h"
+#include "realtime/WebSocketManager.h"
+#include "store/records/ChatCodes.h"
+
+#include <QPointer>
+
+namespace quorix::chat {
+
+namespace {
+
+// A one-entry message body. (Built outside the coroutines: GCC 12 cannot compile a braced
+// initializer list inside a coroutine body.)
+QJsonObject bodyWith(const QString &key, const QString &value)
+{
+    QJsonObject body;
+    body.insert(key, value);
+    return body;
+}
+
+} // namespace
+
+ChatSender::ChatSender(ChatPageModel *chat, WebSocketManager *socket, ToastService *toast, LoadingOverlayState *overlay,
+                       FilePickerHelper *filePicker, CurrentUser *user, QObject *parent)
+    : QObject(parent)
+    , m_chat(chat)
+    , m_socket(socket)
+    , m_toast(toast)
+    , m_overlay(overlay)
+    , m_filePicker(filePicker)
+    , m_user(user)
+{
+}
+
+QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group)
+{
+    const std::optional<SessionUser> me = m_user->user();
+    if (!me) {
+        qCWarning(lcChat) << "⚠️ sendMsg: 当前没有已加载的用户";
+        co_return false;
+    }
+    const auto chat = m_chat->currentChat();
+    if (chat && chat->groupType == store::GroupChat && !m_chat->memberList()->contains(me->id))
+        co_return false;
+    if (m_chat->sendDisabled() && (!chat || chat->createUser != me->id))
+        co_return false;
+
+    SendMsgParam p;
+    const qint64 now = Clock::instance()->nowMs();
+    p.id = m_ids.next(now);
+    p.chatGroupId = group.groupId.value_or(m_chat->chatGroupId());
+    p.userId = me->id;
+    p.meFlag = true;
+    p.userName = me->userName;
+    p.userAvatar = me->avatar;
+    p.mobile = me->mobile;
+    p.messageType = messageType;
+    p.contentType = contentType;
+    p.content = content;
+    p.timestamp = now;
+    p.platFrom = 1;
+    p.showTimeFlag = false;
+    p.groupName = group.groupName.value_or(chat ? chat->groupName : QString());
+    p.groupType = group.groupType.value_or(chat ? chat->groupType : store::GroupChat);
+    p.memberCounts = group.memberCounts.value_or(chat ? chat->memberCounts : 0);
+    p.groupAvatar = group.groupAvatar.value_or(chat ? chat->groupAvatar : QString());
+
+    QPointer<ChatSender> self(this);
+    const QJsonObject frame = p.toJson();
+    const QString code = QStringLiteral("Chatting");
+    const bool sent = co_await m_socket->sendMessage(frame, code);
+    if (!self)
+        co_return sent;
+    if (sent)
+        m_chat->setInputText(QString());
+    else
+        m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
+    co_return sent;
+}
+
+QCoro::Task<bool> ChatSender::sendText()
+{
+    const QString text = m_chat->inputText();
+    if (text.isEmpty())
+        co_return false;
+    const QJsonObject body = bodyWith(QStringLiteral("text"), text);
+    const bool sent = co_await sendMsg(store::UserMessage, store::TextContent, body);
+    co_return sent;
+}
+
+QCoro::Task<void> ChatSender::sendImages()
+{
+    QPointer<ChatSender> self(this);
+    QStringList paths;
+    try {
+        const QString dir = QStringLiteral("chattingFiles");
+        paths = co_await m_filePicker->pickFiles(dir, true);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ selectSingleImage 出错 " + QString::fromUtf8(e.what());
+        co_return;
+    }
+    if (self)
+        co_await sendImagePaths(paths);
+}
+
+QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths)
+{
+    if (paths.isEmpty())
+        co_return;
+    QPointer<ChatSender> self(this);
+    m_overlay->show();
+    try {
+        // An empty address (a failed upload) is sent as well, as the picker reported it.
+        for (const QString &path : std::as_const(paths)) {
+            co_await ClockDelay::wait(ImageGapMs);
+            if (!self)
+                co_return;
+            const QJsonObject body = bodyWith(QStringLiteral("fullPath"), path);
+            co_await sendMsg(store::UserMessage, store::ImageContent, body);
+            if (!self)
+                co_return;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ selectSingleImage 出错 " + QString::fromUtf8(e.what());
+    }
+    if (self)
+        m_overlay->hide();
+}
+
+} // namespace quorix::chat

@@ -1,0 +1,16 @@
+#include "net/ApiReply.h"
+
+#include "core/ToastService.h"
+
+namespace quorix {
+
+bool checkReply(const ApiReply &reply, ToastService *toast)
+{
+    if (reply.ok)
+        return true;
+    if (toast)
+        toast->showToast(reply.message, QStringLiteral("err"));
+    return false;
+}
+
+} // namespace quorix

@@ -1,0 +1,28 @@
+#include "realtime/IncomingMessage.h"
+
+#include "core/ChatFocus.h"
+#include "store/records/ChatCodes.h"
+
+namespace quorix {
+
+QString messagePreview(const store::ChatMsgModel &msg)
+{
+    if (msg.contentType == store::ImageContent)
+        return QStringLiteral("[图片]");
+    return msg.content.member(u"text").toString();
+}
+
+store::MessageMerge mergeForIncoming(const store::ChatMsgModel &msg, qint64 me, const ChatFocus &focus)
+{
+    const bool fromMe = msg.sendMsgUserId == me;
+    store::MessageMerge merge;
+    // What the user writes counts as read while the conversation list is shown, wherever it
+    // was written.
+    merge.read = focus.messagesShown() && (fromMe || focus.isViewing(msg.groupId));
+    merge.preview = messagePreview(msg);
+    if (fromMe)
+        merge.senderLabel = QStringLiteral("我");
+    return merge;
+}
+
+} // namespace quorix
