@@ -1,6 +1,7 @@
 #include "SocketFront.h"
 
 #include "ApiError.h"
+#include "PasswordHasher.h"
 #include "PushHub.h"
 
 #include <QHostAddress>
@@ -58,7 +59,7 @@ void SocketFront::onNewConnection() {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unauthorized"));
             continue;
         }
-        m_hub.add(owner, token, socket);
+        m_hub.add(owner, PasswordHasher::tokenDigest(token), socket);
         qCInfo(lcWs) << "user" << owner << "connected;" << m_hub.connectionCount(owner) << "connection(s)";
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, owner](const QString &text) { dispatch(owner, text.toUtf8()); });
