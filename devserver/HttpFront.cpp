@@ -1,6 +1,8 @@
 #include "HttpFront.h"
 
 #include "ApiError.h"
+#include "HttpConnectionGuard.h"
+#include "HttpListener.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -44,9 +46,10 @@ QByteArray methodName(QHttpServerRequest::Method m) {
 }
 } // namespace
 
-HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, bool tls, QObject *parent)
+HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, int idleTimeoutMs,
+                     QObject *parent)
     : QAbstractHttpServer(parent), m_router(router), m_authenticate(std::move(authenticate)),
-      m_maxUpload(maxUpload), m_tls(tls) {
+      m_maxUpload(maxUpload), m_idleTimeoutMs(idleTimeoutMs) {
     // QtHttpServer takes WebSocket upgrades on this port by itself; the
     // real-time channel has its own address, so turn these away at once
     // instead of leaving them queued and the client waiting.
@@ -58,6 +61,25 @@ HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUploa
             socket.release()->deleteLater();
         }
     });
+}
+
+bool HttpFront::listen(const QString &host, quint16 port, const QSslConfiguration *tls, QString *error) {
+    m_tls = tls != nullptr;
+    auto *listener =
+        new HttpListener([this](QTcpSocket *socket) { new HttpConnectionGuard(socket, m_idleTimeoutMs); },
+                         tls ? std::optional<QSslConfiguration>(*tls) : std::nullopt, this);
+    if (!listener->listen(QHostAddress(host), port)) {
+        *error = listener->errorString();
+        delete listener;
+        return false;
+    }
+    bind(listener);
+    m_listener = listener;
+    return true;
+}
+
+quint16 HttpFront::port() const {
+    return m_listener ? m_listener->serverPort() : 0;
 }
 
 QByteArray HttpFront::header(const QHttpServerRequest &request, const QByteArray &name) {
