@@ -9,7 +9,8 @@
 // The REST side: every request goes through one dispatch that caps the body,
 // checks the session token, decodes JSON and always answers with the envelope,
 // also for unknown paths and methods (never an HTML error page). Each
-// connection is watched by an HttpConnectionGuard (idle time-out).
+// connection is watched by an HttpConnectionGuard (idle time-out, early
+// refusal of oversized requests).
 class HttpFront : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -23,6 +24,10 @@ public:
     quint16 port() const;
 
     void setFallbackBaseUrl(const QString &baseUrl) { m_fallbackBaseUrl = baseUrl; }
+
+    // The largest body a request for `path` may carry, and the refusal of a bigger one.
+    qint64 bodyCap(const QString &path) const;
+    ApiReply tooLarge(const QString &path) const;
 
     static QByteArray header(const QHttpServerRequest &request, const QByteArray &name);
 

@@ -1,5 +1,6 @@
 // Connection limits of quorix-devserver: silent connections are closed after
-// the idle time-out.
+// the idle time-out, and a request too big for its endpoint is refused from
+// its head, before the body is read.
 
 #include "ApiClient.h"
 #include "DevServerProcess.h"
@@ -9,6 +10,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSslCertificate>
 #include <QTest>
 
@@ -24,13 +27,17 @@ private slots:
     void silentConnectionsAreClosed_data();
     void silentConnectionsAreClosed();
     void trafficKeepsConnectionsOpen();
+    void oversizedRequestIsRefusedBeforeItsBody_data();
+    void oversizedRequestIsRefusedBeforeItsBody();
 
 private:
     bool openRaw(RawHttpConnection &c, bool tls);
 
-    // Both servers close connections silent for two seconds.
+    // Both servers close connections silent for two seconds and take uploads
+    // up to 4096 bytes (plus the multipart framing allowance of 64 KiB).
     const QStringList m_limits{QStringLiteral("--http-idle-timeout"), QStringLiteral("2"),
-                               QStringLiteral("--ws-idle-timeout"), QStringLiteral("2")};
+                               QStringLiteral("--ws-idle-timeout"),   QStringLiteral("2"),
+                               QStringLiteral("--max-upload"),        QStringLiteral("4096")};
     DevServerProcess m_plain;
     DevServerProcess m_tls;
     QSslConfiguration m_trusting;
@@ -107,6 +114,60 @@ void tst_DevServerLimits::trafficKeepsConnectionsOpen() {
     QVERIFY(rest.isOpen());
     QVERIFY(barrier(*m_api, ws, m_user.id));
     QVERIFY(ws.isOpen());
+}
+
+void tst_DevServerLimits::oversizedRequestIsRefusedBeforeItsBody_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("status");
+
+    // None of these requests is sent in full: an answer can only come from
+    // what the server has seen so far.
+    const QByteArray login = "POST /corvale/sys/login HTTP/1.1\r\nHost: localhost\r\n";
+    QTest::newRow("declared JSON body just over 1 MiB") << false << login + "Content-Length: 1048577\r\n\r\n"
+                                                        << 413;
+    QTest::newRow("declared upload over --max-upload")
+        << false
+        << QByteArray(
+               "POST /corvale/file/upload?target=local&dir=chattingFiles HTTP/1.1\r\nHost: localhost\r\n"
+               "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 69633\r\n\r\n")
+        << 413;
+    QTest::newRow("declared length of a petabyte")
+        << false << login + "Content-Length: 1000000000000000\r\n\r\n"
+        << 413;
+    QTest::newRow("declared, asking to continue")
+        << false << login + "Content-Length: 2097152\r\nExpect: 100-continue\r\n\r\n"
+        << 413;
+    QTest::newRow("declared over TLS") << true << login + "Content-Length: 2097152\r\n\r\n" << 413;
+    QByteArray chunked = login + "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 32; ++i)
+        chunked += "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+    QTest::newRow("chunked body growing past 1 MiB, never ended") << false << chunked << 413;
+    QTest::newRow("head growing past 64 KiB, never ended")
+        << false << login + "X-Filler: " + QByteArray(70 * 1024, 'x') << 431;
+}
+
+void tst_DevServerLimits::oversizedRequestIsRefusedBeforeItsBody() {
+    QFETCH(bool, tls);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, status);
+    RawHttpConnection c;
+    QVERIFY(openRaw(c, tls));
+    c.send(sent);
+    const auto r = c.readResponse();
+    QCOMPARE(r.status, status); // not 100 Continue, and no waiting for the body
+    QVERIFY(r.hasHeader("Connection", "close"));
+    const QJsonObject envelope = QJsonDocument::fromJson(r.body).object();
+    QCOMPARE(envelope.value(QStringLiteral("code")).toInt(), status);
+    QVERIFY(!envelope.value(QStringLiteral("message")).toString().isEmpty());
+    // The server is still there and well.
+    ApiClient api(tls ? m_tls.baseUrl() : m_plain.baseUrl());
+    if (tls)
+        api.setSslConfiguration(m_trusting);
+    QCOMPARE(api.post(QStringLiteral("/corvale/sys/checkMobile"),
+                      {{QStringLiteral("mobile"), TestUser::nextMobile()}})
+                 .code,
+             200);
 }
 
 QTEST_GUILESS_MAIN(tst_DevServerLimits)
