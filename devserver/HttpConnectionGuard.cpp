@@ -126,8 +126,7 @@ void HttpConnectionGuard::startBody() {
     } else if (hasLength && declared > quint64(cap)) {
         qCInfo(lcGuard) << "refused a request for" << m_path << "declaring" << declared << "bytes";
         // Nothing of the body has been read yet, so all of it is still to come.
-        refuse(ApiCode::TooLarge, m_front.tooLarge(m_path),
-               declared > quint64(kMaxDrain) ? -1 : qint64(declared));
+        refuse(ApiCode::TooLarge, m_front.tooLarge(m_path), qint64(qMin(declared, quint64(kMaxDrain))));
     } else if (hasLength && declared > 0) {
         m_phase = Phase::Body;
         m_bodyLeft = qint64(declared);
@@ -166,10 +165,7 @@ void HttpConnectionGuard::refuse(int status, const ApiReply &reply, qint64 bodyS
     m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
                     "\r\nContent-Type: " + reply.mimeType() + "\r\nContent-Length: " +
                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    // With a known rest, the connection ends gracefully once it is in (the
-    // client then reads the answer); otherwise it is cut after kMaxDrain.
-    m_closeWhenDrained = bodyStillComing >= 0;
-    m_drainLeft = m_closeWhenDrained ? bodyStillComing : kMaxDrain;
+    m_drainLeft = bodyStillComing >= 0 ? bodyStillComing : kMaxDrain;
     drain();
 }
 
@@ -180,10 +176,11 @@ void HttpConnectionGuard::drain() {
             break;
         m_drainLeft -= skipped;
     }
-    if (m_drainLeft > 0)
-        return;
-    if (m_closeWhenDrained)
-        m_socket->disconnectFromHost();
-    else
+    // The answer says Connection: close, so closing is left to the client (or
+    // to the idle time-out): closing here could cross the last bytes of the
+    // body still on their way, and a client that sees the connection end
+    // before it has read the answer takes it for a failed request. More than
+    // the request can bring is another matter.
+    if (m_socket->bytesAvailable() > 0)
         m_socket->abort();
 }

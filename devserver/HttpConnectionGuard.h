@@ -23,8 +23,8 @@ public:
     static constexpr qint64 kMaxHead = 64 * 1024;
     // Chunk sizes and line ends on top of the body cap of a chunked request.
     static constexpr qint64 kChunkFraming = 64 * 1024;
-    // After a refusal the rest of the request is read and dropped, up to this
-    // much, so that a client still sending gets to read the answer.
+    // After a refusal the rest of the request is read and dropped, so that a
+    // client still sending gets to read the answer; at most this much.
     static constexpr qint64 kMaxDrain = 64 * 1024 * 1024;
 
 private:
@@ -46,5 +46,4 @@ private:
     qint64 m_bodyLeft = 0;    // of a declared length; -1 for a chunked body
     qint64 m_chunkedLeft = 0; // what a chunked body may still bring
     qint64 m_drainLeft = 0;
-    bool m_closeWhenDrained = false;
 };
