@@ -47,8 +47,8 @@ void Accounts::registerRoutes(Router &router) {
 qint64 Accounts::authenticate(const QString &token) {
     const QVariantMap row =
         m_db.row(QStringLiteral("SELECT t.user_id FROM tokens t JOIN users u ON u.id = t.user_id "
-                                "WHERE t.token = ? AND t.expires_ms > ? AND u.deleted = 0"),
-                 {token, Users::nowMs()});
+                                "WHERE t.token_hash = ? AND t.expires_ms > ? AND u.deleted = 0"),
+                 {PasswordHasher::tokenDigest(token), Users::nowMs()});
     return row.isEmpty() ? 0 : row.value(QStringLiteral("user_id")).toLongLong();
 }
 
@@ -185,8 +185,9 @@ ApiReply Accounts::login(ApiRequest &r) {
     const qint64 id = u.value(QStringLiteral("id")).toLongLong();
     const QString token = PasswordHasher::newToken();
     m_db.run(QStringLiteral("DELETE FROM tokens WHERE expires_ms <= ?"), {now});
-    m_db.run(QStringLiteral("INSERT INTO tokens (token, user_id, expires_ms) VALUES (?, ?, ?)"),
-             {token, id, now + kTokenLifetimeMs});
+    // Only the digest is stored: a copy of the database hands out no session.
+    m_db.run(QStringLiteral("INSERT INTO tokens (token_hash, user_id, expires_ms) VALUES (?, ?, ?)"),
+             {PasswordHasher::tokenDigest(token), id, now + kTokenLifetimeMs});
     m_db.run(QStringLiteral("UPDATE users SET seen_ms = ? WHERE id = ?"), {now, id});
     QJsonObject data;
     data.insert(QStringLiteral("token"), token);
@@ -195,8 +196,9 @@ ApiReply Accounts::login(ApiRequest &r) {
 }
 
 ApiReply Accounts::logout(ApiRequest &r) {
-    m_db.run(QStringLiteral("DELETE FROM tokens WHERE token = ?"), {r.token});
-    m_hub.closeToken(r.token);
+    const QString digest = PasswordHasher::tokenDigest(r.token);
+    m_db.run(QStringLiteral("DELETE FROM tokens WHERE token_hash = ?"), {digest});
+    m_hub.closeToken(digest);
     return ApiReply::ok();
 }
 

@@ -19,6 +19,7 @@ constexpr int NotFound = 404;
 constexpr int MethodNotAllowed = 405;
 constexpr int Conflict = 409;
 constexpr int TooLarge = 413;
+constexpr int HeadTooLarge = 431;
 constexpr int TooManyRequests = 429;
 constexpr int Refused = 500;
 } // namespace ApiCode

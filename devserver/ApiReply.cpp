@@ -36,6 +36,7 @@ int ApiReply::httpStatus() const {
     case 405:
     case 409:
     case 413:
+    case 431:
     case 429:
     case 500:
         return m_code;

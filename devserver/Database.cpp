@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "ApiError.h"
+#include "PasswordHasher.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -28,8 +29,9 @@ const char *const kSchema[] = {
     // Start user ids at 10001 so they never look like small counters.
     "INSERT OR IGNORE INTO sqlite_sequence(name, seq) SELECT 'users', 10000 WHERE NOT EXISTS "
     "(SELECT 1 FROM sqlite_sequence WHERE name = 'users')",
+    // Sessions by the SHA-256 (hex) of their token; the token itself is never stored.
     R"(CREATE TABLE IF NOT EXISTS tokens (
-        token TEXT PRIMARY KEY,
+        token_hash TEXT PRIMARY KEY,
         user_id INTEGER NOT NULL,
         expires_ms INTEGER NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS sms_codes (
@@ -153,12 +155,42 @@ bool Database::open(const QString &path, QString *error) {
         // Wait briefly instead of failing when an outside tool holds a lock.
         run(QStringLiteral("PRAGMA busy_timeout=5000"));
         run(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // Deleted content is overwritten instead of left in free pages, so a
+        // copy of the file does not hold what was removed (such as the clear
+        // tokens an earlier build kept).
+        run(QStringLiteral("PRAGMA secure_delete=ON"));
+        hashClearTokens();
         createSchema();
     } catch (const ApiError &e) {
         *error = e.message;
         return false;
     }
     return true;
+}
+
+void Database::hashClearTokens() {
+    bool clearLayout = false;
+    for (const QVariantMap &column : rows(QStringLiteral("PRAGMA table_info(tokens)")))
+        clearLayout =
+            clearLayout || column.value(QStringLiteral("name")).toString() == QLatin1String("token");
+    if (!clearLayout)
+        return;
+    // Earlier builds kept the tokens themselves. Hashing them in place keeps
+    // those sessions signed in, which deleting them would not.
+    const QList<QVariantMap> sessions = rows(QStringLiteral("SELECT token, user_id, expires_ms FROM tokens"));
+    Transaction tx(*this);
+    run(QStringLiteral("DROP TABLE tokens"));
+    createSchema();
+    for (const QVariantMap &s : sessions) {
+        run(QStringLiteral("INSERT OR IGNORE INTO tokens (token_hash, user_id, expires_ms) VALUES (?, ?, ?)"),
+            {PasswordHasher::tokenDigest(s.value(QStringLiteral("token")).toString()),
+             s.value(QStringLiteral("user_id")), s.value(QStringLiteral("expires_ms"))});
+    }
+    tx.commit();
+    // The rewritten pages sit in the write-ahead log until a checkpoint; until
+    // then the main file still holds the old ones with the clear tokens.
+    run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    qCInfo(lcDb) << "stored" << sessions.size() << "session token(s) of an earlier build as digests";
 }
 
 void Database::createSchema() {

@@ -31,6 +31,7 @@ public:
 
 private:
     void createSchema();
+    void hashClearTokens();
     QSqlDatabase m_db;
     QString m_connection;
 };

@@ -1,6 +1,8 @@
 #include "HttpFront.h"
 
 #include "ApiError.h"
+#include "HttpConnectionGuard.h"
+#include "HttpListener.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -44,9 +46,10 @@ QByteArray methodName(QHttpServerRequest::Method m) {
 }
 } // namespace
 
-HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, bool tls, QObject *parent)
+HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUpload, int idleTimeoutMs,
+                     QObject *parent)
     : QAbstractHttpServer(parent), m_router(router), m_authenticate(std::move(authenticate)),
-      m_maxUpload(maxUpload), m_tls(tls) {
+      m_maxUpload(maxUpload), m_idleTimeoutMs(idleTimeoutMs) {
     // QtHttpServer takes WebSocket upgrades on this port by itself; the
     // real-time channel has its own address, so turn these away at once
     // instead of leaving them queued and the client waiting.
@@ -58,6 +61,34 @@ HttpFront::HttpFront(Router &router, Authenticator authenticate, qint64 maxUploa
             socket.release()->deleteLater();
         }
     });
+}
+
+bool HttpFront::listen(const QString &host, quint16 port, const QSslConfiguration *tls, QString *error) {
+    m_tls = tls != nullptr;
+    auto *listener = new HttpListener(
+        [this](QTcpSocket *socket) { new HttpConnectionGuard(socket, *this, m_idleTimeoutMs); },
+        tls ? std::optional<QSslConfiguration>(*tls) : std::nullopt, this);
+    if (!listener->listen(QHostAddress(host), port)) {
+        *error = listener->errorString();
+        delete listener;
+        return false;
+    }
+    bind(listener);
+    m_listener = listener;
+    return true;
+}
+
+quint16 HttpFront::port() const {
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+qint64 HttpFront::bodyCap(const QString &path) const {
+    return path == kUploadPath ? m_maxUpload + kMultipartOverhead : kMaxJsonBody;
+}
+
+ApiReply HttpFront::tooLarge(const QString &path) const {
+    return ApiReply::error(ApiCode::TooLarge, path == kUploadPath ? QStringLiteral("文件过大，上传失败")
+                                                                  : QStringLiteral("请求内容过大"));
 }
 
 QByteArray HttpFront::header(const QHttpServerRequest &request, const QByteArray &name) {
@@ -115,12 +146,11 @@ ApiReply HttpFront::dispatch(const QHttpServerRequest &request) {
         break;
     }
 
+    // The connection guard refuses oversized requests before they are read;
+    // a chunked body may still pass it by up to its framing allowance.
     const bool isUpload = path == kUploadPath;
-    const qint64 cap = isUpload ? m_maxUpload + kMultipartOverhead : kMaxJsonBody;
-    if (request.body().size() > cap) {
-        return ApiReply::error(ApiCode::TooLarge, isUpload ? QStringLiteral("文件过大，上传失败")
-                                                           : QStringLiteral("请求内容过大"));
-    }
+    if (request.body().size() > bodyCap(path))
+        return tooLarge(path);
 
     ApiRequest req{request, 0, {}, {}, tail, request.query(), baseUrlFor(request)};
 

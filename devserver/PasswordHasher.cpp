@@ -39,3 +39,10 @@ bool PasswordHasher::verify(const QString &password, const QByteArray &salt, con
 QString PasswordHasher::newToken() {
     return QString::fromLatin1(randomBytes(24).toHex());
 }
+
+QString PasswordHasher::tokenDigest(const QString &token) {
+    // A token is 192 random bits, so a plain digest cannot be reversed by
+    // guessing; no salt or slow derivation is needed, and the lookup stays an
+    // indexed equality.
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}

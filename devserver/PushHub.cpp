@@ -2,8 +2,8 @@
 
 #include <QJsonDocument>
 
-void PushHub::add(qint64 userId, const QString &token, QWebSocket *socket) {
-    m_byUser[userId].append(Connection{socket, token});
+void PushHub::add(qint64 userId, const QString &tokenDigest, QWebSocket *socket) {
+    m_byUser[userId].append(Connection{socket, tokenDigest});
 }
 
 void PushHub::remove(QWebSocket *socket) {
@@ -50,11 +50,11 @@ int PushHub::connectionCount(qint64 userId) const {
     return m_byUser.value(userId).size();
 }
 
-void PushHub::closeToken(const QString &token) {
+void PushHub::closeToken(const QString &tokenDigest) {
     QList<QPointer<QWebSocket>> doomed;
     for (const auto &list : std::as_const(m_byUser)) {
         for (const Connection &c : list) {
-            if (c.token == token)
+            if (c.tokenDigest == tokenDigest)
                 doomed.append(c.socket);
         }
     }

@@ -14,7 +14,8 @@ class PushHub : public QObject {
 public:
     using QObject::QObject;
 
-    void add(qint64 userId, const QString &token, QWebSocket *socket);
+    // Connections are remembered by the digest of their session token, never the token.
+    void add(qint64 userId, const QString &tokenDigest, QWebSocket *socket);
     void remove(QWebSocket *socket);
 
     void push(qint64 userId, const QString &code, const QJsonObject &message);
@@ -22,14 +23,14 @@ public:
     QList<qint64> onlineUsers() const;
     int connectionCount(qint64 userId) const;
 
-    // Ends the connections opened with a token that is no longer valid.
-    void closeToken(const QString &token);
+    // Ends the connections opened with a token (given by its digest) that is no longer valid.
+    void closeToken(const QString &tokenDigest);
     void closeUser(qint64 userId);
 
 private:
     struct Connection {
         QPointer<QWebSocket> socket;
-        QString token;
+        QString tokenDigest;
     };
     QHash<qint64, QList<Connection>> m_byUser;
 };

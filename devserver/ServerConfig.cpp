@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 bool parseHostPort(const QString &text, QString *host, quint16 *port) {
@@ -41,7 +42,14 @@ bool ServerConfig::parse(const QStringList &arguments, QString *error) {
                                     QStringLiteral("serve HTTPS/WSS with a self-signed certificate"));
     const QCommandLineOption maxUp(QStringLiteral("max-upload"), QStringLiteral("largest accepted upload"),
                                    QStringLiteral("BYTES"));
-    p.addOptions({listen, wsListen, data, seedOpt, sms, tlsOpt, maxUp});
+    const QCommandLineOption httpIdle(QStringLiteral("http-idle-timeout"),
+                                      QStringLiteral("close a REST connection silent this long (default 60)"),
+                                      QStringLiteral("SECONDS"));
+    const QCommandLineOption wsIdle(
+        QStringLiteral("ws-idle-timeout"),
+        QStringLiteral("close a WebSocket that sends no frame this long (default 60)"),
+        QStringLiteral("SECONDS"));
+    p.addOptions({listen, wsListen, data, seedOpt, sms, tlsOpt, maxUp, httpIdle, wsIdle});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return false;
@@ -85,6 +93,19 @@ bool ServerConfig::parse(const QStringList &arguments, QString *error) {
         maxUpload = p.value(maxUp).toLongLong(&ok);
         if (!ok || maxUpload <= 0) {
             *error = QStringLiteral("--max-upload expects a positive number of bytes");
+            return false;
+        }
+    }
+    for (const auto &[option, seconds] :
+         {std::pair{&httpIdle, &httpIdleSeconds}, std::pair{&wsIdle, &wsIdleSeconds}}) {
+        if (!p.isSet(*option))
+            continue;
+        bool ok = false;
+        *seconds = p.value(*option).toInt(&ok);
+        // A day at most keeps the milliseconds inside a QTimer interval.
+        if (!ok || *seconds <= 0 || *seconds > 86400) {
+            *error = QStringLiteral("--%1 expects a number of seconds from 1 to 86400")
+                         .arg(option->names().first());
             return false;
         }
     }

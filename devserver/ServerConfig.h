@@ -14,6 +14,9 @@ struct ServerConfig {
     QString smsCode;
     bool tls = false;
     qint64 maxUpload = 10 * 1024 * 1024;
+    // A connection that sends nothing for this long is closed.
+    int httpIdleSeconds = 60;
+    int wsIdleSeconds = 60;
 
     // Fills the config from argv; on a bad flag writes the reason to *error and returns false.
     bool parse(const QStringList &arguments, QString *error);

@@ -1,18 +1,22 @@
 #include "SocketFront.h"
 
 #include "ApiError.h"
+#include "PasswordHasher.h"
 #include "PushHub.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 Q_LOGGING_CATEGORY(lcWs, "quorix.devserver.ws")
 
-SocketFront::SocketFront(PushHub &hub, Authenticator authenticate, FrameHandler onFrame, QObject *parent)
-    : QObject(parent), m_hub(hub), m_authenticate(std::move(authenticate)), m_onFrame(std::move(onFrame)) {}
+SocketFront::SocketFront(PushHub &hub, Authenticator authenticate, FrameHandler onFrame, int idleTimeoutMs,
+                         QObject *parent)
+    : QObject(parent), m_hub(hub), m_authenticate(std::move(authenticate)), m_onFrame(std::move(onFrame)),
+      m_idleTimeoutMs(idleTimeoutMs) {}
 
 bool SocketFront::listen(const QString &host, quint16 port, const QSslConfiguration *tls, QString *error) {
     m_server =
@@ -58,13 +62,34 @@ void SocketFront::onNewConnection() {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unauthorized"));
             continue;
         }
-        m_hub.add(owner, token, socket);
+        m_hub.add(owner, PasswordHasher::tokenDigest(token), socket);
+        watchIdle(socket);
         qCInfo(lcWs) << "user" << owner << "connected;" << m_hub.connectionCount(owner) << "connection(s)";
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, owner](const QString &text) { dispatch(owner, text.toUtf8()); });
         connect(socket, &QWebSocket::binaryMessageReceived, this,
                 [this, owner](const QByteArray &data) { dispatch(owner, data); });
     }
+}
+
+void SocketFront::watchIdle(QWebSocket *socket) {
+    // A client sends a heartbeat every few seconds, so a long silence means a
+    // peer that is gone or one that only holds the connection. Pings the
+    // client sends are answered inside Qt without a signal and do not count.
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(m_idleTimeoutMs);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        qCInfo(lcWs) << "closing a connection silent for too long";
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("idle"));
+        // A peer that is really gone never answers the close.
+        QTimer::singleShot(kCloseGraceMs, socket, &QWebSocket::abort);
+    });
+    const auto heard = [idle] { idle->start(); };
+    connect(socket, &QWebSocket::textFrameReceived, idle, heard);
+    connect(socket, &QWebSocket::binaryFrameReceived, idle, heard);
+    connect(socket, &QWebSocket::pong, idle, heard);
+    idle->start();
 }
 
 void SocketFront::dispatch(qint64 userId, const QByteArray &frame) {

@@ -23,8 +23,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <cstdio>
 
 namespace {
@@ -95,21 +93,22 @@ int main(int argc, char *argv[]) {
     }
 
     auto authenticate = [&accounts](const QString &token) { return accounts.authenticate(token); };
-    HttpFront http(router, authenticate, config.maxUpload, config.tls);
-    if (config.tls)
-        http.sslSetup(tls.localCertificate(), tls.privateKey());
-    const quint16 httpPort = http.listen(QHostAddress(config.httpHost), config.httpPort);
-    if (httpPort == 0) {
-        std::fprintf(stderr, "cannot listen on %s:%u\n", qPrintable(config.httpHost), config.httpPort);
+    HttpFront http(router, authenticate, config.maxUpload, config.httpIdleSeconds * 1000);
+    if (!http.listen(config.httpHost, config.httpPort, config.tls ? &tls : nullptr, &error)) {
+        std::fprintf(stderr, "cannot listen on %s:%u: %s\n", qPrintable(config.httpHost), config.httpPort,
+                     qPrintable(error));
         return 1;
     }
+    const quint16 httpPort = http.port();
     const QString scheme = config.tls ? QStringLiteral("https") : QStringLiteral("http");
     const QString baseUrl = scheme + QStringLiteral("://") + hostForUrl(config.httpHost) + QLatin1Char(':') +
                             QString::number(httpPort);
     http.setFallbackBaseUrl(baseUrl);
 
-    SocketFront ws(hub, authenticate,
-                   [&relay](qint64 userId, const QByteArray &frame) { relay.handleFrame(userId, frame); });
+    SocketFront ws(
+        hub, authenticate,
+        [&relay](qint64 userId, const QByteArray &frame) { relay.handleFrame(userId, frame); },
+        config.wsIdleSeconds * 1000);
     if (!ws.listen(config.wsHost, config.wsPort, config.tls ? &tls : nullptr, &error)) {
         std::fprintf(stderr, "cannot listen for WebSockets on %s:%u: %s\n", qPrintable(config.wsHost),
                      config.wsPort, qPrintable(error));

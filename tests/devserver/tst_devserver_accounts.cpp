@@ -1,12 +1,15 @@
-// Accounts, sessions and the 401 rules, bad input, and uploads of quorix-devserver.
+// Accounts, sessions (and how they are stored) and the 401 rules, bad input, and
+// uploads of quorix-devserver.
 
 #include "ApiClient.h"
 #include "DevServerProcess.h"
 #include "PushClient.h"
 #include "TestUser.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
@@ -28,6 +31,9 @@ private slots:
     void unauthorized_data();
     void unauthorized();
     void passwordChangeRevokesEverySession();
+    void logoutClosesOnlyThatSessionsConnections();
+    void databaseHoldsNoUsableToken();
+    void clearTokensOfAnEarlierBuildAreHashed();
     void badInput_data();
     void badInput();
     void uploadAndDownload();
@@ -296,6 +302,107 @@ void tst_DevServerAccounts::passwordChangeRevokesEverySession() {
                          {QStringLiteral("password"), QStringLiteral("newsecret1")}})
                  .code,
              200);
+}
+
+void tst_DevServerAccounts::logoutClosesOnlyThatSessionsConnections() {
+    const TestUser u = TestUser::create(*m_api, QStringLiteral("两台设备"));
+    const QString otherDevice =
+        m_api
+            ->post(QStringLiteral("/corvale/sys/login"),
+                   {{QStringLiteral("mobile"), u.mobile}, {QStringLiteral("password"), u.password}})
+            .data[QStringLiteral("token")]
+            .toString();
+    PushClient leaving, staying;
+    QVERIFY(leaving.open(m_server.wsUrl(), u.id, u.token));
+    QVERIFY(staying.open(m_server.wsUrl(), u.id, otherDevice));
+
+    QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/logout"), {}, u.token).code, 200);
+    QVERIFY2(leaving.waitClosed(), "the connection of the ended session is closed");
+    QVERIFY(TestSupport::barrier(*m_api, staying, u.id));
+    QVERIFY(staying.isOpen());
+    QCOMPARE(m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, otherDevice).code, 200);
+}
+
+namespace {
+QString databasePath(const QString &dataDir) {
+    return QDir(dataDir).filePath(QStringLiteral("devserver.sqlite"));
+}
+
+// Looks through the bytes of every file SQLite keeps for the database (main
+// file, write-ahead log, shared memory), as someone who copied them would.
+bool databaseFilesContain(const QString &dataDir, const QByteArray &needle) {
+    const QStringList files =
+        QDir(dataDir).entryList({QStringLiteral("devserver.sqlite*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : files) {
+        QFile f(QDir(dataDir).filePath(name));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+QByteArray sha256Hex(const QString &text) {
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+} // namespace
+
+void tst_DevServerAccounts::databaseHoldsNoUsableToken() {
+    const TestUser u = TestUser::create(*m_api, QStringLiteral("存储"));
+    QVERIFY(u.id > 0);
+    QVERIFY(!databaseFilesContain(m_server.dataDir(), u.token.toLatin1()));
+    // What is stored is the SHA-256 of the token, and that digest is no token.
+    QVERIFY(databaseFilesContain(m_server.dataDir(), sha256Hex(u.token)));
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {},
+                        QString::fromLatin1(sha256Hex(u.token)))
+                 .code,
+             401);
+    QCOMPARE(m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, u.token).code, 200);
+}
+
+void tst_DevServerAccounts::clearTokensOfAnEarlierBuildAreHashed() {
+    DevServerProcess server;
+    QVERIFY(server.start());
+    TestUser u;
+    {
+        ApiClient api(server.baseUrl());
+        u = TestUser::create(api, QStringLiteral("旧会话"));
+        QVERIFY(u.id > 0);
+    }
+    server.stop();
+    {
+        // Put the sessions table back the way earlier builds kept it: the token itself.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-layout"));
+        db.setDatabaseName(databasePath(server.dataDir()));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE tokens")));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TABLE tokens (token TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
+                                  "expires_ms INTEGER NOT NULL)")));
+        QVERIFY(
+            q.prepare(QStringLiteral("INSERT INTO tokens (token, user_id, expires_ms) VALUES (?, ?, ?)")));
+        q.addBindValue(u.token);
+        q.addBindValue(u.id);
+        q.addBindValue(QDateTime::currentMSecsSinceEpoch() + 24LL * 3600 * 1000);
+        QVERIFY(q.exec());
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-layout"));
+    QVERIFY2(databaseFilesContain(server.dataDir(), u.token.toLatin1()), "the old layout holds the token");
+
+    QVERIFY(server.start());
+    QVERIFY2(!databaseFilesContain(server.dataDir(), u.token.toLatin1()),
+             "no copy of the clear token is left anywhere in the files, free pages included");
+    ApiClient api(server.baseUrl());
+    // Hashed in place: the session of the earlier build still works, and ends as usual.
+    QCOMPARE(api.post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, u.token).code, 200);
+    PushClient ws;
+    QVERIFY(ws.open(server.wsUrl(), u.id, u.token));
+    QCOMPARE(api.post(QStringLiteral("/corvale/sys/logout"), {}, u.token).code, 200);
+    QVERIFY(ws.waitClosed());
+    QCOMPARE(api.post(QStringLiteral("/corvale/imUser/getUserAccountInfo"), {}, u.token).code, 401);
 }
 
 void tst_DevServerAccounts::badInput_data() {
