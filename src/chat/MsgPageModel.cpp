@@ -36,8 +36,10 @@ MsgPageModel::MsgPageModel(ApiService *api, store::LocalStoreManager *store, Toa
 {
     m_filtered->setSourceModel(m_list);
     connect(m_filtered, &ConversationFilterModel::searchTextChanged, this, &MsgPageModel::searchTextChanged);
-    connect(m_store, &store::LocalStoreManager::conversationChanged, this, &MsgPageModel::onConversationChanged);
-    connect(m_store, &store::LocalStoreManager::conversationRemoved, this, &MsgPageModel::onConversationChanged);
+    connect(m_store, &store::LocalStoreManager::conversationChanged, this,
+            [this](const store::Shared<store::MsgListModel> &row) { showRow(row->groupId, row); });
+    connect(m_store, &store::LocalStoreManager::conversationRemoved, this,
+            [this](const QString &groupId) { showRow(groupId, nullptr); });
     connect(m_store, &store::LocalStoreManager::conversationsReset, this, &MsgPageModel::updateMsgList);
 }
 
@@ -84,21 +86,16 @@ void MsgPageModel::updateMsgList()
     showRows(rows);
 }
 
-void MsgPageModel::onConversationChanged(const QString &groupId)
+void MsgPageModel::showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row)
 {
-    // Only this row is read again; the others are as the list shows them.
+    // The cache told what the row now is; the other rows are as the list shows them.
     QList<store::Shared<store::MsgListModel>> rows;
     rows.reserve(m_list->rowCount() + 1);
     for (int i = 0; i < m_list->rowCount(); ++i)
         if (m_list->row(i)->groupId != groupId)
             rows.append(m_list->row(i));
-    try {
-        if (auto row = m_store->getMessage(groupId))
-            rows.append(row);
-    } catch (const std::exception &e) {
-        qCWarning(lcChat).noquote() << "❌ updateMsgList 出错 " + QString::fromUtf8(e.what());
-        return;
-    }
+    if (row)
+        rows.append(row);
     showRows(rows);
 }
 

@@ -79,7 +79,8 @@ signals:
 
 private:
     void setLoading(bool loading);
-    void onConversationChanged(const QString &groupId);
+    // Shows row as the row of groupId (null: the group has no row any more).
+    void showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row);
     void showRows(QList<store::Shared<store::MsgListModel>> rows);
     store::Shared<store::MsgListModel> templateOf(const ChatGroupInfoJson &info, qint64 owner) const;
 

@@ -23,7 +23,7 @@ struct Announcements {
     QList<Shared<SystemNoticeModel>> notices;
 
     void attach(LocalStoreManager &store) {
-        QObject::connect(&store, &LocalStoreManager::conversationChanged, [this](const QString &g) { conversations.append(g); });
+        QObject::connect(&store, &LocalStoreManager::conversationChanged, [this](auto row) { conversations.append(row->groupId); });
         QObject::connect(&store, &LocalStoreManager::conversationRemoved,
                          [this](const QString &g) { removedConversations.append(g); });
         QObject::connect(&store, &LocalStoreManager::conversationsReset, [this] { ++resets; });

@@ -127,8 +127,9 @@ void LocalStoreManager::updateMsg(const MsgListModel &msg) {
     if (!current) {
         if (msg.ownerId != owner)
             return;
-        putMsgRow(stored(msg));
-        emit conversationChanged(msg.groupId);
+        auto row = stored(msg);
+        putMsgRow(row);
+        emit conversationChanged(row);
         return;
     }
     auto row = editable(current);
@@ -143,7 +144,7 @@ void LocalStoreManager::updateMsg(const MsgListModel &msg) {
     row->createUser = msg.createUser;
     row->chatGroupStatus = msg.chatGroupStatus;
     putMsgRow(row);
-    emit conversationChanged(msg.groupId);
+    emit conversationChanged(row);
 }
 
 void LocalStoreManager::updateUnReadNum(const QString &groupId) {
@@ -153,7 +154,7 @@ void LocalStoreManager::updateUnReadNum(const QString &groupId) {
     auto row = editable(current);
     row->unReadNum = QStringLiteral("0");
     putMsgRow(row);
-    emit conversationChanged(groupId);
+    emit conversationChanged(row);
 }
 
 void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool> isMuted, std::optional<bool> isPinned) {
@@ -166,7 +167,7 @@ void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool>
     if (isMuted)
         row->isMuted = *isMuted;
     putMsgRow(row);
-    emit conversationChanged(groupId);
+    emit conversationChanged(row);
 }
 
 void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId) {
@@ -310,7 +311,7 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
         emit chatImagesChanged(msg->groupId);
     if (call)
         emit callRecordsChanged();
-    emit conversationChanged(msg->groupId);
+    emit conversationChanged(row);
 }
 
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {

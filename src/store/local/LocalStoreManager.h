@@ -109,8 +109,9 @@ public:
     QList<Shared<SystemNoticeModel>> getSystemNotice(int page = 0) const;
 
 signals:
-    // The signed-in user's row of this group was written (new, changed or read).
-    void conversationChanged(const QString &groupId);
+    // The signed-in user's row of a group was written (new, changed or read); row is what the
+    // cache now holds.
+    void conversationChanged(const quorix::store::Shared<quorix::store::MsgListModel> &row);
     void conversationRemoved(const QString &groupId);
     // Many rows changed at once (the history was cleared): read the list anew.
     void conversationsReset();
