@@ -137,6 +137,8 @@ void AppModels::connectModels()
     connect(m_socket, &WebSocketManager::frameReceived, m_push, &PushHandler::handleFrame);
     connect(m_push, &PushHandler::groupStatusChanged, m_chat, &chat::ChatPageModel::applyGroupStatus);
     connect(m_push, &PushHandler::groupMembersChanged, m_chat, &chat::ChatPageModel::reloadGroup);
+    // What was pushed while the connection was down is fetched once it is back.
+    connect(m_socket, &WebSocketManager::reconnected, m_msgs, [this] { m_msgs->getMyChatGroupList(); });
 
     // The menu badge follows the conversation list's unread total.
     connect(m_msgs, &chat::MsgPageModel::unreadTotalChanged, m_home,

@@ -164,13 +164,17 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
             for (const QJsonValue &item : reply.array())
                 groups.append(ChatGroupInfoJson::fromJson(item.toObject()));
             for (const ChatGroupInfoJson &group : std::as_const(groups)) {
-                if (group.groupUser.unReadNum == 0)
-                    continue;
                 // A bad time text throws here and ends the catch-up at this group.
                 auto templ = templateOf(group, me);
                 const QString groupId = templ->groupId;
-                const qint64 count = group.groupUser.unReadNum;
-                co_await getMessageListByChatGroupId(groupId, templ, count);
+                const qint64 unread = group.groupUser.unReadNum;
+                if (unread > 0) {
+                    co_await getMessageListByChatGroupId(groupId, templ, unread);
+                } else if (hasNewsFor(*templ)) {
+                    // Read elsewhere, but newer than the cache: what came while this client was
+                    // away (a dropped connection) is fetched a page at a time.
+                    co_await fetchMissedMessages(groupId, templ);
+                }
                 if (!self)
                     co_return;
             }
@@ -183,18 +187,46 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
     }
 }
 
+bool MsgPageModel::hasNewsFor(const store::MsgListModel &server) const
+{
+    const auto cached = m_store->getMessage(server.groupId);
+    if (!cached)
+        return false; // nothing unread in a conversation this client never listed
+    // The server's time has whole seconds; the cache's has milliseconds.
+    const qint64 serverSecond = server.lastMsgTime / 1000;
+    const qint64 cachedSecond = cached->lastMsgTime / 1000;
+    return serverSecond > cachedSecond
+           || (serverSecond == cachedSecond && server.lastMsgContent != cached->lastMsgContent);
+}
+
+QCoro::Task<void> MsgPageModel::fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ)
+{
+    QPointer<MsgPageModel> self(this);
+    for (int page = 1; page <= MissedPagesLimit; ++page) {
+        const int fresh = co_await mergeHistoryPage(groupId, templ, page, MissedPageSize);
+        if (!self || fresh < MissedPageSize)
+            co_return; // a short page, or one that reached what the cache holds
+    }
+}
+
 QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, store::Shared<store::MsgListModel> templ,
                                                             qint64 count)
+{
+    co_await mergeHistoryPage(groupId, templ, 1, count);
+}
+
+QCoro::Task<int> MsgPageModel::mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,
+                                                qint64 count)
 {
     QPointer<MsgPageModel> self(this);
     try {
         const QString path = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
-        const QJsonObject body = MessageListParam{groupId, 1, count}.toJson();
+        const QJsonObject body = MessageListParam{groupId, page, count}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
-            co_return;
+            co_return 0;
         if (!checkReply(reply, m_toast))
-            co_return;
+            co_return 0;
         if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
         const qint64 me = m_user->id();
@@ -227,17 +259,24 @@ QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, sto
             msg.msgKey = h.id + QLatin1Char('_') + owner;
             messages.append(msg);
         }
+        // Messages the cache holds already are counted out: a page of them is where the
+        // catch-up of missed messages stops.
+        int fresh = 0;
         for (const auto &msg : std::as_const(messages)) {
-            if (msg.contentType == store::RedEnvelopeContent && m_store->hasChatMsg(msg.msgKey)) {
+            const bool known = m_store->hasChatMsg(msg.msgKey);
+            fresh += known ? 0 : 1;
+            if (msg.contentType == store::RedEnvelopeContent && known) {
                 // The cached envelope carries state this client updated (taken, expired).
                 qCDebug(lcChat) << "🧧 不更新本地红包消息数据";
             } else {
                 m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
             }
         }
+        co_return fresh;
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ getMessageListByChatGroupId 出错 " + QString::fromUtf8(e.what());
     }
+    co_return 0;
 }
 
 QCoro::Task<void> MsgPageModel::goChat(store::Shared<store::MsgListModel> conversation)

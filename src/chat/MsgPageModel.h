@@ -41,6 +41,10 @@ class MsgPageModel : public QObject
 
 public:
     static constexpr int GroupPageSize = 500;
+    // The catch-up of messages missed while away reads pages of this size, at most this many
+    // per conversation.
+    static constexpr int MissedPageSize = 20;
+    static constexpr int MissedPagesLimit = 10;
 
     MsgPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast, CurrentUser *user,
                  ChatFocus *focus, ChatPageModel *chat, QObject *parent = nullptr);
@@ -61,6 +65,9 @@ public:
     Q_INVOKABLE void updateMsgList();
     Q_INVOKABLE void updateUnReadNum();
     Q_INVOKABLE void updateSearchText(const QString &text);
+    // The catch-up: the server's conversation list, then for each conversation with unread
+    // messages those messages, and for each whose last message is newer than the cache's
+    // (read elsewhere while this client was away) the pages back to what the cache holds.
     QCoro::Task<void> getMyChatGroupList();
     QCoro::Task<void> getMessageListByChatGroupId(QString groupId, store::Shared<store::MsgListModel> templ,
                                                   qint64 count);
@@ -79,6 +86,11 @@ signals:
 
 private:
     void setLoading(bool loading);
+    bool hasNewsFor(const store::MsgListModel &server) const;
+    QCoro::Task<void> fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ);
+    // Merges one history page (newest first on the wire); yields how many were not cached.
+    QCoro::Task<int> mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,
+                                      qint64 count);
     // Shows row as the row of groupId (null: the group has no row any more).
     void showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row);
     void showRows(QList<store::Shared<store::MsgListModel>> rows);

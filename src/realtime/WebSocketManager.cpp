@@ -7,6 +7,7 @@
 
 #include <QCoroSignal>
 #include <QJsonDocument>
+#include <QNetworkInformation>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -31,6 +32,29 @@ WebSocketManager::WebSocketManager(QUrl socketUrl, StorageService *storage, Curr
     , m_storage(storage)
     , m_user(user)
 {
+    // A network that comes back is tried at once rather than at the next scheduled attempt.
+    if (QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance()) {
+        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                         &WebSocketManager::onReachabilityChanged);
+    }
+}
+
+void WebSocketManager::onReachabilityChanged()
+{
+    const auto reachability = QNetworkInformation::instance()->reachability();
+    if (reachability != QNetworkInformation::Reachability::Online || m_isManualDisconnect || m_isConnected)
+        return;
+    if (!m_reconnectPending && m_reconnectAttempts == 0)
+        return; // never connected, or not after a drop
+    qCInfo(lcRealtime) << "🔄 网络已恢复，立即重新连接 WebSocket";
+    m_reconnectPending = false;
+    ++m_reconnectGeneration;
+    connect();
+}
+
+void WebSocketManager::noteActivity()
+{
+    m_lastActivityMs = Clock::instance()->nowMs();
 }
 
 WebSocketManager::~WebSocketManager()
@@ -107,12 +131,22 @@ QCoro::Task<void> WebSocketManager::connect()
     }
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // A larger message closes the socket (close code 1009) instead of being buffered and parsed.
+    socket->setMaxAllowedIncomingMessageSize(MaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(MaxIncomingMessageBytes);
     m_channel = socket;
     m_pendingFrames.clear();
     setConnected(true);
+    noteActivity();
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &frame) {
+        if (socket != m_channel)
+            return;
+        noteActivity();
+        emit frameReceived(frame);
+    });
+    QObject::connect(socket, &QWebSocket::pong, this, [this, socket] {
         if (socket == m_channel)
-            emit frameReceived(frame);
+            noteActivity();
     });
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { onOpened(socket); });
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
@@ -131,11 +165,15 @@ void WebSocketManager::onOpened(QWebSocket *socket)
     if (socket != m_channel)
         return;
     qCInfo(lcRealtime) << "✅ WebSocket 连接成功";
+    m_reconnectAttempts = 0;
+    noteActivity();
     const QStringList frames = std::exchange(m_pendingFrames, {});
     for (const QString &frame : frames)
         write(frame);
     emit opened();
     emit handshakeSettled(true);
+    if (std::exchange(m_dropped, false))
+        emit reconnected();
 }
 
 void WebSocketManager::onError(QWebSocket *socket, const QString &error)
@@ -151,6 +189,8 @@ void WebSocketManager::onDisconnected(QWebSocket *socket)
 {
     if (socket != m_channel)
         return;
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        qCWarning(lcRealtime).noquote() << QStringLiteral("⚠️ 收到超过 %1 字节的消息，已丢弃").arg(MaxIncomingMessageBytes);
     qCWarning(lcRealtime) << "⚠️ WebSocket 连接断开";
     dropChannel();
     startReconnect();
@@ -160,6 +200,7 @@ void WebSocketManager::dropChannel()
 {
     QWebSocket *socket = m_channel;
     m_channel = nullptr;
+    m_dropped = true;
     setConnected(false);
     const bool hadPending = !m_pendingFrames.isEmpty();
     m_pendingFrames.clear();
@@ -194,11 +235,19 @@ void WebSocketManager::scheduleHeartbeat(quint64 generation)
 void WebSocketManager::heartbeatTick()
 {
     if (m_isConnected && m_channel) {
+        // A peer that vanished without closing leaves the socket "connected" for minutes: a
+        // connection that brought nothing back for a while is dropped and reopened.
+        if (isOpen() && Clock::instance()->nowMs() - m_lastActivityMs > SilenceTimeoutMs) {
+            onError(m_channel, QStringLiteral("连接无响应"));
+            return;
+        }
         const QString ping = QStringLiteral(R"({"code":"ping"})");
-        if (isOpen())
+        if (isOpen()) {
             m_channel->sendTextMessage(ping);
-        else
+            m_channel->ping();
+        } else {
             m_pendingFrames.append(ping);
+        }
         qCDebug(lcRealtime) << "💓 发送心跳包";
     } else {
         qCWarning(lcRealtime) << "⚠️ WebSocket 未连接，停止心跳";
@@ -212,20 +261,18 @@ void WebSocketManager::startReconnect()
         qCInfo(lcRealtime) << "🚫 WebSocket 已手动断开，不进行重连";
         return;
     }
-    if (m_reconnectAttempts >= MaxReconnectAttempts) {
-        qCWarning(lcRealtime) << "❌ WebSocket 重连失败，请重新登录";
-        return;
-    }
     if (m_reconnectPending) {
         qCDebug(lcRealtime) << "已有重连任务，不再新建";
         return;
     }
-    qCInfo(lcRealtime).noquote() << QStringLiteral("🔄 尝试重新连接 WebSocket (%1/%2)")
-                                        .arg(m_reconnectAttempts + 1)
-                                        .arg(MaxReconnectAttempts);
+    // Never give up: past the limit the attempts only come less often.
+    const bool slow = m_reconnectAttempts >= MaxReconnectAttempts;
+    if (m_reconnectAttempts == MaxReconnectAttempts)
+        qCWarning(lcRealtime) << "❌ WebSocket 多次重连失败，之后每分钟重试一次";
+    qCInfo(lcRealtime).noquote() << QStringLiteral("🔄 尝试重新连接 WebSocket (%1)").arg(m_reconnectAttempts + 1);
     m_reconnectPending = true;
     const quint64 generation = ++m_reconnectGeneration;
-    Clock::instance()->callAfter(ReconnectDelayMs, this, [this, generation] {
+    Clock::instance()->callAfter(slow ? SlowReconnectDelayMs : ReconnectDelayMs, this, [this, generation] {
         if (generation != m_reconnectGeneration || !m_reconnectPending)
             return;
         m_reconnectPending = false;
@@ -239,6 +286,7 @@ void WebSocketManager::disconnect()
     qCInfo(lcRealtime) << "🔴 关闭 WebSocket 连接";
     m_isManualDisconnect = true;
     m_reconnectAttempts = 0;
+    m_dropped = false;
     m_heartbeatRunning = false;
     ++m_heartbeatGeneration;
     m_reconnectPending = false;
@@ -262,7 +310,7 @@ bool WebSocketManager::write(const QString &text)
         qCWarning(lcRealtime).noquote() << "❌ 发送消息失败: " + (m_channel ? m_channel->errorString() : QStringLiteral("无连接"));
         return false;
     }
-    qCDebug(lcRealtime).noquote() << "📤 发送消息成功: " + text;
+    qCDebug(lcRealtime).noquote() << "📤 发送消息成功: " + text; // message texts: debug only
     return true;
 }
 

@@ -1,8 +1,12 @@
 // WebSocketManager: the one WebSocket to the backend. It opens the connection with the user id
-// and the stored token, sends a heartbeat every 3 s that doubles as a watchdog, reopens the
-// connection 5 s after it drops (at most 100 times between two disconnect() calls), and
-// offers one send operation. Every incoming text frame is emitted as frameReceived() for
-// the push handling. Timers run on quorix::Clock so tests drive them by hand.
+// and the stored token, sends a heartbeat every 3 s that doubles as a watchdog, and reopens
+// the connection after it drops: 5 s after a drop, and once 100 attempts in a row have failed,
+// every minute — never giving up until disconnect(); the count starts again after every
+// successful connection, and a network that comes back is tried at once. A connection whose
+// peer vanished without closing (no frame and no pong for 10 s) counts as dropped. Every
+// incoming text frame up to 256 KiB is emitted as frameReceived() for the push handling; a
+// larger message makes the socket close and is logged. Timers run on quorix::Clock so tests
+// drive them by hand.
 //
 // Frames sent while the opening handshake still runs are kept and written once the
 // connection opens; sendMessage() only reports true for a frame that was actually written.
@@ -34,6 +38,12 @@ public:
     static constexpr int HeartbeatMs = 3000;
     static constexpr int ReconnectDelayMs = 5000;
     static constexpr int MaxReconnectAttempts = 100;
+    // After MaxReconnectAttempts failures in a row the client keeps trying at this pace.
+    static constexpr int SlowReconnectDelayMs = 60'000;
+    // A connection that brought neither a frame nor a pong for this long is taken as dropped.
+    static constexpr int SilenceTimeoutMs = 10'000;
+    // The largest message taken from the server (its own frame limit).
+    static constexpr qint64 MaxIncomingMessageBytes = 256 * 1024;
     // The opening handshake gets this long before it counts as a failed connection; a server
     // that accepts the TCP connection and never answers would otherwise hold the channel in
     // "opening" forever, where neither the heartbeat nor the reconnection can help.
@@ -67,6 +77,9 @@ signals:
     void handshakeSettled(bool opened);
     // Emitted each time a connection finished its opening handshake.
     void opened();
+    // A connection opened again after the previous one dropped: what was pushed meanwhile is
+    // missing and has to be fetched.
+    void reconnected();
 
 private:
     void startHeartbeat();
@@ -79,6 +92,8 @@ private:
     void dropChannel();
     bool write(const QString &text);
     void setConnected(bool connected);
+    void onReachabilityChanged();
+    void noteActivity();
 
     QUrl m_socketUrl;
     StorageService *m_storage;
@@ -94,6 +109,9 @@ private:
     quint64 m_heartbeatGeneration = 0;
     bool m_heartbeatRunning = false;
     QStringList m_pendingFrames;
+    // A connection dropped since the last successful open (so the next open is a reconnection).
+    bool m_dropped = false;
+    qint64 m_lastActivityMs = 0;
 };
 
 } // namespace quorix

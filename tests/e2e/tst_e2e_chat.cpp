@@ -183,17 +183,44 @@ private slots:
         QVERIFY(b->store().getMessage(group)->unReadNum.toInt() >= 1);
     }
 
-    void cutConnectionReconnects()
+    // Messages sent while B's connection is down reach B once it is back: fetched after the
+    // reconnection, in order, each once in the cache and on screen.
+    void messagesSentWhileAwayArriveAfterTheReconnection()
     {
+        test::await(b->chat().updateChatGroupId(single));
+        b->chat().getChatMsgList();
         // A frame over the server's size limit makes it close that connection.
         QJsonObject huge{{"text", QString(300 * 1024, QLatin1Char('x'))}};
         test::await(b->socket().sendMessage(huge, QStringLiteral("Chatting")));
         QTRY_VERIFY_WITH_TIMEOUT(!b->socket().isConnected(), 30000);
         QVERIFY(b->socket().reconnectPending());
-        clock.advance(WebSocketManager::ReconnectDelayMs);
-        QTRY_VERIFY_WITH_TIMEOUT(b->socket().isOpen(), 30000);
 
         test::await(a->chat().updateChatGroupId(single));
+        QStringList sent;
+        for (int i = 0; i < 5; ++i) {
+            a->chat().setInputText(QStringLiteral("不在线时 %1").arg(i));
+            QVERIFY(test::await(a->chat().sendText()));
+            sent.append(QString::number(a->chat().sender()->idGenerator().last()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(a->stored(single, sent.last()), 1, 30000);
+        for (const QString &id : sent)
+            QCOMPARE(b->stored(single, id), 0);
+
+        clock.advance(WebSocketManager::ReconnectDelayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(b->socket().isOpen(), 30000);
+        for (const QString &id : sent)
+            QTRY_COMPARE_WITH_TIMEOUT(b->stored(single, id), 1, 30000);
+        QTest::qWait(200);
+        QStringList shown; // oldest first, as the user reads them
+        const auto *list = b->chat().messages();
+        for (int r = list->rowCount() - 1; r >= 0; --r) {
+            const QString id = list->index(r).data(chat::ChatMessageListModel::MsgIdRole).toString();
+            if (sent.contains(id))
+                shown.append(id);
+        }
+        QCOMPARE(shown, sent);
+
+        // And the connection carries new messages again.
         a->chat().setInputText(QStringLiteral("还在吗"));
         QVERIFY(test::await(a->chat().sendText()));
         const QString id = QString::number(a->chat().sender()->idGenerator().last());

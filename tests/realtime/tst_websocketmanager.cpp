@@ -20,6 +20,41 @@
 using namespace quorix;
 using quorix::test::TestBackend;
 
+namespace {
+
+// A loopback TCP relay to a port; while silent it forwards nothing either way.
+class TcpRelay : public QObject
+{
+public:
+    bool silent = false;
+
+    explicit TcpRelay(quint16 target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, target] {
+            while (QTcpSocket *in = m_server.nextPendingConnection()) {
+                auto *out = new QTcpSocket(in);
+                out->connectToHost(QHostAddress::LocalHost, target);
+                auto pipe = [this](QTcpSocket *from, QTcpSocket *to) {
+                    connect(from, &QTcpSocket::readyRead, this, [this, from, to] {
+                        const QByteArray bytes = from->readAll();
+                        if (!silent)
+                            to->write(bytes);
+                    });
+                };
+                pipe(in, out);
+                pipe(out, in);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
 class WebSocketManagerTest : public QObject
 {
     Q_OBJECT
@@ -117,10 +152,11 @@ private slots:
     void serverCloseLeadsToOneReconnectAfterFiveSeconds()
     {
         QVERIFY(openConnection());
+        QSignalSpy reconnected(ws.get(), &WebSocketManager::reconnected);
         test::LogCapture log("quorix.realtime");
         backend->wsCloseAll();
         QTRY_VERIFY_WITH_TIMEOUT(!ws->isConnected(), 20000);
-        QVERIFY(log.contains(QStringLiteral("🔄 尝试重新连接 WebSocket (1/100)")));
+        QVERIFY(log.contains(QStringLiteral("🔄 尝试重新连接 WebSocket (1)")));
         // Heartbeat ticks while waiting do not stack further reconnections.
         clock.advance(4999);
         QCOMPARE(backend->wsConnections().size(), 1);
@@ -128,10 +164,11 @@ private slots:
         clock.advance(1);
         QTRY_COMPARE_WITH_TIMEOUT(backend->wsConnections().size(), 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(ws->isOpen(), 20000);
-        QCOMPARE(ws->reconnectAttempts(), 1);
+        QCOMPARE(ws->reconnectAttempts(), 0); // a success starts the count again
+        QCOMPARE(reconnected.size(), 1);
     }
 
-    void unreachableServerGivesUpAfterAHundredAttempts()
+    void unreachableServerIsTriedLessOftenAfterAHundredAttempts()
     {
         make(deadUrl());
         test::LogCapture log("quorix.realtime");
@@ -142,19 +179,62 @@ private slots:
             clock.advance(WebSocketManager::ReconnectDelayMs);
             QCOMPARE(ws->reconnectAttempts(), i + 1);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!ws->isConnected(), 20000);
         QVERIFY(clock.nowMs() - start >= 500'000);
         QCOMPARE(log.count(QStringLiteral("🔄 尝试重新连接")), 100);
-        QVERIFY(log.contains(QStringLiteral("(100/100)")));
-        QVERIFY(log.contains(QStringLiteral("❌ WebSocket 重连失败，请重新登录")));
 
-        // Given up: each heartbeat logs the failure again and nothing is tried any more.
-        log.clear();
-        clock.advance(3 * WebSocketManager::HeartbeatMs + 20 * WebSocketManager::ReconnectDelayMs);
+        // Past the limit it never gives up: one attempt a minute, not every five seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(ws->reconnectPending(), 20000);
+        QVERIFY(log.contains(QStringLiteral("之后每分钟重试一次")));
+        clock.advance(WebSocketManager::SlowReconnectDelayMs - 1);
         QCOMPARE(ws->reconnectAttempts(), 100);
-        QVERIFY(!ws->reconnectPending());
-        QCOMPARE(log.count(QStringLiteral("🔹 WebSocket 开始连接")), 0);
-        QVERIFY(log.count(QStringLiteral("❌ WebSocket 重连失败，请重新登录")) >= 3);
+        clock.advance(1);
+        QCOMPARE(ws->reconnectAttempts(), 101);
+        QTRY_VERIFY_WITH_TIMEOUT(ws->reconnectPending(), 20000);
+        clock.advance(WebSocketManager::SlowReconnectDelayMs);
+        QCOMPARE(ws->reconnectAttempts(), 102);
+    }
+
+    // A peer that vanished without closing: nothing comes back, and the connection is dropped
+    // and reopened within about ten seconds.
+    void silentPeerCountsAsADrop()
+    {
+        // The connection goes through a relay that can swallow everything, as a network that
+        // went away without a word would.
+        TcpRelay relay(backend->wsUrl().port());
+        make(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io").arg(relay.port())));
+        QVERIFY(openConnection());
+        relay.silent = true;
+        test::LogCapture log("quorix.realtime");
+        for (int i = 0; i < 5 && ws->isOpen(); ++i) {
+            clock.advance(WebSocketManager::HeartbeatMs);
+            QTest::qWait(20);
+        }
+        QVERIFY(!ws->isOpen());
+        QVERIFY(log.contains(QStringLiteral("连接无响应")));
+        QVERIFY(ws->reconnectPending());
+        relay.silent = false;
+        clock.advance(WebSocketManager::ReconnectDelayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ws->isOpen(), 20000);
+        // An answering peer keeps the connection however long it lasts.
+        for (int i = 0; i < 10; ++i) {
+            clock.advance(WebSocketManager::HeartbeatMs);
+            QTRY_VERIFY_WITH_TIMEOUT(backend->wsFrames().size() >= i + 1, 20000);
+            QTest::qWait(20);
+        }
+        QVERIFY(ws->isOpen());
+    }
+
+    // A message over the size limit is not taken; the connection is reopened.
+    void oversizedMessageIsDropped()
+    {
+        QVERIFY(openConnection());
+        QSignalSpy frames(ws.get(), &WebSocketManager::frameReceived);
+        test::LogCapture log("quorix.realtime");
+        backend->wsSendToAll(QString(WebSocketManager::MaxIncomingMessageBytes + 1, QLatin1Char('x')));
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isOpen(), 20000);
+        QVERIFY(frames.isEmpty());
+        QVERIFY(log.contains(QStringLiteral("已丢弃")));
+        QVERIFY(ws->reconnectPending());
     }
 
     void disconnectStopsReconnectionUntilTheNextConnect()
@@ -242,7 +322,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(ws->reconnectPending(), 20000);
             clock.advance(WebSocketManager::ReconnectDelayMs);
             QTRY_VERIFY_WITH_TIMEOUT(ws->isOpen(), 20000);
-            QCOMPARE(ws->reconnectAttempts(), round);
+            QCOMPARE(ws->reconnectAttempts(), 0);
         }
         QCOMPARE(backend->wsConnections().size(), 4);
     }
