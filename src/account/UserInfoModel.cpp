@@ -26,18 +26,21 @@ UserInfoModel *UserInfoModel::create(QQmlEngine *, QJSEngine *)
     return ModelRegistry::singleton<UserInfoModel>();
 }
 
-QCoro::Task<void> UserInfoModel::getUserInfo()
+QCoro::Task<UserInfoModel::LoadResult> UserInfoModel::getUserInfo()
 {
     QPointer<UserInfoModel> self(this);
     try {
         const ApiReply reply = co_await m_api->post(QStringLiteral("/corvale/imUser/getUserAccountInfo"));
         if (!self)
-            co_return;
-        if (checkReply(reply, m_toast))
-            co_await updateUserInfo(reply.object().toVariantMap());
+            co_return LoadResult::Refused;
+        if (!checkReply(reply, m_toast))
+            co_return LoadResult::Refused;
+        co_await updateUserInfo(reply.object().toVariantMap());
+        co_return LoadResult::Loaded;
     } catch (const std::exception &e) {
         qCWarning(lcAccount).noquote() << "❌ getUserInfo 出错 " + QString::fromUtf8(e.what());
     }
+    co_return LoadResult::Unreachable;
 }
 
 void UserInfoModel::setUser(const std::optional<UserInfoJson> &user)

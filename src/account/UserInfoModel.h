@@ -35,8 +35,10 @@ public:
     QVariantMap userMap() const { return m_user ? m_user->toJson() : QVariantMap(); }
     bool isLoaded() const { return m_user.has_value(); }
 
-    // Loads the record from the server; failures are shown or logged, never thrown.
-    QCoro::Task<void> getUserInfo();
+    enum class LoadResult { Loaded, Refused, Unreachable };
+    // Loads the record from the server; failures are shown or logged, never thrown. Unreachable:
+    // no answer (network, time-out) or an unreadable one — worth trying again.
+    QCoro::Task<LoadResult> getUserInfo();
     // Throws std::invalid_argument for an unreadable record (the current user stays).
     QCoro::Task<void> updateUserInfo(QVariantMap user);
     // Holds user (nullopt: none) and tells CurrentUser; stores nothing.

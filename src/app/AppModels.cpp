@@ -8,6 +8,7 @@
 #include "calls/CallingModel.h"
 #include "calls/UnavailableCallingKit.h"
 #include "chat/ChatPageModel.h"
+#include "chat/ClockDelay.h"
 #include "chat/MsgPageModel.h"
 #include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
@@ -83,6 +84,7 @@ void AppModels::build(AppPlatform &platform)
     m_storage = m_registry.registerPermanent(platform.storage.release());
     m_api = m_registry.registerPermanent(new ApiService(m_storage, m_toast));
     m_api->setBaseUrl(platform.apiBase);
+    m_api->setRequestTimeout(platform.requestTimeoutMs);
     m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast, m_overlay));
     m_files->setBaseUrl(m_api->baseUrl());
     m_pushClient = m_registry.registerPermanent(new GeTuiModel);
@@ -210,7 +212,19 @@ QCoro::Task<void> AppModels::initializeApp()
                 m_navigator->replace(QStringLiteral("/login"));
             co_return;
         }
-        co_await m_userInfo->getUserInfo();
+        // A server that cannot be reached yet is asked again, less and less often, so that a
+        // start without network still connects once the network is there.
+        int delayMs = UserInfoRetryFirstMs;
+        for (;;) {
+            const UserInfoModel::LoadResult loaded = co_await m_userInfo->getUserInfo();
+            if (loaded == UserInfoModel::LoadResult::Loaded)
+                break;
+            if (loaded == UserInfoModel::LoadResult::Refused || m_navigator->currentPath() == QLatin1String("/login"))
+                co_return; // refused, or the session ended: nothing to connect
+            qCWarning(lcCore).noquote() << QStringLiteral("⚠️ 用户信息加载失败，%1 秒后重试").arg(delayMs / 1000);
+            co_await chat::ClockDelay::wait(delayMs);
+            delayMs = std::min(delayMs * 2, UserInfoRetryLastMs);
+        }
         // The real-time connection, the calling kit and the conversation catch-up.
         QCoro::Task<void> chain = m_steps->run(false);
         co_await chain;

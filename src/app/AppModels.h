@@ -51,6 +51,7 @@ struct AppPlatform
     std::unique_ptr<StorageService> storage;
     QUrl apiBase;
     QUrl wsUrl;
+    int requestTimeoutMs = 15'000;
     // The folder of the cache's boxes (the profile).
     QString cacheDir;
     store::LocalStoreManager::Lookup cacheLookup = store::LocalStoreManager::Lookup::Indexed;
@@ -63,6 +64,11 @@ class AppModels : public QObject
     Q_OBJECT
 
 public:
+    // Start-up asks for the user record again after 2 s, 4 s, … up to every minute while the
+    // server cannot be reached.
+    static constexpr int UserInfoRetryFirstMs = 2000;
+    static constexpr int UserInfoRetryLastMs = 60'000;
+
     // Opens the cache: throws store::BoxError when it cannot.
     explicit AppModels(AppPlatform platform, QObject *parent = nullptr);
     ~AppModels() override;

@@ -133,6 +133,7 @@ int main(int argc, char *argv[])
                                                         credentialKeyFor(config));
     platform.apiBase = config.apiBase;
     platform.wsUrl = config.wsUrl;
+    platform.requestTimeoutMs = config.requestTimeoutMs;
     platform.cacheDir = config.dataDir;
     std::unique_ptr<AppModels> models;
     try {

@@ -55,7 +55,7 @@ QString AppConfig::endpointProblem(const QUrl &url, bool webSocket)
 
 AppConfig AppConfig::resolve(const Overrides &cli, const QProcessEnvironment &env, const QString &configFile)
 {
-    QString fileApi, fileWs, fileData;
+    QString fileApi, fileWs, fileData, fileTimeout;
     if (!configFile.isEmpty() && QFileInfo::exists(configFile)) {
         QSettings settings(configFile, QSettings::IniFormat);
         if (settings.status() != QSettings::NoError)
@@ -63,6 +63,7 @@ AppConfig AppConfig::resolve(const Overrides &cli, const QProcessEnvironment &en
         fileApi = settings.value(QStringLiteral("server/apiBase")).toString();
         fileWs = settings.value(QStringLiteral("server/wsUrl")).toString();
         fileData = settings.value(QStringLiteral("profile/dataDir")).toString();
+        fileTimeout = settings.value(QStringLiteral("server/requestTimeoutSeconds")).toString();
     }
 
     AppConfig config;
@@ -77,6 +78,16 @@ AppConfig AppConfig::resolve(const Overrides &cli, const QProcessEnvironment &en
     const QString data = firstNonEmpty({cli.dataDir, env.value(QStringLiteral("QUORIX_DATA_DIR")), fileData});
     config.customDataDir = !data.isEmpty();
     config.dataDir = data.isEmpty() ? defaultDataDir() : QDir(data).absolutePath();
+    const QString timeout = firstNonEmpty({env.value(QStringLiteral("QUORIX_REQUEST_TIMEOUT")), fileTimeout});
+    if (!timeout.isEmpty()) {
+        bool ok = false;
+        const int seconds = timeout.toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 600)
+            throw ConfigError(QStringLiteral("request time-out %1 is not a number of seconds from 1 to 600")
+                                  .arg(timeout)
+                                  .toStdString());
+        config.requestTimeoutMs = seconds * 1000;
+    }
     return config;
 }
 

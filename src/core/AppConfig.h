@@ -32,6 +32,8 @@ struct AppConfig
     QUrl wsUrl;
     QString dataDir; // where the box files lie; empty: the application-data folder
     bool customDataDir = false;
+    // How long a REST request may take (QUORIX_REQUEST_TIMEOUT or server/requestTimeoutSeconds).
+    int requestTimeoutMs = 15'000;
 
     // Throws ConfigError with a message a user can act on.
     static AppConfig resolve(const Overrides &cli, const QProcessEnvironment &env, const QString &configFile);

@@ -1,6 +1,7 @@
 #include "core/Clock.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -13,6 +14,16 @@ Clock *g_installed = nullptr;
 qint64 Clock::nowMs() const
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 Clock::monotonicMs() const
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
 }
 
 void Clock::callAfter(int ms, QObject *context, std::function<void()> fn)

@@ -16,6 +16,9 @@ public:
 
     // Milliseconds since the Unix epoch.
     virtual qint64 nowMs() const;
+    // Milliseconds on a clock that never goes back (a changed system time does not move it);
+    // for measuring how long something took, never for dates.
+    virtual qint64 monotonicMs() const;
 
     // Runs fn once after ms milliseconds on the interface thread, unless context has been
     // destroyed by then.

@@ -14,7 +14,8 @@ ToastService::ToastService(QObject *parent)
 bool ToastService::showToast(const QString &text, const QString &type)
 {
     Clock *clock = Clock::instance();
-    const qint64 now = clock->nowMs();
+    // Monotonic: a system time set back must not silence every toast for hours.
+    const qint64 now = clock->monotonicMs();
     // Comparing start times instead of running a 2 s flag timer gives the same rule and
     // keeps it exact under a hand-driven clock.
     if (m_started && now - m_lastStartMs < SuppressMs) {

@@ -22,15 +22,6 @@ namespace quorix {
 
 namespace {
 
-QNetworkRequest jsonRequest(const QUrl &url, const std::optional<QString> &token)
-{
-    QNetworkRequest request(url);
-    request.setRawHeader("TOKEN_IM", token.value_or(QString()).toUtf8());
-    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    request.setRawHeader("Accept", "application/json");
-    return request;
-}
-
 struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -44,6 +35,16 @@ ApiService::ApiService(StorageService *storage, ToastService *toast, QObject *pa
     , m_storage(storage)
     , m_toast(toast)
 {
+}
+
+QNetworkRequest ApiService::jsonRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("TOKEN_IM", m_token.value_or(QString()).toUtf8());
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(m_timeoutMs);
+    return request;
 }
 
 void ApiService::setBaseUrl(const QUrl &base)
@@ -66,7 +67,7 @@ QCoro::Task<ApiReply> ApiService::post(QString path, QJsonObject body)
 {
     const QUrl url(m_base.toString() + path);
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    co_return co_await finish(m_network->post(jsonRequest(url, m_token), json));
+    co_return co_await finish(m_network->post(jsonRequest(url), json), m_token);
 }
 
 QCoro::Task<ApiReply> ApiService::get(QString path, QVariantMap queryParams)
@@ -78,10 +79,10 @@ QCoro::Task<ApiReply> ApiService::get(QString path, QVariantMap queryParams)
             query.addQueryItem(it.key(), it.value().toString());
         url.setQuery(query);
     }
-    co_return co_await finish(m_network->get(jsonRequest(url, m_token)));
+    co_return co_await finish(m_network->get(jsonRequest(url)), m_token);
 }
 
-QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply)
+QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<QString> sentToken)
 {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(rawReply);
     QPointer<ApiService> self(this);
@@ -90,12 +91,19 @@ QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply)
         throw ApiError(QStringLiteral("request abandoned: the client was shut down"));
     // The envelope, not the HTTP status, decides success; only a reply without any HTTP
     // status (refused connection, TLS failure, time-out) is a network error.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        throw ApiError(QStringLiteral("网络错误: ") + reply->errorString());
-    co_return handleResponse(reply->readAll());
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        // No answer at all (refused, unreachable, or not within the time-out): the user is
+        // told, as for a refusal, and the caller gets the error.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+        const QString text = timedOut ? QStringLiteral("网络请求超时，请稍后再试") : QStringLiteral("网络连接失败，请稍后再试");
+        if (m_toast)
+            m_toast->showToast(text, QStringLiteral("err"));
+        throw ApiError(QStringLiteral("网络错误: ") + (timedOut ? QStringLiteral("timed out") : reply->errorString()));
+    }
+    co_return handleResponse(reply->readAll(), sentToken);
 }
 
-ApiReply ApiService::handleResponse(const QByteArray &body)
+ApiReply ApiService::handleResponse(const QByteArray &body, const std::optional<QString> &sentToken)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(body);
@@ -110,7 +118,9 @@ ApiReply ApiService::handleResponse(const QByteArray &body)
     const QJsonObject reply = document.object();
     const QJsonValue code = reply.value(QLatin1String("code"));
 
-    if (code.isDouble() && code.toDouble() == 401)
+    // Only the current session's token ends the session: a late 401 for the token of a session
+    // that already ended (or was replaced by a new sign-in) must not sign the new one out.
+    if (code.isDouble() && code.toDouble() == 401 && sentToken == m_token)
         onUnauthorized();
 
     ApiReply envelope;

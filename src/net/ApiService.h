@@ -16,6 +16,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace quorix {
 
@@ -31,7 +32,11 @@ class ApiService : public QObject
 public:
     ApiService(StorageService *storage, ToastService *toast, QObject *parent = nullptr);
 
+    static constexpr int DefaultTimeoutMs = 15'000;
+
     void setBaseUrl(const QUrl &base);
+    // A request that has not finished after this long fails like a network error.
+    void setRequestTimeout(int ms) { m_timeoutMs = ms; }
     QUrl baseUrl() const { return m_base; }
 
     // Loads the stored "userToken" into the token field (absent stays absent).
@@ -43,8 +48,10 @@ public:
     QCoro::Task<ApiReply> post(QString path, QJsonObject body = {});
     QCoro::Task<ApiReply> get(QString path, QVariantMap queryParams = {});
 
-    // Reply handling on its own: parse, react to 401, build the reply.
-    ApiReply handleResponse(const QByteArray &body);
+    // Reply handling on its own: parse, react to 401, build the reply. sentToken is the token
+    // the request carried: a 401 for an earlier session's token ends nothing.
+    ApiReply handleResponse(const QByteArray &body, const std::optional<QString> &sentToken);
+    ApiReply handleResponse(const QByteArray &body) { return handleResponse(body, m_token); }
 
     QNetworkAccessManager *network() const { return m_network; }
 
@@ -53,7 +60,8 @@ signals:
     void sessionExpired();
 
 private:
-    QCoro::Task<ApiReply> finish(QNetworkReply *reply);
+    QCoro::Task<ApiReply> finish(QNetworkReply *reply, std::optional<QString> sentToken);
+    QNetworkRequest jsonRequest(const QUrl &url) const;
     void onUnauthorized();
 
     QNetworkAccessManager *m_network;
@@ -61,6 +69,7 @@ private:
     ToastService *m_toast;
     QUrl m_base;
     std::optional<QString> m_token;
+    int m_timeoutMs = DefaultTimeoutMs;
 };
 
 } // namespace quorix

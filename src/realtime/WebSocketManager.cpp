@@ -54,7 +54,7 @@ void WebSocketManager::onReachabilityChanged()
 
 void WebSocketManager::noteActivity()
 {
-    m_lastActivityMs = Clock::instance()->nowMs();
+    m_lastActivityMs = Clock::instance()->monotonicMs();
 }
 
 WebSocketManager::~WebSocketManager()
@@ -237,7 +237,7 @@ void WebSocketManager::heartbeatTick()
     if (m_isConnected && m_channel) {
         // A peer that vanished without closing leaves the socket "connected" for minutes: a
         // connection that brought nothing back for a while is dropped and reopened.
-        if (isOpen() && Clock::instance()->nowMs() - m_lastActivityMs > SilenceTimeoutMs) {
+        if (isOpen() && Clock::instance()->monotonicMs() - m_lastActivityMs > SilenceTimeoutMs) {
             onError(m_channel, QStringLiteral("连接无响应"));
             return;
         }

@@ -279,6 +279,33 @@ private slots:
         QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
     }
 
+    // A start-up whose user record cannot be had yet asks again with growing pauses, then
+    // connects once it has it.
+    void startUpRetriesTheUserRecord()
+    {
+        navigator->replace(QStringLiteral("/")); // a start with a stored session
+        test::await(storage->setItem(StorageService::TokenKey, QStringLiteral("tok-5")));
+        test::await(app->api()->initializeToken());
+        const QString path = QStringLiteral("/corvale/imUser/getUserAccountInfo");
+        backend->on(path, {502, QByteArray("<html>bad gateway</html>"), QByteArray("text/html")});
+        auto starting = app->initializeApp();
+        QTRY_COMPARE(backend->count(path), 1);
+        QTest::qWait(200); // the answer is read and the pause begins
+        clock.advance(1999);
+        QTest::qWait(50);
+        QCOMPARE(backend->count(path), 1);
+        clock.advance(1);
+        QTRY_COMPARE(backend->count(path), 2);
+        backend->onJson(path, {{"code", 200}, {"data", userObject(42)}});
+        QTest::qWait(200);
+        clock.advance(3999);
+        QTest::qWait(50);
+        QCOMPARE(backend->count(path), 2);
+        clock.advance(1);
+        QTRY_VERIFY(registry->get<UserInfoModel>()->isLoaded());
+        QTRY_VERIFY(!backend->wsConnections().isEmpty()); // the session steps ran
+    }
+
     void registryReleasesPageModels()
     {
         navigator->push(QStringLiteral("/register"));

@@ -91,6 +91,13 @@ private slots:
         clock.advance(1);
         QVERIFY(!toast.isVisible());
         QCOMPARE(shown.size(), 2);
+
+        // The system time set back an hour does not silence the toasts for that hour.
+        clock.advance(3000);
+        QVERIFY(toast.showToast("fourth", "err"));
+        clock.setWallClock(clock.nowMs() - 3'600'000);
+        clock.advance(2000);
+        QVERIFY(toast.showToast("fifth", "err"));
     }
 
     void overlayShowTwiceHideOnce()

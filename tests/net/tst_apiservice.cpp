@@ -240,6 +240,40 @@ private slots:
         QCOMPARE(expired.size(), 3);
     }
 
+    // A request that never gets an answer ends in the error toast and an error, not a wait.
+    void hungRequestTimesOut()
+    {
+        api->setRequestTimeout(300);
+        backend->onJson("/corvale/a", {{"code", 0}});
+        backend->hold("/corvale/a");
+        QSignalSpy shown(toast.get(), &ToastService::shown);
+        try {
+            post("/corvale/a");
+            QFAIL("expected an error");
+        } catch (const ApiError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("timed out")), qPrintable(e.message()));
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().at(1).toString(), QStringLiteral("网络请求超时，请稍后再试"));
+        QCOMPARE(shown.first().at(2).toString(), QStringLiteral("err"));
+    }
+
+    // A late 401 for the token of a session that was replaced ends nothing.
+    void unauthorizedForAnEarlierTokenIsIgnored()
+    {
+        api->setToken(QStringLiteral("old-token"));
+        backend->onJson("/corvale/a", {{"code", 401}});
+        backend->hold("/corvale/a");
+        QSignalSpy expired(api.get(), &ApiService::sessionExpired);
+        auto pending = api->post("/corvale/a", {});
+        QTRY_COMPARE_WITH_TIMEOUT(backend->heldCount(), 1, 20000);
+        api->setToken(QStringLiteral("new-token")); // signed in again meanwhile
+        backend->release("/corvale/a");
+        QCOMPARE(test::await(std::move(pending)).ok, false);
+        QCOMPARE(expired.size(), 0);
+        QCOMPARE(toast->isVisible(), false);
+    }
+
     void unauthorizedBeforeLocalization()
     {
         // The expiry text cannot be looked up yet: the reaction stops there (and logs it),

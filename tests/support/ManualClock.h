@@ -16,6 +16,14 @@ public:
     explicit ManualClock(qint64 startMs = 1'700'000'000'000) : m_now(startMs) {}
 
     qint64 nowMs() const override { return m_now; }
+    // Moves with advance(), and with nothing else (setWallClock() leaves it).
+    qint64 monotonicMs() const override { return m_now - m_wallOffset; }
+    // The system time set to wallMs without time passing, as a user or NTP would.
+    void setWallClock(qint64 wallMs)
+    {
+        m_wallOffset += wallMs - m_now;
+        m_now = wallMs;
+    }
     void callAfter(int ms, QObject *context, std::function<void()> fn) override
     {
         m_pending.push_back({m_now + ms, m_sequence++, context, context != nullptr, std::move(fn)});
@@ -53,6 +61,7 @@ private:
         std::function<void()> fn;
     };
     qint64 m_now;
+    qint64 m_wallOffset = 0;
     quint64 m_sequence = 0;
     std::vector<Pending> m_pending;
 };
