@@ -168,9 +168,15 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
                 auto templ = templateOf(group, me);
                 const QString groupId = templ->groupId;
                 const qint64 unread = group.groupUser.unReadNum;
+                const bool known = bool(m_store->getMessage(groupId));
                 if (unread > 0) {
-                    co_await getMessageListByChatGroupId(groupId, templ, unread);
-                } else if (hasNewsFor(*templ)) {
+                    const int fresh = co_await mergeHistoryPage(groupId, templ, 1, unread);
+                    // Every unread one was new to a cache that knew the conversation: more may
+                    // have come while this client was away than the server counts unread (read
+                    // on another device meanwhile), so the pages go back to what the cache holds.
+                    if (self && known && fresh == unread)
+                        co_await fetchMissedMessages(groupId, templ);
+                } else if (known && hasNewsFor(group, me)) {
                     // Read elsewhere, but newer than the cache: what came while this client was
                     // away (a dropped connection) is fetched a page at a time.
                     co_await fetchMissedMessages(groupId, templ);
@@ -187,16 +193,12 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
     }
 }
 
-bool MsgPageModel::hasNewsFor(const store::MsgListModel &server) const
+bool MsgPageModel::hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const
 {
-    const auto cached = m_store->getMessage(server.groupId);
-    if (!cached)
-        return false; // nothing unread in a conversation this client never listed
-    // The server's time has whole seconds; the cache's has milliseconds.
-    const qint64 serverSecond = server.lastMsgTime / 1000;
-    const qint64 cachedSecond = cached->lastMsgTime / 1000;
-    return serverSecond > cachedSecond
-           || (serverSecond == cachedSecond && server.lastMsgContent != cached->lastMsgContent);
+    // The server names its last message; a cache that does not hold it missed something. (The
+    // row itself may already show that message: opening a chat copies the server's row.)
+    const QString lastId = server.imGroupMessageRef.msgId;
+    return !lastId.isEmpty() && !m_store->hasChatMsg(lastId + QLatin1Char('_') + QString::number(owner));
 }
 
 QCoro::Task<void> MsgPageModel::fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ)

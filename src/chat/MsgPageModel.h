@@ -86,7 +86,7 @@ signals:
 
 private:
     void setLoading(bool loading);
-    bool hasNewsFor(const store::MsgListModel &server) const;
+    bool hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const;
     QCoro::Task<void> fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ);
     // Merges one history page (newest first on the wire); yields how many were not cached.
     QCoro::Task<int> mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,

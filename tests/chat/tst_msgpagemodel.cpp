@@ -154,6 +154,49 @@ private slots:
         QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("3"));
     }
 
+    // After a dropped connection: nothing unread on the server (read on another device, or
+    // the row already copied from the server), but its last message is not in the cache — the
+    // pages go back until they reach what the cache holds.
+    void catchUpFetchesWhatWasMissedWhileAway()
+    {
+        ChatFixture f;
+        f.store.updateChatMsg(*f.message("m1", "g1", 9, 1000));
+        QJsonObject group = ChatFixture::groupInfo("g1", "Team", 1, 0);
+        QJsonObject ref = group["imGroupMessageRef"].toObject();
+        ref["msgId"] = "m25";
+        group["imGroupMessageRef"] = ref;
+        QJsonObject quiet = ChatFixture::groupInfo("g2", "Quiet", 1, 0);
+        QJsonObject quietRef = quiet["imGroupMessageRef"].toObject();
+        quietRef["msgId"] = "q1";
+        quiet["imGroupMessageRef"] = quietRef;
+        f.store.updateChatMsg(*f.message("q1", "g2", 9, 500));
+        f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{group, quiet}));
+        QJsonArray page1, page2;
+        for (int i = 25; i > 5; --i)
+            page1.append(ChatFixture::history("m" + QString::number(i), 9, QStringLiteral("2025-12-06 10:%1:00").arg(i, 2, 10, QChar('0'))));
+        for (int i = 5; i >= 1; --i)
+            page2.append(ChatFixture::history("m" + QString::number(i), 9, QStringLiteral("2025-12-06 10:%1:00").arg(i, 2, 10, QChar('0'))));
+        f.backend.onJson(History, ChatFixture::ok(page1));
+        f.backend.hold(History);
+        auto catchUp = f.msgs.getMyChatGroupList();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        f.backend.release(History);
+        f.backend.hold(History); // the next page waits for its own answer
+        f.backend.onJson(History, ChatFixture::ok(page2));
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        f.backend.release(History);
+        await(std::move(catchUp));
+        // Page 1 was all new, page 2 reached m1: two requests, only for the group that missed something.
+        QCOMPARE(f.backend.count(History), 2);
+        for (const auto &r : f.backend.requests(History))
+            QCOMPARE(r.json().value("groupId").toString(), QStringLiteral("g1"));
+        QCOMPARE(f.backend.requests(History).last().json().value("pageNum").toInt(), 2);
+        int stored = 0;
+        for (int p = 0; p < 3; ++p)
+            stored += int(f.store.getChatMsgList("g1", p).size());
+        QCOMPARE(stored, 25);
+    }
+
     void catchUpKeepsCachedRedEnvelopes()
     {
         ChatFixture f;
