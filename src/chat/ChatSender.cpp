@@ -78,11 +78,7 @@ QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJ
     const QJsonObject frame = p.toJson();
     const QString code = QStringLiteral("Chatting");
     const bool sent = co_await m_socket->sendMessage(frame, code);
-    if (!self)
-        co_return sent;
-    if (sent)
-        m_chat->setInputText(QString());
-    else
+    if (self && !sent)
         m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
     co_return sent;
 }
@@ -93,7 +89,11 @@ QCoro::Task<bool> ChatSender::sendText()
     if (text.isEmpty())
         co_return false;
     const QJsonObject body = bodyWith(QStringLiteral("text"), text);
+    QPointer<ChatSender> self(this);
     const bool sent = co_await sendMsg(store::UserMessage, store::TextContent, body);
+    // What was typed stays until it went out; a picture sent meanwhile leaves it alone.
+    if (self && sent && m_chat->inputText() == text)
+        m_chat->setInputText(QString());
     co_return sent;
 }
 
@@ -114,12 +114,16 @@ QCoro::Task<void> ChatSender::sendImages()
 
 QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths)
 {
+    // A failed upload leaves an empty address: it is not sent, and the user is told.
+    const qsizetype picked = paths.size();
+    paths.removeAll(QString());
+    if (paths.size() < picked)
+        m_toast->showToast(QStringLiteral("图片上传失败，未发送"), QStringLiteral("err"));
     if (paths.isEmpty())
         co_return;
     QPointer<ChatSender> self(this);
     m_overlay->show();
     try {
-        // An empty address (a failed upload) is sent as well, as the picker reported it.
         for (const QString &path : std::as_const(paths)) {
             co_await ClockDelay::wait(ImageGapMs);
             if (!self)

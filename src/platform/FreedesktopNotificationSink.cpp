@@ -49,6 +49,17 @@ QCoro::Task<void> FreedesktopNotificationSink::init(NotificationRegistration reg
         qCInfo(lcNotify).noquote() << "✅ 通知服务: " + reply.arguments().constFirst().toString();
     else
         qCWarning(lcNotify).noquote() << "❌ 通知服务没有应答: " + reply.errorMessage();
+
+    // A server that reads markup in bodies would take a message's "<" and "&" as markup (and
+    // load the images a message names): bodies are escaped for it.
+    const QDBusMessage askCaps =
+        QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetCapabilities"));
+    QDBusPendingCall capsCall = m_bus.asyncCall(askCaps);
+    const QDBusMessage caps = co_await capsCall;
+    if (!self)
+        co_return;
+    if (caps.type() == QDBusMessage::ReplyMessage && !caps.arguments().isEmpty())
+        m_bodyMarkup = caps.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
 }
 
 void FreedesktopNotificationSink::show(qint64 id, const QString &title, const QString &body, const QString &payload)
@@ -63,6 +74,8 @@ QCoro::Task<void> FreedesktopNotificationSink::notify(qint64 id, QString title, 
     const QStringList actions{DefaultAction, DefaultActionLabel};
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_registration.appId}};
     // replaces_id 0: every notification is a new one, even two in the same second.
+    if (m_bodyMarkup)
+        body = body.toHtmlEscaped();
     message << m_registration.appName << uint(0) << QString() << title << body << actions << hints << int(-1);
     QDBusPendingCall call = m_bus.asyncCall(message);
     const QDBusMessage reply = co_await call;

@@ -40,6 +40,8 @@ private:
     NotificationRegistration m_registration;
     QHash<uint, QString> m_payloads;
     bool m_subscribed = false;
+    // The server reads markup in bodies (its capability "body-markup").
+    bool m_bodyMarkup = false;
 };
 
 } // namespace quorix

@@ -16,9 +16,8 @@ store::MessageMerge mergeForIncoming(const store::ChatMsgModel &msg, qint64 me, 
 {
     const bool fromMe = msg.sendMsgUserId == me;
     store::MessageMerge merge;
-    // What the user writes counts as read while the conversation list is shown, wherever it
-    // was written.
-    merge.read = focus.messagesShown() && (fromMe || focus.isViewing(msg.groupId));
+    // What the user wrote is read, also when it was written on another device.
+    merge.read = fromMe || focus.isViewing(msg.groupId);
     merge.preview = messagePreview(msg);
     if (fromMe)
         merge.senderLabel = QStringLiteral("我");

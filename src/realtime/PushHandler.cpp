@@ -165,8 +165,12 @@ void PushHandler::handleChat(const QJsonObject &message)
         emit groupMembersChanged(msg.groupId);
 
     try {
+        // A push delivered twice is announced once; the user's own messages (from this or
+        // another device) and those of a muted conversation are not announced at all.
+        const bool repeated = m_store->hasChatMsg(msg.msgKey);
         m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
-        if (msg.sendMsgUserId != me) {
+        const auto row = m_store->getMessage(msg.groupId);
+        if (msg.sendMsgUserId != me && !repeated && !(row && row->isMuted)) {
             const auto stored = m_store->getChatMsg(msg.msgKey);
             emit messageReceived(stored ? stored : std::make_shared<const ChatMsgModel>(msg));
         }

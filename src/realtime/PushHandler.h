@@ -30,7 +30,8 @@ public:
     static QString friendCheckText();
 
 signals:
-    // A chat message from someone else was pushed and stored (as the cache holds it).
+    // A chat message from someone else was pushed and stored (as the cache holds it) and is to
+    // be announced: not a repeated push, not in a muted conversation.
     void messageReceived(const quorix::store::Shared<quorix::store::ChatMsgModel> &msg);
     // "FriendBindChange": friend requests or friendships changed.
     void friendRelationChanged();

@@ -204,13 +204,18 @@ private slots:
         QCOMPARE(f.chat.inputText(), QStringLiteral("draft"));
     }
 
+    // Pictures go out in order, half a second apart; one whose upload failed is not sent (the
+    // user is told), and the text being typed stays.
     void threeImagesHalfASecondApartInOrder()
     {
         ChatFixture f;
         open(f, members({7, 9}));
         QVERIFY(f.openSocket());
+        f.chat.setInputText(QStringLiteral("still typing"));
         const qint64 start = f.clock.nowMs();
-        auto sending = f.chat.sendImagePaths({"https://img/1.png", "https://img/2.png", "https://img/3.png"});
+        auto sending =
+            f.chat.sendImagePaths({"https://img/1.png", "", "https://img/2.png", "https://img/3.png"});
+        QCOMPARE(f.toasts, QStringList{"err:图片上传失败，未发送"});
         QVERIFY(f.overlay.isShown());
         for (int n = 1; n <= 3; ++n) {
             f.clock.advance(499);
@@ -227,6 +232,8 @@ private slots:
             QCOMPARE(frames[i].value("content").toObject(), (QJsonObject{{"fullPath", QStringLiteral("https://img/%1.png").arg(i + 1)}}));
             QCOMPARE(frames[i].value("timestamp").toInteger(), start + 500 * (i + 1));
         }
+        QCOMPARE(frames.size(), 3);
+        QCOMPARE(f.chat.inputText(), QStringLiteral("still typing"));
     }
 
     // What the cache stores for the open chat appears in it once, where its time puts it.

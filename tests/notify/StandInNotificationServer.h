@@ -39,6 +39,7 @@ public:
 
     QList<Call> calls;
     bool refuse = false;
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
 
     // Exports the object and takes the service name on bus (a connection of its own, so the
     // program under test talks to it through the bus like to any other server).
@@ -71,7 +72,7 @@ public slots:
         calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, m_nextId});
         return m_nextId++;
     }
-    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
+    QStringList GetCapabilities() { return capabilities; }
     QString GetServerInformation(QString &vendor, QString &version, QString &protocolVersion)
     {
         vendor = QStringLiteral("Quorix tests");

@@ -77,6 +77,7 @@ private slots:
     {
         server.calls.clear();
         server.refuse = false;
+        server.capabilities = {QStringLiteral("body"), QStringLiteral("actions")};
     }
 
     void notifyCarriesTitleBodyAndDefaultAction()
@@ -99,6 +100,28 @@ private slots:
         QCOMPARE(StandInNotificationServer::text(call.hints.value("desktop-entry")), LocalNotificationService::AppId);
         QCOMPARE(call.expireTimeout, -1);
         QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{call.id});
+    }
+
+    // A message's text is not markup: a server that reads markup gets it escaped.
+    void bodiesAreEscapedForAServerThatReadsMarkup_data()
+    {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("plain server") << QStringList{"body", "actions"} << "<img src=\"http://x/p.png\"> & <b>hi</b>";
+        QTest::newRow("markup server") << QStringList{"body", "body-markup", "actions"}
+                                       << "&lt;img src=&quot;http://x/p.png&quot;&gt; &amp; &lt;b&gt;hi&lt;/b&gt;";
+    }
+
+    void bodiesAreEscapedForAServerThatReadsMarkup()
+    {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, body);
+        server.capabilities = capabilities;
+        NotifyFixture f;
+        f.service.showNotification(QStringLiteral("<img src=\"http://x/p.png\"> & <b>hi</b>"), {{"groupId", "g1"}},
+                                   QStringLiteral("t"));
+        QTRY_COMPARE(server.calls.size(), 1);
+        QCOMPARE(server.calls.first().body, body);
     }
 
     void clickOpensTheConversation_data()

@@ -198,7 +198,7 @@ private slots:
             QCOMPARE(store->getChatMsgImgList("g5").size(), 1);
     }
 
-    void duplicateIdIsStoredOnceAndCountedOnce()
+    void duplicateIdIsStoredOnceCountedOnceAndNotifiedOnce()
     {
         push->handleFrame(frame("Chatting", chatMessage("77", "g1", 9)));
         push->handleFrame(frame("Chatting", chatMessage("77", "g1", 9, 0, 1, {{"text", "edited"}})));
@@ -206,6 +206,17 @@ private slots:
         QCOMPARE(page.size(), 1);
         QCOMPARE(page.first()->content.member(u"text").toString(), QStringLiteral("edited"));
         QCOMPARE(row("g1")->unReadNum, QStringLiteral("1"));
+        QCOMPARE(sink->shown.size(), 1);
+    }
+
+    // A muted conversation still counts its messages, but raises no notification.
+    void mutedConversationIsNotNotified()
+    {
+        push->handleFrame(frame("Chatting", chatMessage("80", "g1", 9)));
+        store->changeMsgSet("g1", true);
+        push->handleFrame(frame("Chatting", chatMessage("81", "g1", 9)));
+        QCOMPARE(row("g1")->unReadNum, QStringLiteral("2"));
+        QCOMPARE(sink->shown.size(), 1);
     }
 
     void launchGroupSharesThePipeline()
@@ -275,7 +286,7 @@ private slots:
         QTest::newRow("list shown, no chat open") << true << "" << qint64(9) << "1" << "bob";
         QTest::newRow("contacts shown, chat open") << false << "g" << qint64(9) << "1" << "bob";
         QTest::newRow("own message, list shown") << true << "" << Me << "0" << "我";
-        QTest::newRow("own message, contacts shown") << false << "" << Me << "1" << "我";
+        QTest::newRow("own message from another device, contacts shown") << false << "" << Me << "0" << "我";
     }
 
     void readFollowsWhatIsOnScreen()

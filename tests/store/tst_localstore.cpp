@@ -296,6 +296,16 @@ private slots:
         QCOMPARE(row->groupName, QStringLiteral("小明"));
         QCOMPARE(row->memberCounts, 2);
         QCOMPARE(m_store->getContactsInfoId(5)->chatGroupId, QStringLiteral("s1"));
+
+        // Created again for a conversation that has messages: its preview and time stay.
+        auto single = chatMsg("9", "s1", 1, 5, 1, "在吗");
+        single->groupType = 0;
+        m_store->updateChatMsg(*single, MessageMerge{false, QStringLiteral("在吗"), std::nullopt});
+        m_store->createSingleChat("s1", 5);
+        row = m_store->getMessage("s1");
+        QCOMPARE(row->lastMsgContent, QStringLiteral("在吗"));
+        QCOMPARE(row->lastMsgTime, single->timestamp);
+        QCOMPARE(row->unReadNum, QStringLiteral("1"));
     }
 
     void contactsFromFriendListAndSearch() {

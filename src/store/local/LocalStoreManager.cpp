@@ -179,6 +179,9 @@ void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId
     contact->chatGroupId = groupId;
     m_boxes.contacts->put(known->key(), BoxValue(contact));
     emit contactsChanged();
+    // A conversation that exists keeps its preview, time and unread count.
+    if (getMessage(groupId))
+        return;
     MsgListModel row;
     row.groupId = groupId;
     row.groupName = contact->friendName;
