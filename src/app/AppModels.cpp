@@ -42,16 +42,15 @@ QCoro::Task<void> connectStep(WebSocketManager *socket, bool signIn)
         co_await connecting;
 }
 
-// Last, the catch-up with the server's unread messages — awaited after a sign-in, started
-// without waiting at start-up, which also starts counting the pending friend requests.
+// Last, the catch-up with the server's unread messages, started without waiting: the main
+// window shows at once and the conversation list says that it is receiving. Start-up also
+// starts counting the pending friend requests.
 QCoro::Task<void> catchUpStep(chat::MsgPageModel *msgs, HomePageModel *home, bool signIn)
 {
-    QCoro::Task<void> catchUp = msgs->getMyChatGroupList();
-    if (signIn) {
-        co_await catchUp;
-        co_return;
-    }
-    home->fetchBadgeCounts();
+    msgs->getMyChatGroupList();
+    if (!signIn)
+        home->fetchBadgeCounts();
+    co_return;
 }
 
 } // namespace
@@ -162,9 +161,13 @@ void AppModels::connectModels()
     // someone else's, and callingLogin does nothing while signed in).
     connect(m_api, &ApiService::sessionExpired, m_socket, &WebSocketManager::disconnect);
     connect(m_api, &ApiService::sessionExpired, m_calling, [this] { m_calling->callingLogout(); });
+    // The pages of the ended session are freed, not kept under the sign-in screen, and its
+    // open chat is closed.
     connect(m_api, &ApiService::sessionExpired, m_navigator, [this] {
+        m_chat->closeChat();
+        m_layout->updateChatTitle(QString());
         if (m_navigator->currentPath() != QLatin1String("/login"))
-            m_navigator->push(QStringLiteral("/login"));
+            m_navigator->resetTo(QStringLiteral("/login"));
     });
 }
 

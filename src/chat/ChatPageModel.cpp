@@ -134,6 +134,20 @@ QCoro::Task<void> ChatPageModel::updateChatGroupInfo()
         getChatGroupMembers();
 }
 
+void ChatPageModel::closeChat()
+{
+    setChatGroupId(QString());
+    setCurrentChat(nullptr);
+    setSendDisabled(false);
+    setInputText(QString());
+    m_friendUserId.reset();
+    m_currentPage = 0;
+    m_messages->setMoreAvailable(false);
+    m_messages->clear();
+    m_images->open(QString());
+    m_members->setMembers({});
+}
+
 void ChatPageModel::changeChatGroupId()
 {
     setChatGroupId(store::NoticeGroupId);

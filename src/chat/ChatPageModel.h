@@ -93,6 +93,8 @@ public:
     QCoro::Task<void> updateChatGroupInfo();
     // Shows the notices instead of a chat.
     Q_INVOKABLE void changeChatGroupId();
+    // No chat is open any more (the session ended): nothing of it stays in memory.
+    void closeChat();
     QCoro::Task<void> getChatGroupInfo();
     QCoro::Task<void> getChatGroupMembers();
     Q_INVOKABLE void getChatMsgList();

@@ -52,7 +52,8 @@ TestBackend::~TestBackend()
 {
     // Unanswered requests get an error instead of a hanging client.
     for (auto &held : m_held)
-        held.responder.write(QHttpServerResponder::StatusCode::ServiceUnavailable);
+        if (held.socket) // a client that gave up (a time-out) closed its connection
+            held.responder.write(QHttpServerResponder::StatusCode::ServiceUnavailable);
 }
 
 bool TestBackend::start()
@@ -93,7 +94,8 @@ void TestBackend::release(const QString &path)
     m_holding.remove(path);
     for (auto it = m_held.begin(); it != m_held.end();) {
         if (it->path == path) {
-            answer(path, it->responder);
+            if (it->socket)
+                answer(path, it->responder);
             it = m_held.erase(it);
         } else {
             ++it;
@@ -136,7 +138,7 @@ bool TestBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
 
     QHttpServerResponder responder = makeResponder(request, socket);
     if (m_holding.contains(recorded.path))
-        m_held.push_back(Held{recorded.path, std::move(responder)});
+        m_held.push_back(Held{recorded.path, std::move(responder), socket});
     else
         answer(recorded.path, responder);
     emit requestReceived(recorded.path);

@@ -4,6 +4,9 @@
 // Unknown paths get 404 with a JSON body.
 #pragma once
 
+#include <QPointer>
+#include <QTcpSocket>
+
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QHttpServerResponder>
@@ -89,6 +92,7 @@ private:
     {
         QString path;
         QHttpServerResponder responder;
+        QPointer<QTcpSocket> socket;
     };
 
     quint16 m_port = 0;
