@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -99,7 +100,13 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("screenshot-account"),
                       QStringLiteral("With --screenshots: sign in with MOBILE:PASSWORD and render the main window too."),
                       QStringLiteral("MOBILE:PASSWORD")});
+    parser.addOption({QStringLiteral("debug-log"),
+                      QStringLiteral("Also log debug lines, which name message texts and other personal content.")});
     parser.process(app);
+    // Message texts and other personal content are only in debug lines: off unless asked for
+    // (QT_LOGGING_RULES still decides over this).
+    if (!parser.isSet(QStringLiteral("debug-log")))
+        QLoggingCategory::setFilterRules(QStringLiteral("quorix.*.debug=false"));
 
     AppConfig config;
     try {

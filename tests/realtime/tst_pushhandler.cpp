@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace quorix;
@@ -359,6 +361,18 @@ private slots:
         push->handleFrame(frame("Chatting", chatMessage("3", "g8", 9)));
         QCOMPARE(store->getChatMsgList("g8", 0).size(), 1);
         QCOMPARE(row("g8")->unReadNum, QStringLiteral("1"));
+    }
+
+    // With the program's default rules (no debug lines) no log line names a message's text.
+    void messageTextsStayOutOfTheDefaultLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("quorix.*.debug=false"));
+        auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        test::LogCapture log("quorix.realtime");
+        push->handleFrame(frame("Chatting", chatMessage("90", "g1", 9, 0, 1, {{"text", "秘密的内容"}})));
+        QCOMPARE(store->getChatMsgList("g1", 0).size(), 1);
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("秘密的内容")), qPrintable(line));
     }
 
     void wireDefaultsOfAPushedMessage()
