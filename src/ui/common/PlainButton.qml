@@ -1,7 +1,8 @@
 // A button the screen draws itself (background and contentItem), with no style of its own:
-// Space or Enter presses it, a ring shows while the keyboard brought the focus to it, and the
-// pointer turns into a hand over it. Tab reaches it; a click leaves the focus where it was,
-// so clicking it does not take the focus from the input box.
+// Space or Enter presses it, a ring shows while the keyboard brought the focus to it (also when
+// the focus comes back from a pop-up it opened), and the pointer turns into a hand over it. Tab
+// reaches it; a click leaves the focus where it was, so clicking it does not take the focus
+// from the input box.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Ui
@@ -20,5 +21,9 @@ AbstractButton {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
-    FocusRing { visible: control.visualFocus; inside: control.ringInside; parentRadius: control.ringRadius }
+    FocusRing {
+        visible: control.visualFocus || (control.activeFocus && control.focusReason === Qt.PopupFocusReason)
+        inside: control.ringInside
+        parentRadius: control.ringRadius
+    }
 }
