@@ -1,5 +1,6 @@
 // The one frameless window: the page of the route on top of the navigation stack (pages
-// below keep their state), the toast and the loading overlay above everything.
+// below keep their state), the toast and the loading overlay above everything. The page on
+// top has the keyboard focus, and gets back the control it had when it was covered.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -12,7 +13,7 @@ ApplicationWindow {
     objectName: "appWindow"
     flags: Qt.Window | Qt.FramelessWindowHint
     title: "Quorix"
-    color: "white"
+    color: Theme.background
 
     Component { id: mainPage; MainLayoutPage {} }
     Component { id: loginPage; LoginPage { model: AccountPages.loginModel() } }
@@ -41,6 +42,8 @@ ApplicationWindow {
                 visible: index === Navigator.depth - 1
                 enabled: visible
                 sourceComponent: window.pageFor(path)
+                onLoaded: if (visible) forceActiveFocus()
+                onVisibleChanged: if (visible) forceActiveFocus()
             }
         }
     }

@@ -158,7 +158,10 @@ struct ChatFixture
         return QTest::qWaitFor([this] { return socket.isOpen() && backend.wsOpenCount() > 0; }, 20000);
     }
 
-    QList<QJsonObject> sentChatFrames() const
+    QList<QJsonObject> sentChatFrames() const { return chatFrames(backend); }
+
+    // The messages of the "Chatting" frames the backend's WebSocket received, in order.
+    static QList<QJsonObject> chatFrames(const TestBackend &backend)
     {
         QList<QJsonObject> out;
         for (const QString &f : backend.wsFrames()) {

@@ -1,7 +1,8 @@
 // The main window loaded offscreen with the real models over the loopback backend: what the
 // list and content panes show for each menu state, the badges, the messages button while the
 // notice conversation is open, the window buttons (recorded by a window host that keeps
-// requests) and the settings pop-up and moments panel.
+// requests) and the settings pop-up and moments panel; and that every QML file of the window
+// compiles, the ones built only when first shown included.
 #include "QuickItems.h"
 #include "RecordingCallingKit.h"
 #include "RecordingWindowHost.h"
@@ -23,7 +24,9 @@
 #include "net/StorageService.h"
 #include "store/local/LocalStoreManager.h"
 
+#include <QDirIterator>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -264,6 +267,22 @@ private slots:
         // Nothing cached, nothing loading: the list says so.
         QTRY_VERIFY(item("noDataView"));
         QVERIFY(item("conversationListPane")->mapRectFromItem(item("noDataView"), item("noDataView")->boundingRect()).top() > 0);
+    }
+
+    void everyQmlFileCompiles()
+    {
+        // Dialogs, pop-ups and the image viewer are built on demand: a mistake in one of them
+        // would show only when the user first opens it.
+        QDirIterator it(QStringLiteral(":/Quorix/Ui"), {QStringLiteral("*.qml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + path));
+            QVERIFY2(component.isReady(), qPrintable(path + ": " + component.errorString()));
+            ++files;
+        }
+        QVERIFY(files > 30);
     }
 
     void avatarFallsBackToTheDefault()

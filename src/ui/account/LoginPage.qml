@@ -1,4 +1,6 @@
-// The sign-in screen (route "/login"). Validation runs only when the button is pressed.
+// The sign-in screen (route "/login"). Validation runs only when the button is pressed or
+// Enter is pressed in an input. Tab goes mobile, password, sign-in button, register link, the
+// password's show/hide toggle, then the window buttons; the mobile input has the focus first.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,9 +15,17 @@ PageFrame {
     required property LoginPageModel model
     readonly property real unit: Math.max(width, 1) / 390
 
-    Component.onCompleted: WindowUtils.resize(480, 1000)
+    Component.onCompleted: {
+        WindowUtils.resize(480, 1000)
+        mobile.field.focus = true
+    }
 
-    WindowButtons { anchors.right: parent.right; anchors.top: parent.top }
+    WindowButtons {
+        id: windowButtons
+        anchors.right: parent.right
+        anchors.top: parent.top
+        previousTabItem: password.toggle
+    }
 
     ColumnLayout {
         anchors.left: parent.left
@@ -28,6 +38,7 @@ PageFrame {
 
         LogoView { unit: page.unit; Layout.alignment: Qt.AlignHCenter }
         LabeledInput {
+            id: mobile
             objectName: "loginMobile"
             Layout.fillWidth: true
             label: S.mobile
@@ -36,8 +47,10 @@ PageFrame {
             digitsOnly: true
             errorText: page.model.mobileError
             onTextChanged: page.model.mobile = text
+            onAccepted: page.model.loginFormValidate()
         }
         LabeledInput {
+            id: password
             objectName: "loginPassword"
             Layout.fillWidth: true
             label: S.password
@@ -46,6 +59,9 @@ PageFrame {
             obscure: true
             errorText: page.model.passwordError
             onTextChanged: page.model.password = text
+            onAccepted: page.model.loginFormValidate()
+            toggleNext: windowButtons.firstButton
+            togglePrevious: registerLink
         }
         SubmitButton {
             objectName: "loginButton"
@@ -54,16 +70,20 @@ PageFrame {
             busy: page.model.submitBtnLoad
             onClicked: page.model.loginFormValidate()
         }
-        Label {
+        PlainButton {
+            id: registerLink
             objectName: "goRegisterLink"
             Layout.alignment: Qt.AlignHCenter
             text: S.goRegister
-            color: Theme.primary
-            font.bold: true
-            font.pixelSize: 16
             Accessible.role: Accessible.Link
-            Accessible.name: S.goRegister
-            TapHandler { onTapped: Navigator.push("/register") }
+            KeyNavigation.tab: password.toggle
+            contentItem: Label {
+                text: registerLink.text
+                color: Theme.primary
+                font.bold: true
+                font.pixelSize: Theme.fontLarge
+            }
+            onClicked: Navigator.push("/register")
         }
     }
 }

@@ -1,4 +1,6 @@
-// The registration screen (route "/register").
+// The registration screen (route "/register"). Tab goes back button, window buttons, then the
+// form from the nickname to the register button, and last the password's show/hide toggle;
+// the nickname input has the focus first.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,13 +15,19 @@ PageFrame {
     required property RegisterPageModel model
     readonly property real unit: Math.max(width, 1) / 390
 
+    Component.onCompleted: nickname.field.focus = true
+
     ToolButton {
+        id: backButton
         objectName: "backButton"
         text: "←"
         anchors.left: parent.left
         anchors.top: parent.top
         Accessible.name: "返回"
         Accessible.role: Accessible.Button
+        KeyNavigation.backtab: password.toggle
+        Keys.onReturnPressed: backButton.clicked()
+        Keys.onEnterPressed: backButton.clicked()
         onClicked: Navigator.back()
     }
     WindowButtons { anchors.right: parent.right; anchors.top: parent.top }
@@ -35,6 +43,7 @@ PageFrame {
 
         LogoView { unit: page.unit * 0.8; Layout.alignment: Qt.AlignHCenter }
         LabeledInput {
+            id: nickname
             objectName: "registerNickname"
             Layout.fillWidth: true
             label: S.nickname
@@ -43,6 +52,7 @@ PageFrame {
             text: page.model.userName
             errorText: page.model.userNameError
             onTextChanged: page.model.userName = text
+            onAccepted: page.model.registryFormValidate()
         }
         LabeledInput {
             objectName: "registerMobile"
@@ -54,8 +64,10 @@ PageFrame {
             text: page.model.mobile
             errorText: page.model.mobileError
             onTextChanged: page.model.mobile = text
+            onAccepted: page.model.registryFormValidate()
         }
         LabeledInput {
+            id: password
             objectName: "registerPassword"
             Layout.fillWidth: true
             label: S.password
@@ -65,6 +77,9 @@ PageFrame {
             text: page.model.password
             errorText: page.model.passwordError
             onTextChanged: page.model.password = text
+            onAccepted: page.model.registryFormValidate()
+            toggleNext: backButton
+            togglePrevious: registerButton
         }
         LabeledInput {
             objectName: "registerCode"
@@ -75,13 +90,16 @@ PageFrame {
             text: page.model.validateCode
             errorText: page.model.validateCodeError
             onTextChanged: page.model.validateCode = text
+            onAccepted: page.model.registryFormValidate()
             trailing: Component { SendCodeControl { model: page.model } }
         }
         SubmitButton {
+            id: registerButton
             objectName: "registerButton"
             Layout.fillWidth: true
             text: S.register_
             busy: page.model.submitBtnLoad
+            KeyNavigation.tab: password.toggle
             onClicked: page.model.registryFormValidate()
         }
         Label {

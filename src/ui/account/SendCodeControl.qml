@@ -5,31 +5,31 @@ import Quorix.I18n
 import Quorix.Account
 import Quorix.Ui
 
-Item {
+PlainButton {
     id: root
     required property RegisterPageModel model
     objectName: "sendCodeControl"
     implicitWidth: Math.max(label.implicitWidth, 24) + 8
     implicitHeight: 32
-    Accessible.role: Accessible.Button
-    Accessible.name: label.text
-
-    Label {
-        id: label
-        objectName: "sendCodeLabel"
-        anchors.centerIn: parent
-        visible: !(root.model.isSendSMS && root.model.time === 0)
-        text: root.model.isSendSMS ? root.model.time + "s" : S.sendSMS
-        color: Theme.primary
-        font.pixelSize: root.model.isSendSMS ? 14 : 12
-        font.bold: root.model.isSendSMS
+    text: label.text
+    contentItem: Item {
+        Label {
+            id: label
+            objectName: "sendCodeLabel"
+            anchors.centerIn: parent
+            visible: !(root.model.isSendSMS && root.model.time === 0)
+            text: root.model.isSendSMS ? root.model.time + "s" : S.sendSMS
+            color: Theme.primary
+            font.pixelSize: root.model.isSendSMS ? Theme.fontNormal : Theme.fontSmall
+            font.bold: root.model.isSendSMS
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: root.model.isSendSMS && root.model.time === 0
+            running: visible
+            width: 24
+            height: 24
+        }
     }
-    BusyIndicator {
-        anchors.centerIn: parent
-        visible: root.model.isSendSMS && root.model.time === 0
-        running: visible
-        width: 24
-        height: 24
-    }
-    TapHandler { onTapped: root.model.checkMobile() }
+    onClicked: root.model.checkMobile()
 }

@@ -1,11 +1,12 @@
 // The small line icons of the chat screens, drawn so they do not depend on an icon font:
 // "mute" (a bell with a slash), "pin", "image" (a framed landscape).
 import QtQuick
+import Quorix.Ui
 
 Canvas {
     id: icon
     property string kind
-    property color color: "#999999"
+    property color color: Theme.textSecondary
     property int size: 14
     implicitWidth: size
     implicitHeight: size

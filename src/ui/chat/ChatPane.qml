@@ -1,15 +1,30 @@
 // The chat pane of the main window: title bar; the message list with the input box under it;
-// and, while the chat settings are open, the 300-wide side panel at the right.
+// and, while the chat settings are open, the 300-wide side panel at the right. Tab follows the
+// order the parts are declared in: from the conversation list it comes to the input box first,
+// then to the chat settings button and the messages.
 import QtQuick
-import QtQuick.Layouts
 import Quorix.Core
 import Quorix.Chat
 import Quorix.MainWindow
+import Quorix.Ui
 
 Item {
     id: pane
     objectName: "chatPane"
     anchors.fill: parent
+
+    InputBox {
+        id: inputBox
+        anchors { left: parent.left; right: sidePanel.left; bottom: parent.bottom }
+        height: implicitHeight
+        chat: ChatPageModel
+    }
+    Rectangle {
+        id: divider
+        anchors { left: parent.left; right: sidePanel.left; bottom: inputBox.top }
+        height: 1
+        color: Theme.divider
+    }
 
     ChatTitleBar {
         id: titleBar
@@ -19,33 +34,20 @@ Item {
         onMoreClicked: MainLayoutPageModel.updateIsChatSet()
     }
 
-    RowLayout {
-        anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
-        spacing: 0
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: 0
-            MessageList {
-                id: messages
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                chat: ChatPageModel
-            }
-            Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#E5E5E5" }
-            InputBox {
-                Layout.fillWidth: true
-                chat: ChatPageModel
-            }
-        }
-        // The member view and chat settings menu come here.
-        Rectangle {
-            objectName: "chatSettingsPanel"
-            visible: MainLayoutPageModel.isChatSet
-            Layout.preferredWidth: 300
-            Layout.fillHeight: true
-            color: "#F5F5F5"
-            Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: "#E0E0E0" }
-        }
+    MessageList {
+        id: messages
+        anchors { left: parent.left; right: sidePanel.left; top: titleBar.bottom; bottom: divider.top }
+        chat: ChatPageModel
+    }
+
+    // The member view and chat settings menu come here.
+    Rectangle {
+        id: sidePanel
+        objectName: "chatSettingsPanel"
+        visible: MainLayoutPageModel.isChatSet
+        anchors { right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
+        width: visible ? 300 : 0
+        color: Theme.sidePanelBackground
+        Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.panelBorder }
     }
 }

@@ -2,6 +2,7 @@
 // the three-dot button that opens and closes the chat settings.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Ui
 
 Item {
     id: bar
@@ -18,9 +19,9 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.bold: true
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontLarge
     }
-    Label {
+    PlainButton {
         id: more
         objectName: "chatMoreButton"
         visible: bar.showMore
@@ -28,16 +29,14 @@ Item {
         height: 32
         anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
         text: "\u2022\u2022\u2022"
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: 16
-        Accessible.role: Accessible.Button
         Accessible.name: "更多"
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: bar.moreClicked()
+        contentItem: Label {
+            text: more.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: Theme.fontLarge
         }
+        onClicked: bar.moreClicked()
     }
-    Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: "#E5E5E5" }
+    Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.divider }
 }

@@ -1,5 +1,7 @@
 // The conversation list pane of the main window (300 wide): the search field and the rows
 // of MsgPageModel's filtered list. The list is read from the cache when the pane first shows.
+// Tab goes from the search field to the list, which is one stop: the current row takes the
+// focus, the arrow keys move it and Enter or Space opens the conversation.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -38,11 +40,18 @@ Item {
         clip: true
         model: MsgPageModel.filtered
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: S.msg
         ScrollBar.vertical: ScrollBar {}
         delegate: ConversationRow {
             width: list.width
             selected: groupId === ChatPageModel.chatGroupId
-            onClicked: MsgPageModel.goChat(groupId)
+            onClicked: {
+                // The keyboard goes on from the row last opened.
+                list.currentIndex = index
+                MsgPageModel.goChat(groupId)
+            }
         }
     }
 

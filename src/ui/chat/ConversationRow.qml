@@ -1,14 +1,17 @@
 // One conversation row: picture with the unread badge, title with the time, preview with
-// the mute and pin marks, a thin line. Light grey while it is the open chat.
+// the mute and pin marks, a thin line. Light grey while it is the open chat. The list, not the
+// row, is the Tab stop: the current row holds the focus there, arrows move it between rows and
+// Enter or Space opens the row, as a click does.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
 import Quorix.I18n
 import Quorix.Ui
 
-Rectangle {
+ItemDelegate {
     id: row
     objectName: "conversationRow_" + groupId
+    required property int index
     required property string groupId
     required property string groupName
     required property bool isGroup
@@ -21,78 +24,82 @@ Rectangle {
     required property bool isPinned
     required property bool isMuted
     property bool selected: false
-    signal clicked()
 
     readonly property string title: groupName + (isGroup ? " 【" + S.group + "】" : "")
+    // The row's fill.
+    readonly property color color: selected ? Theme.rowSelected : Theme.background
     implicitHeight: 64
-    color: selected ? "#EBEBEB" : "white"
+    padding: 0
+    focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.ListItem
     Accessible.name: title
+    Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    FocusRing { visible: row.activeFocus; inside: true }
+    background: Rectangle { color: row.color }
 
-    MouseArea {
+    contentItem: Item {
         objectName: "conversationRowArea"
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: row.clicked()
-    }
 
-    NetworkImage {
-        id: picture
-        objectName: "conversationPicture"
-        x: 12
-        width: 40
-        height: 40
-        anchors.verticalCenter: parent.verticalCenter
-        source: row.isNotice ? "qrc:/Quorix/Ui/assets/images/notice.png" : row.groupAvatar
-        fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
-    }
-    UnreadBadge {
-        // Overlaps the picture's top-right corner by 10 each way, above the title.
-        z: 1
-        x: picture.x + picture.width - 10
-        y: picture.y - height + 10
-        count: parseInt(row.unReadNum, 10) || 0
-        muted: row.isMuted
-    }
+        NetworkImage {
+            id: picture
+            objectName: "conversationPicture"
+            x: 12
+            width: 40
+            height: 40
+            anchors.verticalCenter: parent.verticalCenter
+            source: row.isNotice ? "qrc:/Quorix/Ui/assets/images/notice.png" : row.groupAvatar
+            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+        }
+        UnreadBadge {
+            // Overlaps the picture's top-right corner by 10 each way, above the title.
+            z: 1
+            x: picture.x + picture.width - 10
+            y: picture.y - height + 10
+            count: parseInt(row.unReadNum, 10) || 0
+            muted: row.isMuted
+        }
 
-    Item {
-        id: texts
-        anchors { left: picture.right; leftMargin: 10; right: parent.right; rightMargin: 12; top: parent.top; bottom: parent.bottom }
-        Label {
-            id: time
-            objectName: "conversationTime"
-            anchors { right: parent.right; top: parent.top; topMargin: 12 }
-            text: TimeFormat.formatRelativeTime(row.lastMsgTime)
-            color: "#999999"
-            font.pixelSize: 12
+        Item {
+            id: texts
+            anchors { left: picture.right; leftMargin: 10; right: parent.right; rightMargin: 12; top: parent.top; bottom: parent.bottom }
+            Label {
+                id: time
+                objectName: "conversationTime"
+                anchors { right: parent.right; top: parent.top; topMargin: 12 }
+                text: TimeFormat.formatRelativeTime(row.lastMsgTime)
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSmall
+            }
+            Label {
+                objectName: "conversationTitle"
+                anchors { left: parent.left; right: time.left; rightMargin: 6; baseline: time.baseline }
+                text: row.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.bold: true
+                font.pixelSize: Theme.fontLarge
+            }
+            Row {
+                id: marks
+                anchors { right: parent.right; bottom: parent.bottom; bottomMargin: 12 }
+                spacing: 4
+                ChatIcon { objectName: "mutedMark"; visible: row.isMuted; kind: "mute" }
+                ChatIcon { objectName: "pinnedMark"; visible: row.isPinned; kind: "pin" }
+            }
+            Label {
+                objectName: "conversationPreview"
+                anchors { left: parent.left; right: marks.left; rightMargin: 6; verticalCenter: marks.verticalCenter }
+                text: row.isGroup ? row.lastMsgUserName + ": " + row.lastMsgContent : row.lastMsgContent
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Theme.textSecondary
+                font.pixelSize: Theme.fontSmall
+            }
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.rowDivider }
         }
-        Label {
-            objectName: "conversationTitle"
-            anchors { left: parent.left; right: time.left; rightMargin: 6; baseline: time.baseline }
-            text: row.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            font.bold: true
-            font.pixelSize: 16
-        }
-        Row {
-            id: marks
-            anchors { right: parent.right; bottom: parent.bottom; bottomMargin: 12 }
-            spacing: 4
-            ChatIcon { objectName: "mutedMark"; visible: row.isMuted; kind: "mute" }
-            ChatIcon { objectName: "pinnedMark"; visible: row.isPinned; kind: "pin" }
-        }
-        Label {
-            objectName: "conversationPreview"
-            anchors { left: parent.left; right: marks.left; rightMargin: 6; verticalCenter: marks.verticalCenter }
-            text: row.isGroup ? row.lastMsgUserName + ": " + row.lastMsgContent : row.lastMsgContent
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: "#999999"
-            font.pixelSize: 12
-        }
-        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: "#F0F0F0" }
     }
 }

@@ -1,6 +1,7 @@
 // The chat's pictures over the whole window on black, oldest first, opening at the model's
 // imgIndex. The arrows step imgIndex (and the page follows); swiping pages leaves imgIndex
-// alone. A click anywhere but on the arrows — the picture included — or outside closes it.
+// alone. A click anywhere but on the arrows — the picture included — or outside closes it, and
+// so does Escape; Tab reaches the arrows.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -15,9 +16,10 @@ Popup {
     width: parent ? parent.width - 40 : 0
     height: parent ? parent.height - 40 : 0
     modal: true
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-    background: Rectangle { color: "black" }
+    background: Rectangle { color: Theme.viewerBackground }
     onClosed: destroy()
 
     contentItem: Item {

@@ -1,7 +1,8 @@
 // The input box under the messages: the picture button, a text area exactly two lines high
-// (it scrolls beyond that; Enter starts a new line and never sends) and the send button, in
+// (it scrolls beyond that; Enter starts a new line, Ctrl+Enter sends) and the send button, in
 // the primary colour while the user may send here and grey otherwise. The text is the chat
-// model's inputText, so a successful send clears it.
+// model's inputText, so a successful send clears it. Tab goes from the text to the send
+// button and on to the picture button.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -12,81 +13,86 @@ Rectangle {
     id: box
     objectName: "inputBox"
     required property ChatPageModel chat
-    color: "white"
-    implicitHeight: column.implicitHeight + 16
+    color: Theme.background
+    implicitHeight: picture.height + 6 + field.height + 16
 
-    Column {
-        id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
-        spacing: 6
-        ChatIcon {
-            objectName: "selectImageButton"
-            kind: "image"
-            size: 24
-            color: "#555555"
-            Accessible.role: Accessible.Button
-            Accessible.name: S.image
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: box.chat.selectSingleImage()
-            }
-        }
-        Item {
-            width: column.width
-            height: scroll.height
-            ScrollView {
-                id: scroll
-                objectName: "messageInputScroll"
-                anchors { left: parent.left; right: send.left; rightMargin: 10 }
-                height: Math.ceil(metrics.lineSpacing * 2) + input.topPadding + input.bottomPadding
-                TextArea {
-                    id: input
-                    objectName: "messageInput"
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    font.pixelSize: 14
-                    topPadding: 4
-                    bottomPadding: 4
-                    leftPadding: 4
-                    selectByMouse: true
-                    background: Rectangle { color: "white" }
-                    Accessible.role: Accessible.EditableText
-                    Accessible.name: S.sendMsg
-                    Component.onCompleted: text = box.chat.inputText
-                    onTextChanged: if (box.chat.inputText !== text) box.chat.inputText = text
-                    Connections {
-                        target: box.chat
-                        function onInputTextChanged() {
-                            if (input.text !== box.chat.inputText)
-                                input.text = box.chat.inputText
-                        }
+    // Before the picture button above it, so that Tab reaches the text first.
+    Item {
+        id: field
+        anchors { left: parent.left; right: parent.right; top: picture.bottom; topMargin: 6; leftMargin: 8; rightMargin: 8 }
+        height: scroll.height
+        ScrollView {
+            id: scroll
+            objectName: "messageInputScroll"
+            anchors { left: parent.left; right: send.left; rightMargin: 10 }
+            height: Math.ceil(metrics.lineSpacing * 2) + input.topPadding + input.bottomPadding
+            TextArea {
+                id: input
+                objectName: "messageInput"
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                font.pixelSize: Theme.fontNormal
+                topPadding: 4
+                bottomPadding: 4
+                leftPadding: 4
+                selectByMouse: true
+                background: Rectangle { color: Theme.background }
+                Accessible.role: Accessible.EditableText
+                Accessible.name: S.sendMsg
+                Keys.onPressed: event => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                            && (event.modifiers & Qt.ControlModifier)) {
+                        box.chat.sendTextMsg()
+                        event.accepted = true
+                    } else if (event.key === Qt.Key_Tab && event.modifiers === Qt.NoModifier) {
+                        // Tab leaves the text instead of writing a tab into it.
+                        send.forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    }
+                }
+                Component.onCompleted: text = box.chat.inputText
+                onTextChanged: if (box.chat.inputText !== text) box.chat.inputText = text
+                Connections {
+                    target: box.chat
+                    function onInputTextChanged() {
+                        if (input.text !== box.chat.inputText)
+                            input.text = box.chat.inputText
                     }
                 }
             }
-            FontMetrics { id: metrics; font: input.font }
-            Rectangle {
-                id: send
-                objectName: "sendButton"
-                anchors { right: parent.right; bottom: parent.bottom }
-                width: 72
-                height: 32
-                radius: 5
-                color: box.chat.sendAllowed ? Theme.primary : "#BBBBBB"
-                Accessible.role: Accessible.Button
-                Accessible.name: S.send
+        }
+        FontMetrics { id: metrics; font: input.font }
+        PlainButton {
+            id: send
+            objectName: "sendButton"
+            // The button's fill.
+            readonly property color color: box.chat.sendAllowed ? Theme.primary : Theme.sendDisabled
+            anchors { right: parent.right; bottom: parent.bottom }
+            width: 72
+            height: 32
+            text: S.send
+            ringRadius: 5
+            background: Rectangle { radius: 5; color: send.color }
+            contentItem: Item {
                 Label {
                     anchors.centerIn: parent
-                    text: S.send
-                    color: "white"
-                    font.pixelSize: 14
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: box.chat.sendTextMsg()
+                    text: send.text
+                    color: Theme.textOnPrimary
+                    font.pixelSize: Theme.fontNormal
                 }
             }
+            onClicked: box.chat.sendTextMsg()
         }
+    }
+    PlainButton {
+        id: picture
+        objectName: "selectImageButton"
+        x: 8
+        y: 8
+        width: 24
+        height: 24
+        Accessible.name: S.image
+        contentItem: ChatIcon { kind: "image"; size: 24; color: Theme.pictureButton }
+        onClicked: box.chat.selectSingleImage()
     }
 }

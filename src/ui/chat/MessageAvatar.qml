@@ -1,21 +1,20 @@
 // The 40 × 40 avatar beside a message; clicking it opens the sender's profile (the chat
 // decides whether there is one to open).
 import QtQuick
+import QtQuick.Controls
+import Quorix.I18n
 import Quorix.Ui
 
-NetworkImage {
+PlainButton {
     id: avatar
     objectName: "messageAvatar"
     property string name
-    signal clicked()
+    property alias source: picture.source
     width: 40
     height: 40
-    fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
-    Accessible.role: Accessible.Button
-    Accessible.name: name
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: avatar.clicked()
+    Accessible.name: name !== "" ? name : S.avatar
+    contentItem: NetworkImage {
+        id: picture
+        fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
     }
 }

@@ -29,7 +29,7 @@ Item {
         width: visible ? label.width + 20 : 0
         height: visible ? label.height + 20 : 0
         radius: 5
-        color: bubble.own ? Theme.primary : "#AAAAAA"
+        color: bubble.own ? Theme.primary : Theme.bubbleOthers
         Label {
             id: label
             objectName: "bubbleText"
@@ -39,24 +39,21 @@ Item {
             text: bubble.isText ? bubble.text : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "black"
-            font.pixelSize: 14
+            color: Theme.textPrimary
+            font.pixelSize: Theme.fontNormal
         }
     }
-    NetworkImage {
+    PlainButton {
         id: picture
         objectName: "imageBubble"
         visible: bubble.isImage
         width: visible ? 160 : 0
         height: visible ? 160 : 0
-        source: visible ? bubble.fullPath : ""
-        Accessible.role: Accessible.Button
         Accessible.name: S.image
-        MouseArea {
+        contentItem: NetworkImage {
             objectName: "imageBubbleArea"
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: bubble.imageClicked()
+            source: picture.visible ? bubble.fullPath : ""
         }
+        onClicked: bubble.imageClicked()
     }
 }

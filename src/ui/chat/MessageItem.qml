@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.Ui
 
 Column {
     id: msg
@@ -21,7 +22,7 @@ Column {
         width: msg.width
         horizontalAlignment: Text.AlignHCenter
         text: visible ? TimeFormat.formatRelativeTime(msg.timestamp) : ""
-        color: "#999999"
-        font.pixelSize: 14
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontNormal
     }
 }

@@ -79,8 +79,8 @@ ListView {
                     width: placeholder.width
                     text: placeholder.placeholderText
                     horizontalAlignment: Text.AlignHCenter
-                    color: "#999999"
-                    font.pixelSize: 12
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontSmall
                 }
             }
         }

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
+import Quorix.Ui
 
 Item {
     id: row
@@ -36,8 +37,8 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: "#999999"
-            font.pixelSize: 12
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSmall
         }
         MessageBubble {
             own: row.own

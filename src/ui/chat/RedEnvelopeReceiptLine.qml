@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.I18n
+import Quorix.Ui
 
 Item {
     id: line
@@ -23,15 +24,15 @@ Item {
             objectName: "receiptText"
             text: line.text
             textFormat: Text.PlainText
-            color: "#999999"
-            font.pixelSize: 12
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSmall
             anchors.verticalCenter: parent.verticalCenter
         }
         Label {
             objectName: "receiptRedBag"
             text: S.redBag
-            color: "orange"
-            font.pixelSize: 12
+            color: Theme.redBagText
+            font.pixelSize: Theme.fontSmall
             anchors.verticalCenter: parent.verticalCenter
         }
     }

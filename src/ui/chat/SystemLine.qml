@@ -2,6 +2,7 @@
 // code "440" (not friends any more) offers the link that sends a friend request.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Ui
 
 Item {
     id: line
@@ -20,23 +21,21 @@ Item {
             text: line.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#999999"
-            font.pixelSize: 12
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSmall
         }
-        Label {
+        PlainButton {
             id: link
             objectName: "friendApplyLink"
             visible: line.offersFriendApply
             text: "发送好友验证"
-            color: "#09C05C"
-            font.pixelSize: 12
             Accessible.role: Accessible.Link
-            Accessible.name: text
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: line.friendApplyClicked()
+            contentItem: Label {
+                text: link.text
+                color: Theme.primary
+                font.pixelSize: Theme.fontSmall
             }
+            onClicked: line.friendApplyClicked()
         }
     }
 }

@@ -2,6 +2,7 @@
 // "99+" from 100; nothing at 0.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Ui
 
 Rectangle {
     id: badge
@@ -13,7 +14,7 @@ Rectangle {
     width: Math.max(height, text.implicitWidth + 8)
     height: 16
     radius: height / 2
-    color: muted ? "#BBBBBB" : "#F44336"
+    color: muted ? Theme.unreadBadgeMuted : Theme.unreadBadge
     Accessible.role: Accessible.StaticText
     Accessible.name: label
     Label {
@@ -21,8 +22,8 @@ Rectangle {
         objectName: "unreadBadgeText"
         anchors.centerIn: parent
         text: badge.label
-        color: "white"
+        color: Theme.textOnPrimary
         font.bold: true
-        font.pixelSize: 10
+        font.pixelSize: Theme.fontBadge
     }
 }

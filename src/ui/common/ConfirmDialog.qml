@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorix.I18n
+import Quorix.Ui
 
 Popup {
     id: root
@@ -11,32 +12,39 @@ Popup {
     property string content
     property var onConfirm: null
     modal: true
+    focus: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     padding: 20
-    background: Rectangle { color: "white"; radius: 5 }
+    background: Rectangle { color: Theme.background; radius: 5 }
 
     ColumnLayout {
         spacing: 16
-        Label { objectName: "confirmTitle"; text: root.title; font.pixelSize: 16; font.bold: true; Layout.alignment: Qt.AlignHCenter }
+        Label { objectName: "confirmTitle"; text: root.title; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
         Label { text: root.content; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 40
             Button {
+                id: cancel
                 objectName: "confirmCancel"
                 text: S.cancel
-                palette.buttonText: "red"
+                palette.buttonText: Theme.danger
                 Accessible.name: S.cancel
                 Accessible.role: Accessible.Button
+                Keys.onReturnPressed: cancel.clicked()
+                Keys.onEnterPressed: cancel.clicked()
                 onClicked: root.close()
             }
             Button {
+                id: ok
                 objectName: "confirmOk"
                 text: S.sure
-                palette.buttonText: "blue"
+                palette.buttonText: Theme.confirm
                 Accessible.name: S.sure
                 Accessible.role: Accessible.Button
+                Keys.onReturnPressed: ok.clicked()
+                Keys.onEnterPressed: ok.clicked()
                 onClicked: { if (root.onConfirm) root.onConfirm(); root.close() }
             }
         }

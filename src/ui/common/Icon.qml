@@ -1,10 +1,11 @@
 // A line icon of assets/icons (drawn by scripts/make-icons.py): `name` and `tint` pick the
-// file ("chat" + "white" → chat_white.svg); rendered sharp at its size.
+// file ("chat" + Theme.iconOnMenu → chat_white.svg); rendered sharp at its size.
 import QtQuick
+import Quorix.Ui
 
 Image {
     property string name
-    property string tint: "dark"
+    property string tint: Theme.iconDefault
     property int size: 24
     width: size
     height: size

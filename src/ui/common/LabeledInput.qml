@@ -1,5 +1,7 @@
 // A labelled input with an outlined box, an optional leading icon, a digits-only filter, a
-// show/hide toggle for passwords and the validator's message under it.
+// show/hide toggle for passwords and the validator's message under it. `accepted` fires on
+// Enter. Tab passes over the toggle; the form places it in its Tab order with toggleNext and
+// togglePrevious.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,10 +17,14 @@ ColumnLayout {
     property string errorText
     property alias text: field.text
     property alias field: field
+    property alias toggle: toggle
+    property Item toggleNext: null
+    property Item togglePrevious: null
     property Component trailing: null
+    signal accepted()
     spacing: 4
 
-    Label { text: root.label; color: Theme.primary; font.pixelSize: 18 }
+    Label { text: root.label; color: Theme.primary; font.pixelSize: Theme.fontFieldLabel }
     TextField {
         id: field
         objectName: root.objectName + "Field"
@@ -31,9 +37,10 @@ ColumnLayout {
         inputMethodHints: root.digitsOnly ? Qt.ImhDigitsOnly : Qt.ImhNone
         Accessible.name: root.label
         Accessible.role: Accessible.EditableText
+        onAccepted: root.accepted()
         background: Rectangle {
             radius: 8
-            color: "transparent"
+            color: Theme.outlineFill
             border.width: 2
             border.color: root.errorText ? Theme.error : Theme.primary
         }
@@ -44,6 +51,9 @@ ColumnLayout {
             visible: root.obscure && !root.trailing
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.ClickFocus
+            KeyNavigation.tab: root.toggleNext
+            KeyNavigation.backtab: root.togglePrevious
         }
         Loader {
             id: trailingLoader

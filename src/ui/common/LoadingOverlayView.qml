@@ -2,12 +2,13 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.Ui
 
 Rectangle {
     objectName: "loadingOverlay"
     anchors.fill: parent
     visible: LoadingOverlay.shown
-    color: Qt.rgba(0, 0, 0, 0.54)
+    color: Theme.scrim
     z: 2000
     Accessible.role: Accessible.ProgressBar
     Accessible.name: LoadingOverlay.text
@@ -19,12 +20,12 @@ Rectangle {
         width: 250
         height: 150
         radius: 10
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: Theme.overlayCard
         Column {
             anchors.centerIn: parent
             spacing: 10
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: LoadingOverlay.shown }
-            Label { text: LoadingOverlay.text; color: "black"; font.pixelSize: 16 }
+            Label { text: LoadingOverlay.text; color: Theme.textPrimary; font.pixelSize: Theme.fontLarge }
         }
     }
 }

@@ -4,6 +4,7 @@
 // list scrolled back does not fetch them again; they are decoded at the size shown.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Ui
 
 Item {
     id: root
@@ -19,7 +20,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: picture.status !== Image.Ready
-        color: "#EEEEEE"
+        color: Theme.pictureBackground
     }
     Image {
         id: picture
@@ -45,7 +46,7 @@ Item {
         anchors.centerIn: parent
         visible: picture.status === Image.Error
         text: "\u26A0\uFE0E"
-        color: "#AAAAAA"
-        font.pixelSize: Math.max(10, Math.min(24, root.height / 2))
+        color: Theme.muted
+        font.pixelSize: Theme.errorMarkPixelSize(root.height)
     }
 }

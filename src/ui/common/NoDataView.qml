@@ -7,6 +7,6 @@ import Quorix.Ui
 Column {
     objectName: "noDataView"
     spacing: 8
-    Icon { name: "inbox"; tint: "black"; size: 120; anchors.horizontalCenter: parent.horizontalCenter }
-    Label { text: S.noData; font.pixelSize: 16; color: "black"; anchors.horizontalCenter: parent.horizontalCenter }
+    Icon { name: "inbox"; tint: Theme.iconPlaceholder; size: 120; anchors.horizontalCenter: parent.horizontalCenter }
+    Label { text: S.noData; font.pixelSize: Theme.fontLarge; color: Theme.textPrimary; anchors.horizontalCenter: parent.horizontalCenter }
 }

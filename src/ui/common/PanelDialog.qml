@@ -1,6 +1,8 @@
-// The desktop panel dialog: a white framed panel in the window's centre; a click outside closes it.
+// The desktop panel dialog: a white framed panel in the window's centre; a click outside or
+// Escape closes it.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Ui
 
 Popup {
     id: root
@@ -9,17 +11,18 @@ Popup {
     width: 400
     height: 500
     modal: false
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     padding: 10
     background: Rectangle {
         // Popups are not items; tests and tools find the open panel by this name.
         objectName: root.objectName + "Frame"
-        color: "white"
+        color: Theme.background
         radius: 8
         border.width: 1
-        border.color: "#E0E0E0"
-        Rectangle { z: -1; anchors.fill: parent; anchors.topMargin: 4; anchors.bottomMargin: -4; radius: 8; color: Qt.rgba(0, 0, 0, 0.1) }
+        border.color: Theme.panelBorder
+        Rectangle { z: -1; anchors.fill: parent; anchors.topMargin: 4; anchors.bottomMargin: -4; radius: 8; color: Theme.panelShadow }
     }
     contentItem: Loader { sourceComponent: root.content }
     onClosed: destroy()

@@ -1,4 +1,4 @@
-// The search field of the list screens: one line, a magnifier in front, filled #EEEFF4, no
+// The search field of the list screens: one line, a magnifier in front, filled grey, no
 // border. `edited(text)` fires on every change; the screen hands it to its model's
 // updateSearchText.
 import QtQuick
@@ -9,17 +9,17 @@ TextField {
     id: field
     signal edited(string text)
     leftPadding: 30
-    color: "black"
-    placeholderTextColor: "#999999"
+    color: Theme.textPrimary
+    placeholderTextColor: Theme.textSecondary
     selectByMouse: true
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
     background: Rectangle {
         radius: 4
-        color: "#EEEFF4"
+        color: Theme.searchBackground
         Icon {
             name: "search"
-            tint: "grey"
+            tint: Theme.iconSearch
             size: 14
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left

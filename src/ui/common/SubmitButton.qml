@@ -9,16 +9,19 @@ Button {
     implicitHeight: 50
     Accessible.name: text
     Accessible.role: Accessible.Button
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
     background: Rectangle { radius: 5; color: Theme.primary }
     contentItem: Item {
         Label {
             anchors.centerIn: parent
             visible: !root.busy
             text: root.text
-            color: "white"
+            color: Theme.textOnPrimary
             font.bold: true
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontLarge
         }
         BusyIndicator { anchors.centerIn: parent; visible: root.busy; running: root.busy; height: 30; width: 30 }
     }
+    FocusRing { visible: root.visualFocus; parentRadius: 5 }
 }

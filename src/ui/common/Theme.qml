@@ -1,12 +1,81 @@
-// The few colours and lengths every screen shares.
+// The colours, font sizes and lengths every screen shares. Screens name a colour or a size by
+// its role here; no other file writes one down.
 pragma Singleton
 import QtQuick
 
 QtObject {
+    // Brand and states.
     readonly property color primary: "#09C05C"
-    readonly property color headerBackground: "#F9FAFF"
     readonly property color error: "#BF4740"
     readonly property color muted: "#AAAAAA"
+    readonly property color danger: "red"
+    readonly property color confirm: "blue"
+
+    // Surfaces.
+    readonly property color background: "white"
+    readonly property color headerBackground: "#F9FAFF"
+    readonly property color menuBackground: "#2E2E2E"
+    readonly property color sidePanelBackground: "#F5F5F5"
+    readonly property color rowSelected: "#EBEBEB"
+    readonly property color searchBackground: "#EEEFF4"
+    // A picture's box while there is no picture in it.
+    readonly property color pictureBackground: "#EEEEEE"
+    readonly property color viewerBackground: "black"
+    // The inside of an outlined box (the form inputs, the focus ring).
+    readonly property color outlineFill: "transparent"
+
+    // Lines.
+    readonly property color divider: "#E5E5E5"
+    readonly property color rowDivider: "#F0F0F0"
+    readonly property color paneBorder: "#EFEEEE"
+    readonly property color panelBorder: "#E0E0E0"
+
+    // Text and marks.
+    readonly property color textPrimary: "black"
+    readonly property color textSecondary: "#999999"
+    // On the primary colour, on badges and on the image viewer's black.
+    readonly property color textOnPrimary: "white"
+    readonly property color redBagText: "orange"
+    readonly property color pictureButton: "#555555"
+    readonly property color bubbleOthers: muted
+    readonly property color sendDisabled: "#BBBBBB"
+    readonly property color unreadBadge: "#F44336"
+    readonly property color unreadBadgeMuted: "#BBBBBB"
+    readonly property color menuBadge: "red"
+    readonly property color toastSuccess: primary
+    readonly property color toastFailure: "red"
+
+    // Shades laid over other things.
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.54)
+    readonly property color overlayCard: Qt.rgba(1, 1, 1, 0.7)
+    readonly property color toastBackground: Qt.rgba(0xDC / 255, 0xDB / 255, 0xDB / 255, 0.7)
+    readonly property color popupShadow: Qt.rgba(0, 0, 0, 0.12)
+    readonly property color panelShadow: Qt.rgba(0, 0, 0, 0.1)
+
+    // The ring around the control that has the keyboard focus: seen on white, on the primary
+    // colour and on the dark menu column alike.
+    readonly property color focusRing: "#2D7FF9"
+    readonly property int focusRingWidth: 2
+
+    // The colour variants of the line icons (assets/icons/<name>_<variant>.svg).
+    readonly property string iconDefault: "dark"
+    readonly property string iconOnMenu: "white"
+    readonly property string iconOnMenuSelected: "green"
+    readonly property string iconAccent: "green"
+    readonly property string iconSearch: "grey"
+    readonly property string iconPlaceholder: "black"
+
+    // Font sizes, in pixels unless said otherwise.
+    readonly property int fontBadge: 10
+    readonly property int fontSmall: 12
+    readonly property int fontNormal: 14
+    readonly property int fontLarge: 16
+    readonly property int fontFieldLabel: 18
+    readonly property int fontViewerArrow: 40
+    readonly property int menuBadgePointSize: 12
+    // The error mark of a picture: half the box, within these bounds.
+    function errorMarkPixelSize(boxHeight) { return Math.max(fontBadge, Math.min(24, boxHeight / 2)) }
+
     // Lengths the screens give on a 390 × 844 design; scaled by the window width.
     function scaled(length, windowWidth) { return length * Math.max(windowWidth, 1) / 390 }
 }

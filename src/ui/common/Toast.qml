@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.Ui
 
 Rectangle {
     id: root
@@ -12,7 +13,7 @@ Rectangle {
     width: Math.min(parent.width - 20, column.implicitWidth + 32)
     height: column.implicitHeight + 32
     radius: 10
-    color: Qt.rgba(0xDC / 255, 0xDB / 255, 0xDB / 255, 0.7)
+    color: Theme.toastBackground
     z: 1000
     visible: y > -height - 10
     Accessible.role: Accessible.AlertMessage
@@ -26,15 +27,15 @@ Rectangle {
         Label {
             objectName: "toastTitle"
             text: Toasts.title
-            color: root.success ? "#09C05C" : "red"
-            font.pixelSize: 16
+            color: root.success ? Theme.toastSuccess : Theme.toastFailure
+            font.pixelSize: Theme.fontLarge
             font.weight: Font.Black
         }
         Label {
             objectName: "toastText"
             text: Toasts.text
-            color: root.success ? "#09C05C" : "red"
-            font.pixelSize: 14
+            color: root.success ? Theme.toastSuccess : Theme.toastFailure
+            font.pixelSize: Theme.fontNormal
             font.weight: Font.Light
             wrapMode: Text.Wrap
             width: Math.min(implicitWidth, root.parent ? root.parent.width - 52 : 300)

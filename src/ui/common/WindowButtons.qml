@@ -1,5 +1,6 @@
 // Our own window buttons (the window has no system title bar): minimise; maximise or restore
 // (not on the sign-in and registration screens); close, which hides the window to the tray.
+// A screen that puts something before them in its Tab order names it previousTabItem.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -10,13 +11,18 @@ Row {
     id: buttons
     spacing: 2
     readonly property bool onSessionScreen: Navigator.currentRoute === "/login" || Navigator.currentRoute === "/register"
+    readonly property Item firstButton: minimize
+    property Item previousTabItem: null
 
     component WindowButton: ToolButton {
+        id: windowButton
         property string iconName
         implicitWidth: 36
         implicitHeight: 28
         hoverEnabled: true
         Accessible.role: Accessible.Button
+        Keys.onReturnPressed: windowButton.clicked()
+        Keys.onEnterPressed: windowButton.clicked()
         contentItem: Item {
             Icon { anchors.centerIn: parent; name: parent.parent.iconName; size: 16 }
         }
@@ -24,9 +30,11 @@ Row {
     }
 
     WindowButton {
+        id: minimize
         objectName: "minimizeButton"
         iconName: "minimize"
         Accessible.name: "最小化"
+        KeyNavigation.backtab: buttons.previousTabItem
         onClicked: WindowUtils.minimize()
     }
     WindowButton {

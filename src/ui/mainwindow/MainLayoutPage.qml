@@ -1,6 +1,7 @@
 // The main window on route "/": the menu column, the list pane (300 wide) and the content
 // pane, both chosen by the main layout model's menu key. Moving between entries never changes
-// the route; the moments feed and the settings open as panels over the window.
+// the route; the moments feed and the settings open as panels over the window. Tab goes
+// through the menu column, the list pane, the content pane and then the window buttons.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -29,8 +30,8 @@ PageFrame {
             objectName: "listPane"
             width: 300
             height: parent.height
-            color: "white"
-            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: "#EFEEEE"; z: 1 }
+            color: Theme.background
+            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Theme.paneBorder; z: 1 }
             Loader {
                 objectName: "listPaneLoader"
                 anchors.fill: parent
@@ -39,13 +40,26 @@ PageFrame {
             }
         }
 
-        Column {
+        Item {
             id: contentPane
             objectName: "contentPane"
             width: parent.width - menu.width - listPane.width
             height: parent.height
 
+            Loader {
+                objectName: "contentLoader"
+                y: buttonsBox.height
+                width: parent.width
+                height: parent.height - y
+                readonly property int pane: MainLayoutPageModel.contentPane
+                sourceComponent: pane === MainLayoutPageModel.ContentPane.Chat ? chatPane
+                               : pane === MainLayoutPageModel.ContentPane.FriendProfile ? friendProfilePane
+                               : pane === MainLayoutPageModel.ContentPane.Notice ? noticePane
+                               : null
+            }
+            // Above the content but after it, so that Tab comes from the list to the open chat.
             Item {
+                id: buttonsBox
                 width: parent.width
                 height: buttons.height + 10
                 WindowButtons {
@@ -54,16 +68,6 @@ PageFrame {
                     anchors.top: parent.top
                     anchors.topMargin: 10
                 }
-            }
-            Loader {
-                objectName: "contentLoader"
-                width: parent.width
-                height: parent.height - y
-                readonly property int pane: MainLayoutPageModel.contentPane
-                sourceComponent: pane === MainLayoutPageModel.ContentPane.Chat ? chatPane
-                               : pane === MainLayoutPageModel.ContentPane.FriendProfile ? friendProfilePane
-                               : pane === MainLayoutPageModel.ContentPane.Notice ? noticePane
-                               : null
             }
         }
     }

@@ -7,7 +7,7 @@ Rectangle {
     id: badge
     property int count: 0
     visible: count > 0
-    color: "red"
+    color: Theme.menuBadge
     height: Math.max(18, label.implicitHeight + 10)
     width: Math.max(height, label.implicitWidth + 10)
     radius: height / 2
@@ -20,7 +20,7 @@ Rectangle {
         objectName: badge.objectName + "Text"
         anchors.centerIn: parent
         text: String(badge.count)
-        color: "white"
-        font.pointSize: 12
+        color: Theme.textOnPrimary
+        font.pointSize: Theme.menuBadgePointSize
     }
 }

@@ -3,35 +3,26 @@
 import QtQuick
 import Quorix.Ui
 
-Item {
+PlainButton {
     id: button
     property string iconName
     property bool selected: false
     property bool selectable: true
     property int badgeCount: 0
-    property alias accessibleName: area.accessibleName
-    signal clicked()
+    property string accessibleName
     width: 28
     height: 28
+    Accessible.name: accessibleName
 
-    Icon {
-        anchors.fill: parent
+    contentItem: Icon {
         name: button.iconName
         size: 28
-        tint: button.selectable && button.selected ? "green" : "white"
+        tint: button.selectable && button.selected ? Theme.iconOnMenuSelected : Theme.iconOnMenu
     }
     MenuBadge {
+        // Over the icon.
+        z: 1
         objectName: button.objectName + "Badge"
         count: button.badgeCount
-    }
-    MouseArea {
-        id: area
-        property string accessibleName
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
-        Accessible.role: Accessible.Button
-        Accessible.name: accessibleName
-        Accessible.onPressAction: button.clicked()
     }
 }

@@ -12,7 +12,7 @@ Rectangle {
     id: column
     objectName: "menuColumn"
     width: 70
-    color: "#2E2E2E"
+    color: Theme.menuBackground
     signal momentsRequested()
     signal settingsRequested(Item anchor)
 
@@ -30,7 +30,7 @@ Rectangle {
             source: UserInfoModel.loaded ? (UserInfoModel.user.avatar || "") : ""
             fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
             Accessible.role: Accessible.Graphic
-            Accessible.name: "头像"
+            Accessible.name: S.avatar
         }
         MenuButton {
             objectName: "messagesButton"

@@ -20,19 +20,25 @@ PanelDialog {
                 width: parent.width
                 height: 24
                 ToolButton {
+                    id: refresh
                     objectName: "momentsRefreshButton"
                     width: 24; height: 24
                     Accessible.role: Accessible.Button
                     Accessible.name: "刷新"
+                    Keys.onReturnPressed: refresh.clicked()
+                    Keys.onEnterPressed: refresh.clicked()
                     contentItem: Item { Icon { anchors.centerIn: parent; name: "refresh"; size: 16 } }
                     onClicked: panel.refreshRequested()
                 }
                 Item { width: header.width - 48; height: 1 }
                 ToolButton {
+                    id: closeButton
                     objectName: "momentsCloseButton"
                     width: 24; height: 24
                     Accessible.role: Accessible.Button
                     Accessible.name: "关闭"
+                    Keys.onReturnPressed: closeButton.clicked()
+                    Keys.onEnterPressed: closeButton.clicked()
                     contentItem: Item { Icon { anchors.centerIn: parent; name: "close"; size: 16 } }
                     onClicked: panel.close()
                 }

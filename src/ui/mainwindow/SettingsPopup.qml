@@ -1,7 +1,7 @@
 // The settings pop-up of the gear button: a transparent layer over the whole window and a
 // card attached to the button (30 right, 120 up from its top-left corner). A click on the
 // layer outside the card only closes it. Each gear click builds a new one; it destroys itself
-// when closed.
+// when closed. It takes the keyboard focus: Tab goes through the rows, Escape closes it.
 import QtQuick
 import Quorix.Ui
 import QtQuick.Controls
@@ -17,39 +17,45 @@ Popup {
     width: 150
     padding: 10
     modal: true
+    focus: true
     dim: false
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     background: Rectangle {
         objectName: "settingsCard"
-        color: "white"
+        color: Theme.background
         radius: 12
-        Rectangle { z: -1; anchors.fill: parent; anchors.margins: -1; anchors.topMargin: 3; anchors.bottomMargin: -6; radius: 13; color: Qt.rgba(0, 0, 0, 0.12) }
+        Rectangle { z: -1; anchors.fill: parent; anchors.margins: -1; anchors.topMargin: 3; anchors.bottomMargin: -6; radius: 13; color: Theme.popupShadow }
     }
     onClosed: destroy()
 
-    component Row_: Item {
+    component Row_: PlainButton {
         id: row
         property string key
         property string iconName
         property string label
+        objectName: "settingsRow_" + key
         width: parent.width
         height: 36
-        Row {
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-            Icon { name: row.iconName; tint: "green"; size: 16; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: row.label; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
-        }
-        MouseArea {
-            objectName: "settingsRow_" + row.key
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            Accessible.role: Accessible.MenuItem
-            Accessible.name: row.label
-            onClicked: {
-                popup.close()
-                popup.rowChosen(row.key)
+        text: label
+        ringInside: true
+        Accessible.role: Accessible.MenuItem
+        contentItem: Item {
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                Icon { name: row.iconName; tint: Theme.iconAccent; size: 16; anchors.verticalCenter: parent.verticalCenter }
+                Label {
+                    text: row.label
+                    color: Theme.textPrimary
+                    font.bold: true
+                    font.pixelSize: Theme.fontNormal
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
+        }
+        onClicked: {
+            popup.close()
+            popup.rowChosen(row.key)
         }
     }
 

@@ -1,0 +1,343 @@
+// The real window driven by the keyboard alone against the loopback backend: sign in, find
+// the conversation, open it, write a message and send it, with nothing but Tab, Shift+Tab,
+// Enter, Space, the arrows, Ctrl+Enter and typed characters. Every control the focus reaches
+// on the way must tell assistive technology its name and role. And the Tab order of the
+// sign-in form and of the chat pane, both ways round.
+#include "ChatFixture.h"
+#include "QuickItems.h"
+#include "RecordingWindowHost.h"
+#include "TestBackend.h"
+
+#include "TestApp.h"
+#include "chat/ChatMemberListModel.h"
+#include "chat/ChatPageModel.h"
+#include "chat/MsgPageModel.h"
+#include "core/ModelRegistry.h"
+#include "core/Navigator.h"
+#include "core/WindowUtils.h"
+#include "i18n/AppLocalizationDelegate.h"
+#include "i18n/LocalizationHelper.h"
+#include "net/StorageService.h"
+#include "store/local/LocalStoreManager.h"
+
+#include <QAccessible>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QMetaEnum>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
+
+using namespace quorix;
+using quorix::test::ChatFixture;
+
+namespace {
+
+const QString Login = QStringLiteral("/corvale/sys/login");
+const QString UserInfo = QStringLiteral("/corvale/imUser/getUserAccountInfo");
+const QString GroupList = QStringLiteral("/corvale/imChatGroup/getMyChatGroupList");
+const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
+const QString History = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
+
+QJsonObject user()
+{
+    return {{"balance", 12}, {"id", test::Me}, {"mobile", "13800000001"}, {"userName", "alice"}, {"realName", "Alice"},
+            {"trcSdkAppId", 1400000000}, {"userSign", "sig"}, {"activeStatus", 1}, {"delFlag", 0}, {"level", 1},
+            {"userDeviceId", QJsonValue::Null}};
+}
+
+// Something the user operates: a control, or a text input (those are not controls in Qt Quick),
+// or an item that Tab stops at. Focus scopes (the page loaders, the window) are not.
+bool isControl(QQuickItem *item)
+{
+    return item->activeFocusOnTab() || item->inherits("QQuickControl") || item->inherits("QQuickTextInput")
+           || item->inherits("QQuickTextEdit");
+}
+
+} // namespace
+
+class KeyboardTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<S> zh;
+    std::unique_ptr<test::TestBackend> backend;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<AppModels> app;
+    ModelRegistry *registry = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    test::RecordingWindowHost host;
+    QQuickWindow *window = nullptr;
+
+    // Each control that had the active focus, in order, as name: accessible name (role).
+    QStringList trail;
+    QStringList unnamed;
+
+    QQuickItem *item(const QString &name) { return test::findVisibleItem(window, name); }
+    QQuickItem *focused() { return window->activeFocusItem(); }
+    QString focusedName() { return focused() ? focused()->objectName() : QStringLiteral("<none>"); }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(window, key, modifiers); }
+    void tab() { press(Qt::Key_Tab); }
+    void backtab() { press(Qt::Key_Backtab, Qt::ShiftModifier); }
+    void type(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    }
+
+    // Whether the keyboard focus mark is drawn on the item.
+    bool ringShown(QQuickItem *control) { return test::findVisibleItem(control, QStringLiteral("focusRing")) != nullptr; }
+
+    void noteFocus()
+    {
+        QQuickItem *item = focused();
+        if (!item || !isControl(item))
+            return;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        const QAccessible::Role role = accessible ? accessible->role() : QAccessible::NoRole;
+        const QString label = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                           : item->objectName();
+        trail.append(label + ": " + name + " (" + QMetaEnum::fromType<QAccessible::Role>().valueToKey(role) + ")");
+        if (name.trimmed().isEmpty() || role == QAccessible::NoRole || role == QAccessible::Client)
+            unnamed.append(trail.last());
+    }
+
+    void loadWindow(const QString &route)
+    {
+        registry->get<Navigator>()->push(route);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, &KeyboardTest::noteFocus);
+        noteFocus(); // the page may have focused something while it loaded
+        window->resize(1250, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // Both conversations have an unread message, so the catch-up after the sign-in lists them.
+    void serveGroups()
+    {
+        backend->onJson(GroupList, ChatFixture::ok(QJsonArray{
+                                       ChatFixture::groupInfo("g1", "Team", 1, 1, "2025-12-06 10:00:00"),
+                                       ChatFixture::groupInfo("g2", "Family", 1, 1, "2025-12-05 10:00:00")}));
+        serveHistory();
+        // Each page of history asked for is a new message.
+        connect(backend.get(), &test::TestBackend::requestReceived, this, [this](const QString &path) {
+            if (path == History)
+                serveHistory();
+        });
+        backend->onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "2025-12-06 10:00:00", 0, 9, 3)));
+        QJsonArray members;
+        for (qint64 id : {test::Me, qint64(9)})
+            members.append(QJsonObject{{"userId", id}, {"userName", "u" + QString::number(id)}, {"createUser", 9}});
+        backend->onJson(Members, ChatFixture::ok(members));
+    }
+
+    void serveHistory()
+    {
+        const QString id = "h" + QString::number(backend->count(History) + 1);
+        backend->onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history(id, 9, "2025-12-06 09:00:00")}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
+        LocalizationHelper::instance()->setAppLookup(zh.get());
+    }
+
+    void init()
+    {
+        trail.clear();
+        unnamed.clear();
+        backend = std::make_unique<test::TestBackend>();
+        QVERIFY(backend->start());
+        dir = std::make_unique<QTemporaryDir>();
+        app = test::makeTestApp(backend->baseUrl(), backend->wsUrl(), dir->path());
+        registry = &app->registry();
+        host = {};
+        registry->get<WindowUtils>()->setHost(&host);
+        serveGroups();
+    }
+
+    void cleanup()
+    {
+        engine.reset();
+        window = nullptr;
+        app.reset();
+        dir.reset();
+        backend.reset();
+    }
+
+    void signInOpenAChatAndSendWithTheKeyboardOnly()
+    {
+        backend->onJson(Login, {{"code", 200}, {"data", QJsonObject{{"token", "tok-7"}, {"userInfo", user()}}}});
+        backend->onJson(UserInfo, ChatFixture::ok(user()));
+        loadWindow(QStringLiteral("/login"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // The form opens with the mobile input focused. Enter (here the keypad's) validates at
+        // once: no password yet, so the message shows and nothing is sent.
+        QTRY_COMPARE(focusedName(), QStringLiteral("loginMobileField"));
+        type("13800000001");
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(item("loginPasswordError"));
+        QCOMPARE(backend->count(Login), 0);
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("loginPasswordField"));
+        type("abcd1234");
+        press(Qt::Key_Return);
+        QTRY_COMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/"));
+        QCOMPARE(backend->requests(Login).first().json().value("password").toString(), QStringLiteral("abcd1234"));
+
+        // The catch-up lists both conversations; Tab goes through the menu to the search field
+        // and on into the list, where the newest conversation holds the focus.
+        QTRY_VERIFY2(item("conversationRow_g1") && item("conversationRow_g2"), qPrintable([this] {
+            QStringList paths;
+            for (const auto &r : backend->requests())
+                paths.append(r.path + " " + QString::fromUtf8(r.body));
+            return paths.join("\n");
+        }()));
+        for (int i = 0; i < 8 && focusedName() != QLatin1String("conversationSearchField"); ++i)
+            tab();
+        QCOMPARE(focusedName(), QStringLiteral("conversationSearchField"));
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("conversationRow_g1"));
+        QVERIFY(ringShown(focused()));
+        // The arrows move between rows without opening them.
+        press(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("conversationRow_g2"));
+        QVERIFY(ringShown(focused()));
+        QVERIFY(!ringShown(item("conversationRow_g1")));
+        press(Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("conversationRow_g1"));
+        auto *chat = registry->get<chat::ChatPageModel>();
+        QCOMPARE(chat->chatGroupId(), QString());
+        press(Qt::Key_Return);
+        QCOMPARE(chat->chatGroupId(), QStringLiteral("g1"));
+        QTRY_VERIFY(item("chatPane"));
+        // The user may write once the chat is loaded and the connection is up.
+        QTRY_VERIFY(chat->memberList()->contains(test::Me));
+        QTRY_VERIFY(backend->wsOpenCount() > 0);
+
+        // From the row Tab goes straight to the message. Enter makes a new line, Ctrl+Enter sends.
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("messageInput"));
+        type("hi");
+        press(Qt::Key_Return);
+        type("there");
+        QCOMPARE(focused()->property("text").toString(), QStringLiteral("hi\nthere"));
+        press(Qt::Key_Return, Qt::ControlModifier);
+        const auto sent = [this] { return ChatFixture::chatFrames(*backend); };
+        QTRY_COMPARE(sent().size(), 1);
+        QCOMPARE(sent().first().value("chatGroupId").toString(), QStringLiteral("g1"));
+        QCOMPARE(sent().first().value("content").toObject().value("text").toString(), QStringLiteral("hi\nthere"));
+        QTRY_COMPARE(item("messageInput")->property("text").toString(), QString());
+
+        // The send button comes next and Space presses it; the picture button is after it.
+        type("again");
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("sendButton"));
+        QVERIFY(ringShown(focused()));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(sent().size(), 2);
+        QCOMPARE(sent().last().value("content").toObject().value("text").toString(), QStringLiteral("again"));
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("selectImageButton"));
+
+        // The focus was followed from the first input to the last button.
+        const auto reached = [this](const QString &name) {
+            return std::any_of(trail.cbegin(), trail.cend(), [&](const QString &t) { return t.startsWith(name + ":"); });
+        };
+        QVERIFY2(reached("loginMobileField") && reached("conversationRow_g2") && reached("selectImageButton"),
+                 qPrintable(trail.join("\n")));
+        QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QStringList>("order"); // a full round, starting and ending at the first
+        QTest::newRow("sign-in form") << "/login"
+                                      << QStringList{"loginMobileField", "loginPasswordField", "loginButton",
+                                                     "goRegisterLink", "loginPasswordToggle", "minimizeButton",
+                                                     "closeButton", "loginMobileField"};
+        QTest::newRow("chat pane") << "/"
+                                   << QStringList{"conversationSearchField", "conversationRow_g1", "messageInput",
+                                                  "sendButton", "selectImageButton", "chatMoreButton",
+                                                  "minimizeButton", "maximizeButton", "closeButton", "messagesButton",
+                                                  "contactsButton", "momentsButton", "settingsButton",
+                                                  "conversationSearchField"};
+    }
+
+    void tabOrder()
+    {
+        QFETCH(QString, route);
+        QFETCH(QStringList, order);
+        if (route == QLatin1String("/")) {
+            // Signed in with one conversation in the cache, open.
+            test::await(app->storage()->setItem(StorageService::UserIdKey, QString::number(test::Me)));
+            app->currentUser()->set(SessionUser{test::Me, QStringLiteral("alice"), QStringLiteral("Alice"), QString(),
+                                                QStringLiteral("13800000001")});
+            store::MsgListModel row;
+            row.groupId = QStringLiteral("g1");
+            row.groupName = QStringLiteral("Team");
+            row.groupType = 1;
+            row.ownerId = test::Me;
+            row.lastMsgTime = QDateTime::currentMSecsSinceEpoch();
+            row.msgListKey = QStringLiteral("g1_7");
+            app->cache()->updateMsg(row);
+        }
+        loadWindow(route);
+        if (QTest::currentTestFailed())
+            return;
+        if (route == QLatin1String("/")) {
+            QTRY_VERIFY(item("conversationRow_g1"));
+            app->msgs()->goChat(QStringLiteral("g1"));
+            QTRY_VERIFY(item("messageInput"));
+        }
+        QQuickItem *first = item(order.first());
+        QVERIFY(first);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            tab();
+            QCOMPARE(focusedName(), order.at(i));
+        }
+        for (qsizetype i = order.size() - 2; i >= 0; --i) {
+            backtab();
+            QCOMPARE(focusedName(), order.at(i));
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    KeyboardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_keyboard.moc"
