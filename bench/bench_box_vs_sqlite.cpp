@@ -8,9 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -28,7 +28,8 @@ int g_records = 100000;
 constexpr int kBatch = 1000;
 constexpr int kPointReads = 10000;
 
-BoxValue messageLike(int i) {
+BoxValue messageLike(int i)
+{
     // About 400 bytes encoded: the shape of a cached chat message.
     const qint64 t = 1765000000000 + qint64(i) * 997;
     return BoxValue::fromMap({
@@ -38,7 +39,8 @@ BoxValue messageLike(int i) {
         {BoxValue("owner"), BoxValue(qint64(1 + i % 3))},
         {BoxValue("msgType"), BoxValue(1)},
         {BoxValue("contentType"), BoxValue(1 + i % 2)},
-        {BoxValue("content"), BoxValue(QStringLiteral("这是第%1条消息，message body with some text to read %2").arg(i).arg(i * 31))},
+        {BoxValue("content"),
+         BoxValue(QStringLiteral("这是第%1条消息，message body with some text to read %2").arg(i).arg(i * 31))},
         {BoxValue("createTime"), BoxValue(t)},
         {BoxValue("userName"), BoxValue(QStringLiteral("用户%1").arg(i % 37))},
         {BoxValue("realName"), BoxValue(QStringLiteral("Real Name %1").arg(i % 37))},
@@ -50,33 +52,44 @@ BoxValue messageLike(int i) {
     });
 }
 
-BoxKey keyOf(int i) { return BoxKey(QStringLiteral("%1_%2").arg(1000000 + i).arg(1 + i % 3)); }
+BoxKey keyOf(int i)
+{
+    return BoxKey(QStringLiteral("%1_%2").arg(1000000 + i).arg(1 + i % 3));
+}
 
-QByteArray encoded(const BoxValue &v) {
+QByteArray encoded(const BoxValue &v)
+{
     CodecRegistry codecs;
     QByteArray b;
     ValueWriter(b, codecs).writeValue(v);
     return b;
 }
 
-double median3(const std::function<double()> &f) {
+double median3(const std::function<double()> &f)
+{
     double r[3] = {f(), f(), f()};
     std::sort(r, r + 3);
     return r[1];
 }
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
-void check(int rc, sqlite3 *db, int expected = SQLITE_OK) {
+void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
+{
     if (rc != expected) {
         std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
         std::exit(1);
     }
 }
 
-struct Sqlite {
+struct Sqlite
+{
     sqlite3 *db = nullptr;
-    explicit Sqlite(const QString &path) {
+    explicit Sqlite(const QString &path)
+    {
         check(sqlite3_open(QFile::encodeName(path).constData(), &db), db);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=OFF");
@@ -84,20 +97,23 @@ struct Sqlite {
     }
     ~Sqlite() { sqlite3_close(db); }
     void exec(const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
-    sqlite3_stmt *prepare(const char *sql) {
+    sqlite3_stmt *prepare(const char *sql)
+    {
         sqlite3_stmt *s = nullptr;
         check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db);
         return s;
     }
 };
 
-void row(const char *what, double box, double sqlite, const char *note = "") {
+void row(const char *what, double box, double sqlite, const char *note = "")
+{
     std::printf("%-40s %10.1f ms %10.1f ms %8.2f  %s\n", what, box, sqlite, box / sqlite, note);
 }
 
 // Open: the engine decodes every value; SQLite reads every row into memory. Both against the
 // raw cost of reading the file's bytes into a fresh buffer and computing their CRC-32.
-int measureOpen(const QString &dirPath) {
+int measureOpen(const QString &dirPath)
+{
     QDir dir(dirPath);
     BoxStore probe(dir.filePath("batch"));
     const int records = int(probe.openBox("b")->length());
@@ -133,22 +149,24 @@ int measureOpen(const QString &dirPath) {
         std::vector<std::pair<QByteArray, QByteArray>> rows;
         rows.reserve(size_t(records));
         while (sqlite3_step(all) == SQLITE_ROW)
-            rows.emplace_back(QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 0)), sqlite3_column_bytes(all, 0)),
-                              QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 1)), sqlite3_column_bytes(all, 1)));
+            rows.emplace_back(
+                QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 0)), sqlite3_column_bytes(all, 0)),
+                QByteArray(static_cast<const char *>(sqlite3_column_blob(all, 1)), sqlite3_column_bytes(all, 1)));
         sqlite3_finalize(all);
         return ms(t);
     });
     const double mb = double(fileSize) / 1e6;
     char note[200];
-    std::snprintf(note, sizeof note, "%.1f MB: open %.0f MB/s; raw read + CRC-32 %.1f ms = %.0f MB/s; open/raw %.2f", mb,
-                  mb / (boxOpen / 1000), raw, mb / (raw / 1000), boxOpen / raw);
+    std::snprintf(note, sizeof note, "%.1f MB: open %.0f MB/s; raw read + CRC-32 %.1f ms = %.0f MB/s; open/raw %.2f",
+                  mb, mb / (boxOpen / 1000), raw, mb / (raw / 1000), boxOpen / raw);
     row("open (full decode) vs read all rows", boxOpen, sqlOpen, note);
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--open")
         return measureOpen(QString::fromLocal8Bit(argv[2]));
@@ -270,7 +288,8 @@ int main(int argc, char **argv) {
             sqlite3_bind_text(get, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(get) == SQLITE_ROW) {
                 // Decoded too, so both sides hand back a usable value.
-                ValueReader reader(static_cast<const char *>(sqlite3_column_blob(get, 0)), sqlite3_column_bytes(get, 0), codecs);
+                ValueReader reader(static_cast<const char *>(sqlite3_column_blob(get, 0)), sqlite3_column_bytes(get, 0),
+                                   codecs);
                 sum -= reader.readValue().member(u"id").toInt();
             }
             sqlite3_reset(get);

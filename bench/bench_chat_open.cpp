@@ -123,7 +123,8 @@ int main(int argc, char *argv[])
     fill.start();
     const qint64 start = fx->clock.nowMs() - qint64(kMessages) * 60'000;
     for (int i = 0; i < kMessages; ++i)
-        fx->store.updateChatMsg(*fx->message(QString::number(1'000'000 + i), "long", i % 3 ? 9 : Me, start + i * 60'000));
+        fx->store.updateChatMsg(
+            *fx->message(QString::number(1'000'000 + i), "long", i % 3 ? 9 : Me, start + i * 60'000));
     for (int i = 0; i < 5; ++i)
         fx->store.updateChatMsg(*fx->message(QString::number(2'000'000 + i), "short", 9, start + i * 1000));
     std::printf("cache: %d messages in one chat written in %lld ms\n", kMessages, fill.elapsed());

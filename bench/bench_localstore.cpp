@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -26,10 +26,17 @@ constexpr int kOwners = 3;
 constexpr int kContacts = 10000;
 constexpr int kMoments = 20000;
 
-QString groupOf(int i) { return QStringLiteral("grp%1").arg(i % kGroups, 4, 10, QLatin1Char('0')); }
-qint64 ownerOfGroup(int g) { return 1 + g % kOwners; }
+QString groupOf(int i)
+{
+    return QStringLiteral("grp%1").arg(i % kGroups, 4, 10, QLatin1Char('0'));
+}
+qint64 ownerOfGroup(int g)
+{
+    return 1 + g % kOwners;
+}
 
-std::shared_ptr<ChatMsgModel> message(qint64 id, int group, qint64 sender) {
+std::shared_ptr<ChatMsgModel> message(qint64 id, int group, qint64 sender)
+{
     const qint64 owner = ownerOfGroup(group);
     auto m = std::make_shared<ChatMsgModel>();
     m->msgId = QString::number(id);
@@ -51,21 +58,24 @@ std::shared_ptr<ChatMsgModel> message(qint64 id, int group, qint64 sender) {
     return m;
 }
 
-qint64 peakRssKb() {
+qint64 peakRssKb()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-qint64 dirSize(const QString &dir) {
+qint64 dirSize(const QString &dir)
+{
     qint64 total = 0;
     for (const char *name : {"msglistbox", "chatmsgbox", "contactsbox", "callrecordbox", "msgimgmodel", "momentmodel",
-                                "systemnoticemodel"})
+                             "systemnoticemodel"})
         total += QFileInfo(dir + "/" + QLatin1String(name) + ".vesk").size();
     return total;
 }
 
-void writeCache(const QString &dir) {
+void writeCache(const QString &dir)
+{
     BoxStore store(dir);
     registerRecordCodecs(store.codecs());
     Box *chat = store.openBox(kChatMsgBox);
@@ -125,8 +135,9 @@ void writeCache(const QString &dir) {
     moments->putMany(batch);
 }
 
-template <class F>
-double perCallUs(int calls, F &&f) {
+template<class F>
+double perCallUs(int calls, F &&f)
+{
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < calls; ++i)
@@ -134,13 +145,15 @@ double perCallUs(int calls, F &&f) {
     return double(t.nsecsElapsed()) / 1000.0 / calls;
 }
 
-void row(const char *what, double indexed, double scanned, const char *unit) {
+void row(const char *what, double indexed, double scanned, const char *unit)
+{
     std::printf("%-52s %12.2f %12.2f %s   (scan/indexed %.1fx)\n", what, indexed, scanned, unit, scanned / indexed);
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--write") {
         // The cache is written by a child process, so that the peak memory measured here is the open's.
@@ -166,8 +179,9 @@ int main(int argc, char **argv) {
     LocalStoreManager indexed([&] { return user; });
     t.restart();
     indexed.init(dir.path(), LocalStoreManager::Lookup::Indexed);
-    std::printf("open of every box with full decode and index build: %.2f s; peak RSS %.0f MB (before the open %.0f MB)\n",
-                t.elapsed() / 1000.0, peakRssKb() / 1024.0, rssBefore / 1024.0);
+    std::printf(
+        "open of every box with full decode and index build: %.2f s; peak RSS %.0f MB (before the open %.0f MB)\n",
+        t.elapsed() / 1000.0, peakRssKb() / 1024.0, rssBefore / 1024.0);
     // The scanning store reads the same boxes: it shares the open boxes of the indexed one.
     CacheScan scan(indexed.boxes());
 
@@ -218,12 +232,14 @@ int main(int argc, char **argv) {
         return rows;
     };
     std::printf("owner 1 now has %lld conversations\n", qlonglong(indexed.getUserMsgList().size()));
-    row("getUserMsgList + sort of the conversation list", perCallUs(200, [&](int) { sortRows(indexed.getUserMsgList()); }),
+    row("getUserMsgList + sort of the conversation list",
+        perCallUs(200, [&](int) { sortRows(indexed.getUserMsgList()); }),
         perCallUs(5,
                   [&](int) {
                       QList<Shared<MsgListModel>> rows;
                       for (const BoxKey &key : scan.conversations(1))
-                          rows.append(std::static_pointer_cast<const MsgListModel>(indexed.boxes().msgList->get(key).toRecord()));
+                          rows.append(std::static_pointer_cast<const MsgListModel>(
+                              indexed.boxes().msgList->get(key).toRecord()));
                       sortRows(rows);
                   }),
         "us");

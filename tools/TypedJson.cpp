@@ -14,8 +14,12 @@ using store::BoxValue;
 
 namespace {
 
-std::string utf8(const QString &s) { return s.toStdString(); }
-QString qstr(const Json &j) { return QString::fromStdString(j.get<std::string>()); }
+std::string utf8(const QString &s) {
+    return s.toStdString();
+}
+QString qstr(const Json &j) {
+    return QString::fromStdString(j.get<std::string>());
+}
 
 Json doubleToJson(double d) {
     if (std::isnan(d))
@@ -37,7 +41,8 @@ double doubleFromJson(const Json &j) {
         if (s == "-Infinity")
             return -std::numeric_limits<double>::infinity();
     }
-    throw std::runtime_error("a floating-point number must be a JSON number, \"NaN\", \"Infinity\" or \"-Infinity\"");
+    throw std::runtime_error(
+        "a floating-point number must be a JSON number, \"NaN\", \"Infinity\" or \"-Infinity\"");
 }
 
 qint64 intFromJson(const Json &j) {
@@ -211,8 +216,9 @@ BoxValue valueFromJson(const Json &j) {
     }
     if (j.contains("$bytes")) {
         expectOnly(j, {"$bytes"});
-        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(j["$bytes"].get<std::string>()),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(QByteArray::fromStdString(j["$bytes"].get<std::string>()),
+                                           QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw std::runtime_error("$bytes is not base64");
         return BoxValue::fromBytes(*decoded);
@@ -271,7 +277,8 @@ BoxValue valueFromJson(const Json &j) {
                 throw std::runtime_error("field indexes lie in 0 to 255");
             fields.emplace_back(quint8(index), valueFromJson(it.value()));
         }
-        return std::shared_ptr<store::BoxObject>(std::make_shared<store::GenericRecord>(int(id), std::move(fields)));
+        return std::shared_ptr<store::BoxObject>(
+            std::make_shared<store::GenericRecord>(int(id), std::move(fields)));
     }
     if (j.contains("$datetime")) {
         expectOnly(j, {"$datetime", "utc"});

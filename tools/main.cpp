@@ -138,7 +138,8 @@ int load(const QString &path) {
                 throw std::runtime_error("expected {\"key\": K, \"value\": V}");
             entries.emplace_back(tools::keyFromJson(j["key"]), tools::valueFromJson(j["value"]));
         } catch (const std::exception &e) {
-            return fail(QStringLiteral("standard input, line %1: %2").arg(lineNo).arg(QString::fromUtf8(e.what())));
+            return fail(
+                QStringLiteral("standard input, line %1: %2").arg(lineNo).arg(QString::fromUtf8(e.what())));
         }
     }
     BoxStore store;
@@ -163,7 +164,8 @@ int main(int argc, char **argv) {
         return args.isEmpty() ? 64 : 0;
     }
     QString command = args.first();
-    const bool records = command == QLatin1String("verify") && args.size() == 3 && args.at(1) == QLatin1String("--records");
+    const bool records =
+        command == QLatin1String("verify") && args.size() == 3 && args.at(1) == QLatin1String("--records");
     if (args.size() != (records ? 3 : 2))
         return fail(QStringLiteral("%1 takes one FILE (see --help)").arg(command), 64);
     const QString path = args.last();

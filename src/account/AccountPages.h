@@ -19,7 +19,10 @@ class AccountPages : public QObject
 
 public:
     // No default argument: QML must use create() and never build a second instance.
-    explicit AccountPages(QObject *parent) : QObject(parent) {}
+    explicit AccountPages(QObject *parent)
+        : QObject(parent)
+    {
+    }
     static AccountPages *create(QQmlEngine *, QJSEngine *);
 
     Q_INVOKABLE quorix::LoginPageModel *loginModel() const;

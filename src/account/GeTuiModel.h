@@ -15,7 +15,10 @@ class GeTuiModel : public QObject
     Q_PROPERTY(QString clientId READ clientId CONSTANT)
 
 public:
-    explicit GeTuiModel(QObject *parent = nullptr) : QObject(parent) {}
+    explicit GeTuiModel(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
     QString clientId() const { return QString(); }
 };
 

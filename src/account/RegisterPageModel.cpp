@@ -139,7 +139,8 @@ QCoro::Task<void> RegisterPageModel::runCheckMobile()
     QPointer<RegisterPageModel> self(this);
     setCodeState(true, 0);
     try {
-        const ApiReply reply = co_await m_api->post(QString::fromLatin1("/corvale/sys/checkMobile"), mobileBody(m_mobile));
+        const ApiReply reply =
+            co_await m_api->post(QString::fromLatin1("/corvale/sys/checkMobile"), mobileBody(m_mobile));
         if (!self)
             co_return;
         if (checkReply(reply, m_toast))
@@ -156,7 +157,8 @@ QCoro::Task<void> RegisterPageModel::sendSMS()
 {
     QPointer<RegisterPageModel> self(this);
     try {
-        const ApiReply reply = co_await m_api->post(QString::fromLatin1("/corvale/sys/senMobileSMS"), mobileBody(m_mobile));
+        const ApiReply reply =
+            co_await m_api->post(QString::fromLatin1("/corvale/sys/senMobileSMS"), mobileBody(m_mobile));
         if (!self)
             co_return;
         if (checkReply(reply, m_toast)) {

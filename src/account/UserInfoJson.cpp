@@ -56,9 +56,11 @@ UserInfoJson UserInfoJson::fromJson(const QVariantMap &json)
 
 QVariantMap UserInfoJson::toJson() const
 {
-    return {{"balance", balance},     {"id", id},           {"mobile", mobile},
-            {"userName", userName},   {"realName", realName}, {"trcSdkAppId", trcSdkAppId},
-            {"userSign", userSign},   {"chatNumber", chatNumber}, {"avatar", avatar}};
+    return {{"balance", balance},   {"id", id},
+            {"mobile", mobile},     {"userName", userName},
+            {"realName", realName}, {"trcSdkAppId", trcSdkAppId},
+            {"userSign", userSign}, {"chatNumber", chatNumber},
+            {"avatar", avatar}};
 }
 
 } // namespace quorix

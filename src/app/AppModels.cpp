@@ -122,8 +122,8 @@ void AppModels::build(AppPlatform &platform)
     m_push = m_registry.registerPermanent(new PushHandler(m_cache, m_currentUser, m_focus));
     m_chat = m_registry.registerPermanent(
         new chat::ChatPageModel(m_api, m_socket, m_cache, m_toast, m_overlay, m_files, m_currentUser));
-    m_msgs = m_registry.registerPermanent(
-        new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
+    m_msgs =
+        m_registry.registerPermanent(new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
 
     // Calls: without an installed kit, one whose sign-in fails, which only leaves the program
     // without calls (docs/calling-kit.md tells how a kit plugs in).
@@ -224,7 +224,8 @@ QCoro::Task<void> AppModels::initializeApp()
                 break;
             if (loaded == UserInfoModel::LoadResult::Refused || m_navigator->currentPath() == QLatin1String("/login"))
                 co_return; // refused, or the session ended: nothing to connect
-            qCWarning(lcCore).noquote() << QStringLiteral("⚠️ 用户信息加载失败，%1 秒后重试").arg(delayMs / 1000);
+            qCWarning(lcCore).noquote()
+                << QStringLiteral("⚠️ 用户信息加载失败，%1 秒后重试").arg(delayMs / 1000);
             co_await chat::ClockDelay::wait(delayMs);
             delayMs = std::min(delayMs * 2, UserInfoRetryLastMs);
         }

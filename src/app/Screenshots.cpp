@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDir>
-#include <QWindow>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
@@ -45,7 +45,8 @@ QQuickItem *findVisible(QQuickItem *root, const QString &name)
 
 QQuickItem *findItem(QQuickWindow *window, const QString &name)
 {
-    QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    QQuickItem *root =
+        window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
     return findVisible(root, name);
 }
 
@@ -62,7 +63,8 @@ bool clickItem(QQuickWindow *window, const QString &name)
     static int timestamp = 0;
     timestamp += 500; // far enough apart that two clicks are never a double click
     qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, timestamp);
-    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, timestamp + 50);
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+                        timestamp + 50);
     QCoreApplication::processEvents();
     return true;
 }

@@ -25,9 +25,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLoggingCategory>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -60,8 +60,8 @@ QString credentialKeyFor(const AppConfig &config)
     // Separate profiles keep separate sessions in the one credential storage.
     if (!config.customDataDir)
         return StorageService::TokenKey;
-    const QByteArray hash = QCryptographicHash::hash(QDir(config.dataDir).canonicalPath().toUtf8(),
-                                                     QCryptographicHash::Sha256);
+    const QByteArray hash =
+        QCryptographicHash::hash(QDir(config.dataDir).canonicalPath().toUtf8(), QCryptographicHash::Sha256);
     return StorageService::TokenKey + QLatin1Char(':') + QString::fromLatin1(hash.toHex().left(16));
 }
 
@@ -93,13 +93,18 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("api-base"), QStringLiteral("REST base address (https, or http on loopback)."), QStringLiteral("URL")});
-    parser.addOption({QStringLiteral("ws-url"), QStringLiteral("WebSocket address (wss, or ws on loopback)."), QStringLiteral("URL")});
-    parser.addOption({QStringLiteral("data-dir"), QStringLiteral("Profile folder holding the box files."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("screenshots"), QStringLiteral("Render the main screens into DIR and quit."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("screenshot-account"),
-                      QStringLiteral("With --screenshots: sign in with MOBILE:PASSWORD and render the main window too."),
-                      QStringLiteral("MOBILE:PASSWORD")});
+    parser.addOption({QStringLiteral("api-base"), QStringLiteral("REST base address (https, or http on loopback)."),
+                      QStringLiteral("URL")});
+    parser.addOption({QStringLiteral("ws-url"), QStringLiteral("WebSocket address (wss, or ws on loopback)."),
+                      QStringLiteral("URL")});
+    parser.addOption(
+        {QStringLiteral("data-dir"), QStringLiteral("Profile folder holding the box files."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("screenshots"), QStringLiteral("Render the main screens into DIR and quit."),
+                      QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("screenshot-account"),
+         QStringLiteral("With --screenshots: sign in with MOBILE:PASSWORD and render the main window too."),
+         QStringLiteral("MOBILE:PASSWORD")});
     parser.addOption({QStringLiteral("debug-log"),
                       QStringLiteral("Also log debug lines, which name message texts and other personal content.")});
     parser.process(app);
@@ -122,7 +127,8 @@ int main(int argc, char *argv[])
     {
         QTemporaryFile probe(QDir(config.dataDir).filePath(QStringLiteral(".write-test-XXXXXX")));
         if (!probe.open())
-            return fail(3, QStringLiteral("the data folder %1 is not writable: %2").arg(config.dataDir, probe.errorString()));
+            return fail(
+                3, QStringLiteral("the data folder %1 is not writable: %2").arg(config.dataDir, probe.errorString()));
     }
     store::BoxStore boxes(config.dataDir);
     try {
@@ -135,9 +141,9 @@ int main(int argc, char *argv[])
     // The cache reads the signed-in user from the settings on every call, so a new sign-in is
     // seen at once; it opens its boxes before anything reads it.
     AppPlatform platform;
-    platform.storage = std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(&boxes),
-                                                        std::make_unique<KeychainCredentialStore>(),
-                                                        credentialKeyFor(config));
+    platform.storage =
+        std::make_unique<StorageService>(std::make_unique<BoxSettingsBackend>(&boxes),
+                                         std::make_unique<KeychainCredentialStore>(), credentialKeyFor(config));
     platform.apiBase = config.apiBase;
     platform.wsUrl = config.wsUrl;
     platform.requestTimeoutMs = config.requestTimeoutMs;
@@ -161,7 +167,8 @@ int main(int argc, char *argv[])
     pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return fail(5, QStringLiteral("the window could not be built"));
 
@@ -169,24 +176,27 @@ int main(int argc, char *argv[])
     models->window()->setHost(&host);
 
     if (parser.isSet(QStringLiteral("screenshots"))) {
-        renderScreenshots(&models->registry(), window,
-                          {parser.value(QStringLiteral("screenshots")), parser.value(QStringLiteral("screenshot-account"))});
+        renderScreenshots(
+            &models->registry(), window,
+            {parser.value(QStringLiteral("screenshots")), parser.value(QStringLiteral("screenshot-account"))});
         return app.exec();
     }
 
     std::unique_ptr<TrayIcon> tray;
     if (TrayIcon::isAvailable()) {
-        const QString besideBinary = QDir(QCoreApplication::applicationDirPath())
-                                         .filePath(QStringLiteral("assets/images/icon_tray_32x32.ico"));
-        tray = std::make_unique<TrayIcon>(&host, QFile::exists(besideBinary) ? besideBinary
-                                                                               : QStringLiteral(":/Quorix/Ui/assets/images/icon_tray_32x32.ico"));
+        const QString besideBinary =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets/images/icon_tray_32x32.ico"));
+        tray = std::make_unique<TrayIcon>(&host, QFile::exists(besideBinary)
+                                                     ? besideBinary
+                                                     : QStringLiteral(":/Quorix/Ui/assets/images/icon_tray_32x32.ico"));
         host.setHideToTray(true);
         QObject::connect(tray.get(), &TrayIcon::exitRequested, &app, [&] {
             window->destroy();
             QCoreApplication::quit();
         });
     } else {
-        qCWarning(lcPlatform).noquote() << "⚠️ 桌面没有系统托盘：关闭窗口时将最小化而不是隐藏";
+        qCWarning(lcPlatform).noquote()
+            << "⚠️ 桌面没有系统托盘：关闭窗口时将最小化而不是隐藏";
         // With no tray the last way out is the window itself.
         QApplication::setQuitOnLastWindowClosed(true);
     }

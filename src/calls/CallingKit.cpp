@@ -5,12 +5,9 @@ namespace quorix {
 QString CallingKit::mediaTypeText(MediaType type)
 {
     switch (type) {
-    case MediaType::Audio:
-        return QStringLiteral("audio");
-    case MediaType::Video:
-        return QStringLiteral("video");
-    case MediaType::Unknown:
-        break;
+    case MediaType::Audio: return QStringLiteral("audio");
+    case MediaType::Video: return QStringLiteral("video");
+    case MediaType::Unknown: break;
     }
     return QStringLiteral("unknown");
 }
@@ -18,12 +15,9 @@ QString CallingKit::mediaTypeText(MediaType type)
 QString CallingKit::roleText(Role role)
 {
     switch (role) {
-    case Role::Caller:
-        return QStringLiteral("caller");
-    case Role::Called:
-        return QStringLiteral("called");
-    case Role::None:
-        break;
+    case Role::Caller: return QStringLiteral("caller");
+    case Role::Called: return QStringLiteral("called");
+    case Role::None: break;
     }
     return QStringLiteral("none");
 }

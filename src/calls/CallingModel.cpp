@@ -1,7 +1,7 @@
 #include "calls/CallingModel.h"
 
-#include "calls/CallDuration.h"
 #include "account/UserInfoModel.h"
+#include "calls/CallDuration.h"
 #include "calls/CallsLog.h"
 #include "core/ModelRegistry.h"
 #include "store/local/LocalStoreManager.h"
@@ -164,7 +164,8 @@ void CallingModel::onCallBegan(const QString &roomId, CallingKit::MediaType medi
 void CallingModel::onCallEnded(const QString &, CallingKit::MediaType, CallingKit::Role role, double totalSeconds)
 {
     updateCallRecord(3, formatCallDuration(totalSeconds));
-    qCInfo(lcCalls).noquote() << "📞 通话结束: 时长=" + QString::number(totalSeconds, 'g', QLocale::FloatingPointShortest) + "秒  "
+    qCInfo(lcCalls).noquote() << "📞 通话结束: 时长="
+                                     + QString::number(totalSeconds, 'g', QLocale::FloatingPointShortest) + "秒  "
                                      + CallingKit::roleText(role);
 }
 

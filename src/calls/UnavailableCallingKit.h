@@ -15,7 +15,7 @@ public:
 
     QCoro::Task<CallingKitResult> login(qint64 sdkAppId, QString userId, QString userSig) override;
     QCoro::Task<CallingKitResult> setSelfInfo(QString nickname, QString avatar) override;
-    void logout() override {}
+    void logout() override { }
 };
 
 } // namespace quorix

@@ -11,7 +11,9 @@ int ChatMemberListModel::rowCount(const QModelIndex &parent) const
 
 QHash<int, QByteArray> ChatMemberListModel::roleNames() const
 {
-    return {{UserIdRole, "userId"}, {UserNameRole, "userName"}, {FriendNameRole, "friendName"},
+    return {{UserIdRole, "userId"},
+            {UserNameRole, "userName"},
+            {FriendNameRole, "friendName"},
             {UserAvatarRole, "userAvatar"}};
 }
 
@@ -32,7 +34,8 @@ QVariant ChatMemberListModel::data(const QModelIndex &index, int role) const
 
 bool ChatMemberListModel::contains(qint64 userId) const
 {
-    return std::any_of(m_members.cbegin(), m_members.cend(), [&](const MemberItemJson &m) { return m.userId == userId; });
+    return std::any_of(m_members.cbegin(), m_members.cend(),
+                       [&](const MemberItemJson &m) { return m.userId == userId; });
 }
 
 void ChatMemberListModel::setMembers(const QList<MemberItemJson> &members)

@@ -22,16 +22,26 @@ int ChatMessageListModel::rowCount(const QModelIndex &parent) const
 
 QHash<int, QByteArray> ChatMessageListModel::roleNames() const
 {
-    return {{MsgKeyRole, "msgKey"},           {MsgIdRole, "msgId"},
-            {GroupIdRole, "groupId"},         {SendMsgUserIdRole, "sendMsgUserId"},
-            {UserNameRole, "userName"},       {UserAvatarRole, "userAvatar"},
-            {MessageTypeRole, "messageType"}, {ContentTypeRole, "contentType"},
-            {ContentRole, "content"},         {TextRole, "text"},
-            {FullPathRole, "fullPath"},       {TimestampRole, "timestamp"},
-            {ShowTimeFlagRole, "showTimeFlag"}, {GroupTypeRole, "groupType"},
-            {IsOwnRole, "isOwn"},             {PlaceholderTextRole, "placeholderText"},
-            {ReceiptTextRole, "receiptText"}, {OffersFriendApplyRole, "offersFriendApply"},
-            {KindRole, "kind"},               {BodyRole, "body"},
+    return {{MsgKeyRole, "msgKey"},
+            {MsgIdRole, "msgId"},
+            {GroupIdRole, "groupId"},
+            {SendMsgUserIdRole, "sendMsgUserId"},
+            {UserNameRole, "userName"},
+            {UserAvatarRole, "userAvatar"},
+            {MessageTypeRole, "messageType"},
+            {ContentTypeRole, "contentType"},
+            {ContentRole, "content"},
+            {TextRole, "text"},
+            {FullPathRole, "fullPath"},
+            {TimestampRole, "timestamp"},
+            {ShowTimeFlagRole, "showTimeFlag"},
+            {GroupTypeRole, "groupType"},
+            {IsOwnRole, "isOwn"},
+            {PlaceholderTextRole, "placeholderText"},
+            {ReceiptTextRole, "receiptText"},
+            {OffersFriendApplyRole, "offersFriendApply"},
+            {KindRole, "kind"},
+            {BodyRole, "body"},
             {InGroupRole, "inGroup"}};
 }
 

@@ -47,13 +47,13 @@ public:
         TimestampRole,
         ShowTimeFlagRole,
         GroupTypeRole,
-        IsOwnRole,             // sent by the signed-in user
-        PlaceholderTextRole,   // the line drawn instead of a red envelope or transfer, else ""
-        ReceiptTextRole,       // a red-envelope receipt: receiver + "领取了" + sender, else ""
+        IsOwnRole, // sent by the signed-in user
+        PlaceholderTextRole, // the line drawn instead of a red envelope or transfer, else ""
+        ReceiptTextRole, // a red-envelope receipt: receiver + "领取了" + sender, else ""
         OffersFriendApplyRole, // a system line with the "发送好友验证" link
-        KindRole,              // Kind: how the line is drawn
-        BodyRole,              // Body: what the bubble of a user message holds
-        InGroupRole,           // the message belongs to a group chat
+        KindRole, // Kind: how the line is drawn
+        BodyRole, // Body: what the bubble of a user message holds
+        InGroupRole, // the message belongs to a group chat
     };
 
     // How a message is drawn.

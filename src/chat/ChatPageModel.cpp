@@ -172,7 +172,7 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
 
         store::MsgListModel row;
         const auto &group = info.imGroup;
-        row.groupName = group.groupType == store::GroupChat ? group.groupName
+        row.groupName = group.groupType == store::GroupChat                          ? group.groupName
                         : (m_currentChat && m_currentChat->groupId == group.groupId) ? m_currentChat->groupName
                                                                                      : group.groupName;
         row.groupId = group.groupId;

@@ -33,7 +33,7 @@ public:
         IsPinnedRole,
         IsMutedRole,
         ChatGroupStatusRole,
-        IsGroupRole,  // a group chat
+        IsGroupRole, // a group chat
         IsNoticeRole, // the notices' conversation
     };
 

@@ -67,8 +67,8 @@ AppConfig AppConfig::resolve(const Overrides &cli, const QProcessEnvironment &en
     }
 
     AppConfig config;
-    QString api = firstNonEmpty({cli.apiBase, env.value(QStringLiteral("QUORIX_API_BASE")), fileApi,
-                                 QStringLiteral("http://127.0.0.1:8080")});
+    QString api = firstNonEmpty(
+        {cli.apiBase, env.value(QStringLiteral("QUORIX_API_BASE")), fileApi, QStringLiteral("http://127.0.0.1:8080")});
     while (api.endsWith(QLatin1Char('/')))
         api.chop(1);
     config.apiBase = checked(api, false, "REST base address");

@@ -27,14 +27,10 @@ QVariant Navigator::data(const QModelIndex &index, int role) const
         return {};
     const Page &page = m_pages.at(index.row());
     switch (role) {
-    case RouteRole:
-        return page.route;
-    case PathRole:
-        return pathOf(page.route);
-    case PageIdRole:
-        return page.id;
-    default:
-        return {};
+    case RouteRole: return page.route;
+    case PathRole: return pathOf(page.route);
+    case PageIdRole: return page.id;
+    default: return {};
     }
 }
 

@@ -21,7 +21,10 @@ public:
     // (which starts it without waiting).
     using Step = std::function<QCoro::Task<void>(bool signIn)>;
 
-    explicit SessionSteps(QObject *parent = nullptr) : QObject(parent) {}
+    explicit SessionSteps(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     void add(Step step) { m_steps.push_back(std::move(step)); }
     QCoro::Task<void> run(bool signIn);

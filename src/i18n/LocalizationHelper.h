@@ -13,8 +13,6 @@
 
 namespace quorix {
 
-
-
 class LocalizationError : public std::runtime_error
 {
 public:

@@ -22,7 +22,7 @@ MainLayoutPageModel *MainLayoutPageModel::create(QQmlEngine *, QJSEngine *)
 }
 
 MainLayoutPageModel::ContentPane MainLayoutPageModel::contentPaneFor(const QString &menuKey, const QString &chatTitle,
-                                                                      bool searchFriends)
+                                                                     bool searchFriends)
 {
     if (menuKey == MenuMsg && !chatTitle.isEmpty())
         return ContentPane::Chat;

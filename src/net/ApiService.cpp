@@ -95,7 +95,8 @@ QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<
         // No answer at all (refused, unreachable, or not within the time-out): the user is
         // told, as for a refusal, and the caller gets the error.
         const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-        const QString text = timedOut ? QStringLiteral("网络请求超时，请稍后再试") : QStringLiteral("网络连接失败，请稍后再试");
+        const QString text =
+            timedOut ? QStringLiteral("网络请求超时，请稍后再试") : QStringLiteral("网络连接失败，请稍后再试");
         if (m_toast)
             m_toast->showToast(text, QStringLiteral("err"));
         throw ApiError(QStringLiteral("网络错误: ") + (timedOut ? QStringLiteral("timed out") : reply->errorString()));

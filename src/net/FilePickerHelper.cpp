@@ -110,9 +110,8 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         if (content.isEmpty()) {
             QFile file(form.path);
             if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error(QStringLiteral("cannot read %1: %2")
-                                             .arg(form.path, file.errorString())
-                                             .toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("cannot read %1: %2").arg(form.path, file.errorString()).toStdString());
             content = file.readAll();
         }
         qCInfo(lcNet).noquote() << "✅ 开始上传文件: fileName";
@@ -139,7 +138,7 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         QNetworkRequest request(url);
         request.setRawHeader("TOKEN_IM", token.value_or(QString()).toUtf8());
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->post(request, multipart),
-                                                                       [](QNetworkReply *r) { r->deleteLater(); });
+                                                                        [](QNetworkReply *r) { r->deleteLater(); });
         multipart->setParent(reply.get());
         co_await reply.get();
         if (!self)
@@ -151,11 +150,15 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         const QByteArray body = reply->readAll();
         qCInfo(lcNet).noquote() << "🌍 服务器返回数据: " + QString::fromUtf8(body);
         if (status.toInt() != 200) {
-            qCWarning(lcNet).noquote() << "❌ 上传失败: " + QString::number(status.toInt()) + " - " + QString::fromUtf8(body);
+            qCWarning(lcNet).noquote() << "❌ 上传失败: " + QString::number(status.toInt()) + " - "
+                                              + QString::fromUtf8(body);
             co_return QString();
         }
-        const QJsonValue fullPath = QJsonDocument::fromJson(body).object().value(QLatin1String("data"))
-                                        .toObject().value(QLatin1String("fullPath"));
+        const QJsonValue fullPath = QJsonDocument::fromJson(body)
+                                        .object()
+                                        .value(QLatin1String("data"))
+                                        .toObject()
+                                        .value(QLatin1String("fullPath"));
         if (!fullPath.isString())
             throw std::runtime_error("reply has no data.fullPath");
         qCInfo(lcNet).noquote() << "✅ 上传成功: " + url.toString();

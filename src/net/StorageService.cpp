@@ -26,7 +26,9 @@ void StorageService::markUnavailable(const QString &why)
     if (m_credentialsUnavailable)
         return;
     m_credentialsUnavailable = true;
-    qCWarning(lcNet).noquote() << "⚠️ 系统凭据存储不可用，登录令牌只保存在内存中，下次启动需重新登录:" << why;
+    qCWarning(lcNet).noquote()
+        << "⚠️ 系统凭据存储不可用，登录令牌只保存在内存中，下次启动需重新登录:"
+        << why;
 }
 
 void StorageService::removeLegacyToken()

@@ -17,7 +17,6 @@
 
 namespace quorix {
 
-
 class StorageService : public QObject
 {
     Q_OBJECT

@@ -37,9 +37,8 @@ QCoro::Task<void> LocalNotificationService::init()
     if (m_initialised)
         co_return;
     m_initialised = true;
-    connect(m_sink, &NotificationSink::clicked, this, [this](const QString &payload) {
-        handleNotificationClick(payload);
-    });
+    connect(m_sink, &NotificationSink::clicked, this,
+            [this](const QString &payload) { handleNotificationClick(payload); });
     QCoro::Task<void> registering = m_sink->init(NotificationRegistration{AppName, AppId, AppGuid});
     co_await registering;
 }
@@ -47,7 +46,8 @@ QCoro::Task<void> LocalNotificationService::init()
 void LocalNotificationService::notifyMessage(const store::Shared<store::ChatMsgModel> &msg)
 {
     const bool group = msg->groupType == store::GroupChat;
-    const QString title = group ? msg->groupName + QStringLiteral("【") + groupWord() + QStringLiteral("】") : msg->userName;
+    const QString title =
+        group ? msg->groupName + QStringLiteral("【") + groupWord() + QStringLiteral("】") : msg->userName;
     const QString preview = messagePreview(*msg);
     const QString body = group ? msg->userName + QStringLiteral(": ") + preview : preview;
     const QVariantMap payload{{QStringLiteral("groupId"), msg->groupId},
@@ -58,8 +58,7 @@ void LocalNotificationService::notifyMessage(const store::Shared<store::ChatMsgM
     showNotification(body, payload, title);
 }
 
-void LocalNotificationService::showNotification(const QString &body, const QVariantMap &payload,
-                                                const QString &title)
+void LocalNotificationService::showNotification(const QString &body, const QVariantMap &payload, const QString &title)
 {
     const QString text =
         QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact));

@@ -25,9 +25,7 @@ CredentialResult resultOf(QKeychain::Job *job, bool missingIsOk)
 {
     CredentialResult result;
     switch (job->error()) {
-    case QKeychain::NoError:
-        result.status = CredentialResult::Ok;
-        break;
+    case QKeychain::NoError: result.status = CredentialResult::Ok; break;
     case QKeychain::EntryNotFound:
         result.status = missingIsOk ? CredentialResult::Ok : CredentialResult::NotFound;
         break;

@@ -17,9 +17,9 @@ namespace {
 // One call to the bus daemon; false when it fails.
 QCoro::Task<bool> busSays(QDBusConnection bus, QString method, QVariantList arguments, QString name)
 {
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"), method);
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), method);
     ask.setArguments(arguments);
     QDBusPendingCall call = bus.asyncCall(ask);
     const QDBusMessage reply = co_await call;

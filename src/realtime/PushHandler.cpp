@@ -105,7 +105,8 @@ void PushHandler::handleFrame(const QString &frame)
     const QJsonValue messageValue = root.value(QLatin1String("message"));
     qCDebug(lcRealtime).noquote() << "📩 收到 WebSocket 消息 " + code;
     qCDebug(lcRealtime).noquote() << "📩 收到 WebSocket 消息: "
-                                         + QString::fromUtf8(QJsonDocument(messageValue.toObject()).toJson(QJsonDocument::Compact));
+                                         + QString::fromUtf8(
+                                             QJsonDocument(messageValue.toObject()).toJson(QJsonDocument::Compact));
 
     try {
         const bool needsMessage = code == QLatin1String("Chatting") || code == QLatin1String("LaunchGroup")
@@ -241,7 +242,8 @@ void PushHandler::handleNotice(const QJsonObject &message)
     notice->noticeContent = c.value(QLatin1String("noticeContent")).toString();
     notice->createTime = integerOf(c.value(QLatin1String("createTime")), "createTime");
     const QJsonValue updated = c.value(QLatin1String("updateTime"));
-    notice->updateTime = (updated.isUndefined() || updated.isNull()) ? notice->createTime : integerOf(updated, "updateTime");
+    notice->updateTime =
+        (updated.isUndefined() || updated.isNull()) ? notice->createTime : integerOf(updated, "updateTime");
     notice->ownerId = owner;
     notice->noticeKey = QString::number(notice->noticeId) + QLatin1Char('_') + QString::number(owner);
     store::NoticeMerge merge;

@@ -190,7 +190,8 @@ void WebSocketManager::onDisconnected(QWebSocket *socket)
     if (socket != m_channel)
         return;
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-        qCWarning(lcRealtime).noquote() << QStringLiteral("⚠️ 收到超过 %1 字节的消息，已丢弃").arg(MaxIncomingMessageBytes);
+        qCWarning(lcRealtime).noquote()
+            << QStringLiteral("⚠️ 收到超过 %1 字节的消息，已丢弃").arg(MaxIncomingMessageBytes);
     qCWarning(lcRealtime) << "⚠️ WebSocket 连接断开";
     dropChannel();
     startReconnect();
@@ -307,7 +308,8 @@ bool WebSocketManager::write(const QString &text)
 {
     const qint64 sent = m_channel ? m_channel->sendTextMessage(text) : -1;
     if (sent < text.toUtf8().size()) {
-        qCWarning(lcRealtime).noquote() << "❌ 发送消息失败: " + (m_channel ? m_channel->errorString() : QStringLiteral("无连接"));
+        qCWarning(lcRealtime).noquote() << "❌ 发送消息失败: "
+                                               + (m_channel ? m_channel->errorString() : QStringLiteral("无连接"));
         return false;
     }
     qCDebug(lcRealtime).noquote() << "📤 发送消息成功: " + text; // message texts: debug only
@@ -328,7 +330,7 @@ QCoro::Task<bool> WebSocketManager::sendMessage(QJsonObject message, QString cod
     m_pendingFrames.append(text);
     QPointer<WebSocketManager> self(this);
     const bool opened = co_await qCoro(this, &WebSocketManager::handshakeSettled);
-    co_return self && opened;
+    co_return self &&opened;
 }
 
 } // namespace quorix

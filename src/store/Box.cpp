@@ -36,7 +36,9 @@ QString Box::filePath(const char *extension) const {
     return m_directory + QLatin1Char('/') + m_name + QLatin1String(extension);
 }
 
-QString Box::dataPath() const { return filePath(".vesk"); }
+QString Box::dataPath() const {
+    return filePath(".vesk");
+}
 
 void Box::ensureOpen() const {
     if (!m_open)
@@ -45,7 +47,8 @@ void Box::ensureOpen() const {
 
 void Box::open() {
     if (!QDir().mkpath(m_directory))
-        throw BoxError(QStringLiteral("Cannot create the directory %1 for box \"%2\".").arg(m_directory, m_name));
+        throw BoxError(
+            QStringLiteral("Cannot create the directory %1 for box \"%2\".").arg(m_directory, m_name));
 
     // The lock comes first: cleaning up compaction files of a box that another process has
     // open would destroy its work in progress.
@@ -154,7 +157,9 @@ const std::map<BoxKey, Box::Entry> &Box::entries() const {
     return m_index;
 }
 
-void Box::put(const BoxKey &key, BoxValue value) { write({{key, &value}}); }
+void Box::put(const BoxKey &key, BoxValue value) {
+    write({{key, &value}});
+}
 
 void Box::putMany(const std::vector<std::pair<BoxKey, BoxValue>> &entries) {
     std::vector<std::pair<BoxKey, const BoxValue *>> ops;
@@ -164,7 +169,9 @@ void Box::putMany(const std::vector<std::pair<BoxKey, BoxValue>> &entries) {
     write(ops);
 }
 
-void Box::remove(const BoxKey &key) { removeMany({key}); }
+void Box::remove(const BoxKey &key) {
+    removeMany({key});
+}
 
 void Box::removeMany(const QList<BoxKey> &keys) {
     ensureOpen();
@@ -414,8 +421,8 @@ void Box::compact() {
 
     m_data.close();
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(compactPath).toStdString(), QFile::encodeName(dataPath).toStdString(),
-                            ec);
+    std::filesystem::rename(QFile::encodeName(compactPath).toStdString(),
+                            QFile::encodeName(dataPath).toStdString(), ec);
     if (ec) {
         QFile::remove(compactPath);
         reopenDataFile();

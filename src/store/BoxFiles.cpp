@@ -19,7 +19,9 @@
 
 namespace quorix::store {
 
-QString systemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 namespace {
 
@@ -48,7 +50,9 @@ void closeFd(int fd) {
 
 // ---- LockFile ------------------------------------------------------------------------
 
-LockFile::~LockFile() { release(false); }
+LockFile::~LockFile() {
+    release(false);
+}
 
 void LockFile::lockOrThrow(const QString &boxName) {
 #ifdef Q_OS_WIN
@@ -71,7 +75,8 @@ void LockFile::lockOrThrow(const QString &boxName) {
     if (error == EWOULDBLOCK)
         throw BoxError(QStringLiteral("Box \"%1\" is already open in another process (lock file %2 is held).")
                            .arg(boxName, m_path));
-    throw BoxError(QStringLiteral("Cannot lock box \"%1\" (%2): %3").arg(boxName, m_path, systemErrorText(error)));
+    throw BoxError(
+        QStringLiteral("Cannot lock box \"%1\" (%2): %3").arg(boxName, m_path, systemErrorText(error)));
 }
 
 void LockFile::acquire(const QString &path, const QString &boxName) {
@@ -167,7 +172,9 @@ FileBytes::~FileBytes() {
 
 // ---- DataFile ------------------------------------------------------------------------
 
-DataFile::~DataFile() { close(); }
+DataFile::~DataFile() {
+    close();
+}
 
 void DataFile::open(const QString &path) {
     close();

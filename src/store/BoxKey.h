@@ -12,9 +12,9 @@ namespace quorix::store {
 class BoxKey {
 public:
     BoxKey() = default;
-    BoxKey(quint32 value) : m_int(value), m_isInt(true) {} // NOLINT(google-explicit-constructor)
-    BoxKey(int value) : BoxKey(static_cast<quint32>(value)) {} // NOLINT(google-explicit-constructor)
-    BoxKey(QString value) : m_string(std::move(value)) {}      // NOLINT(google-explicit-constructor)
+    BoxKey(quint32 value) : m_int(value), m_isInt(true) {}            // NOLINT(google-explicit-constructor)
+    BoxKey(int value) : BoxKey(static_cast<quint32>(value)) {}        // NOLINT(google-explicit-constructor)
+    BoxKey(QString value) : m_string(std::move(value)) {}             // NOLINT(google-explicit-constructor)
     BoxKey(const char *value) : m_string(QString::fromUtf8(value)) {} // NOLINT(google-explicit-constructor)
 
     bool isInt() const { return m_isInt; }

@@ -29,11 +29,14 @@ bool GenericRecord::equals(const BoxObject &other) const {
     return o && o->m_typeId == m_typeId && o->m_fields == m_fields;
 }
 
-BoxStore::~BoxStore() { closeAll(); }
+BoxStore::~BoxStore() {
+    closeAll();
+}
 
 void BoxStore::init(const QString &directory) {
     m_directory = directory;
-    while (m_directory.size() > 1 && (m_directory.endsWith(QLatin1Char('/')) || m_directory.endsWith(QLatin1Char('\\'))))
+    while (m_directory.size() > 1 &&
+           (m_directory.endsWith(QLatin1Char('/')) || m_directory.endsWith(QLatin1Char('\\'))))
         m_directory.chop(1);
 }
 
@@ -57,7 +60,9 @@ Box *BoxStore::box(const QString &name) const {
     return it->second.get();
 }
 
-bool BoxStore::isOpen(const QString &name) const { return m_open.count(name.toLower()) > 0; }
+bool BoxStore::isOpen(const QString &name) const {
+    return m_open.count(name.toLower()) > 0;
+}
 
 void BoxStore::forget(Box *box) {
     auto it = m_open.find(box->name());

@@ -11,7 +11,9 @@ namespace {
 const BoxList kEmptyList;
 const BoxMap kEmptyMap;
 
-bool sameDouble(double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); }
+bool sameDouble(double a, double b) {
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
 } // namespace
 
 BoxValue BoxValue::fromBytes(QByteArray bytes) {

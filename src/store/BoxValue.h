@@ -53,14 +53,14 @@ public:
     };
 
     BoxValue() = default;
-    BoxValue(std::nullptr_t) {}                                     // NOLINT
-    BoxValue(bool v) : m_data(v) {}                                 // NOLINT
-    BoxValue(int v) : m_data(qint64(v)) {}                          // NOLINT
-    BoxValue(qint64 v) : m_data(v) {}                               // NOLINT
-    BoxValue(double v) : m_data(v) {}                               // NOLINT
-    BoxValue(QString v) : m_data(std::move(v)) {}                   // NOLINT
-    BoxValue(const char *v) : m_data(QString::fromUtf8(v)) {}       // NOLINT
-    BoxValue(QStringList v) : m_data(std::move(v)) {}               // NOLINT
+    BoxValue(std::nullptr_t) {}                                                // NOLINT
+    BoxValue(bool v) : m_data(v) {}                                            // NOLINT
+    BoxValue(int v) : m_data(qint64(v)) {}                                     // NOLINT
+    BoxValue(qint64 v) : m_data(v) {}                                          // NOLINT
+    BoxValue(double v) : m_data(v) {}                                          // NOLINT
+    BoxValue(QString v) : m_data(std::move(v)) {}                              // NOLINT
+    BoxValue(const char *v) : m_data(QString::fromUtf8(v)) {}                  // NOLINT
+    BoxValue(QStringList v) : m_data(std::move(v)) {}                          // NOLINT
     BoxValue(std::shared_ptr<BoxObject> record) : m_data(std::move(record)) {} // NOLINT
 
     static BoxValue fromBytes(QByteArray bytes);
@@ -85,8 +85,8 @@ public:
     bool isList() const;
 
     // Accessors return the stored payload, or an empty / zero value of the asked kind.
-    qint64 toInt() const;      // Int, or a Double truncated toward zero
-    double toDouble() const;   // Double or Int
+    qint64 toInt() const;    // Int, or a Double truncated toward zero
+    double toDouble() const; // Double or Int
     bool toBool() const;
     QString toString() const;
     QByteArray toBytes() const;
@@ -110,7 +110,8 @@ private:
     using MapPtr = std::shared_ptr<const BoxMap>;
     // The order of the alternatives follows Type.
     std::variant<std::monostate, qint64, double, bool, QString, QByteArray, QList<qint64>, QList<double>,
-                 QList<bool>, QStringList, ListPtr, MapPtr, std::shared_ptr<BoxObject>, BoxDateTime, BoxBigInt>
+                 QList<bool>, QStringList, ListPtr, MapPtr, std::shared_ptr<BoxObject>, BoxDateTime,
+                 BoxBigInt>
         m_data;
 };
 

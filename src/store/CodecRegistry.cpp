@@ -19,9 +19,10 @@ bool FieldTable::has(quint8 index) const {
 
 void CodecRegistry::add(RecordCodec codec) {
     if (codec.typeId < 0 || codec.typeId > kMaxTypeId)
-        throw BoxError(QStringLiteral("TypeId %1 not allowed. Type ids must be in the range 0 <= typeId <= %2.")
-                           .arg(codec.typeId)
-                           .arg(kMaxTypeId));
+        throw BoxError(
+            QStringLiteral("TypeId %1 not allowed. Type ids must be in the range 0 <= typeId <= %2.")
+                .arg(codec.typeId)
+                .arg(kMaxTypeId));
     if (m_byId[codec.typeId])
         throw BoxError(QStringLiteral("There is already a codec for typeId %1.").arg(codec.typeId));
     const int id = codec.typeId;

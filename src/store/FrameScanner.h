@@ -27,7 +27,8 @@ struct ScanResult {
 class FrameDecodeError : public BoxError {
 public:
     FrameDecodeError(qint64 offset, std::optional<BoxKey> key, const QString &reason)
-        : BoxError(describe(offset, key, reason)), m_offset(offset), m_key(std::move(key)), m_reason(reason) {}
+        : BoxError(describe(offset, key, reason)), m_offset(offset), m_key(std::move(key)), m_reason(reason) {
+    }
     qint64 offset() const { return m_offset; }
     const std::optional<BoxKey> &key() const { return m_key; }
     const QString &reason() const { return m_reason; }
@@ -56,7 +57,8 @@ ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs
         if (length < 8)
             return {p, false, QStringLiteral("impossible frame length %1").arg(length)};
         if (qint64(length) > left)
-            return {p, false, QStringLiteral("torn frame: length %1 but only %2 bytes left").arg(length).arg(left)};
+            return {p, false,
+                    QStringLiteral("torn frame: length %1 but only %2 bytes left").arg(length).arg(left)};
         if (crc32Of(data + p, length - 4) != readU32At(data + p + length - 4))
             return {p, false, QStringLiteral("checksum mismatch")};
 

@@ -39,7 +39,8 @@ struct RecordCodec {
 
 template <class T>
 RecordCodec makeRecordCodec(int typeId, std::function<RecordFields(const T &)> write,
-                            std::function<std::shared_ptr<T>(const FieldTable &)> read, bool boundToBox = true) {
+                            std::function<std::shared_ptr<T>(const FieldTable &)> read,
+                            bool boundToBox = true) {
     RecordCodec codec;
     codec.typeId = typeId;
     codec.type = typeid(T);

@@ -23,7 +23,9 @@ qint64 doubleToInt(double d) {
     return static_cast<qint64>(d);
 }
 
-QString typeNameOf(const BoxObject &object) { return QString::fromLatin1(typeid(object).name()); }
+QString typeNameOf(const BoxObject &object) {
+    return QString::fromLatin1(typeid(object).name());
+}
 
 } // namespace
 
@@ -178,8 +180,9 @@ void ValueWriter::writeValue(const BoxValue &value) {
         } else {
             const RecordCodec *codec = m_codecs.forObject(*record);
             if (!codec)
-                throw BoxError(QStringLiteral("Cannot write, unknown type: %1. Did you forget to register a codec?")
-                                   .arg(typeNameOf(*record)));
+                throw BoxError(
+                    QStringLiteral("Cannot write, unknown type: %1. Did you forget to register a codec?")
+                        .arg(typeNameOf(*record)));
             typeId = codec->typeId;
             fields = codec->write(*record);
         }
@@ -260,7 +263,9 @@ double ValueReader::readF64() {
     return d;
 }
 
-qint64 ValueReader::readIntPayload() { return doubleToInt(readF64()); }
+qint64 ValueReader::readIntPayload() {
+    return doubleToInt(readF64());
+}
 
 BoxKey ValueReader::readKey() {
     const quint8 kind = readU8();
@@ -367,7 +372,8 @@ BoxValue ValueReader::readValue() {
     default:
         if (c >= code::FirstRecord)
             return readRecord(c - code::FirstRecord);
-        throw BoxError(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register a codec?").arg(c));
+        throw BoxError(
+            QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register a codec?").arg(c));
     }
 }
 

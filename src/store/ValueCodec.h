@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QtEndian>
 #include <cstring>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace quorix::store {
 
@@ -79,7 +79,8 @@ private:
 // Reads encoded data from a byte range; reading past its end throws "Not enough bytes available.".
 class ValueReader {
 public:
-    ValueReader(const char *data, qsizetype size, const CodecRegistry &codecs, StringInterner *interner = nullptr)
+    ValueReader(const char *data, qsizetype size, const CodecRegistry &codecs,
+                StringInterner *interner = nullptr)
         : m_p(data), m_end(data + size), m_codecs(codecs), m_interner(interner) {}
 
     BoxKey readKey();

@@ -15,10 +15,10 @@
 #include "core/ToastService.h"
 #include "core/WindowHost.h"
 #include "core/WindowUtils.h"
-#include "mainwindow/HomePageModel.h"
-#include "mainwindow/MainLayoutPageModel.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
+#include "mainwindow/HomePageModel.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
@@ -36,8 +36,16 @@ using RecordingWindow = test::RecordingWindowHost;
 
 QJsonObject userObject(int id = 42)
 {
-    return {{"balance", 12}, {"id", id}, {"mobile", "13800000001"}, {"userName", "小明"}, {"realName", "小明"},
-            {"trcSdkAppId", 1400000000}, {"userSign", "sig"}, {"activeStatus", 1}, {"delFlag", 0}, {"level", 1},
+    return {{"balance", 12},
+            {"id", id},
+            {"mobile", "13800000001"},
+            {"userName", "小明"},
+            {"realName", "小明"},
+            {"trcSdkAppId", 1400000000},
+            {"userSign", "sig"},
+            {"activeStatus", 1},
+            {"delFlag", 0},
+            {"level", 1},
             {"userDeviceId", QJsonValue::Null}};
 }
 
@@ -101,14 +109,32 @@ private slots:
         QTest::addColumn<QString>("passwordError");
         const QString badMobile = QStringLiteral("请输入正确的手机号");
         const QString badPassword = QStringLiteral("请输入包含字母和数字的8-16位密码");
-        QTest::newRow("10 digits") << "1380000000" << "abcd1234" << badMobile << "";
-        QTest::newRow("11 digits") << "13800000000" << "abcd1234" << "" << "";
-        QTest::newRow("7 characters") << "13800000000" << "abc1234" << "" << badPassword;
-        QTest::newRow("8 characters") << "13800000000" << "abcd1234" << "" << "";
-        QTest::newRow("16 characters") << "13800000000" << "abcdefgh12345678" << "" << "";
-        QTest::newRow("17 characters") << "13800000000" << "abcdefgh123456789" << "" << badPassword;
-        QTest::newRow("letters only") << "13800000000" << "abcdefgh" << "" << "";
-        QTest::newRow("both empty") << "" << "" << badMobile << badPassword;
+        QTest::newRow("10 digits") << "1380000000"
+                                   << "abcd1234" << badMobile << "";
+        QTest::newRow("11 digits") << "13800000000"
+                                   << "abcd1234"
+                                   << ""
+                                   << "";
+        QTest::newRow("7 characters") << "13800000000"
+                                      << "abc1234"
+                                      << "" << badPassword;
+        QTest::newRow("8 characters") << "13800000000"
+                                      << "abcd1234"
+                                      << ""
+                                      << "";
+        QTest::newRow("16 characters") << "13800000000"
+                                       << "abcdefgh12345678"
+                                       << ""
+                                       << "";
+        QTest::newRow("17 characters") << "13800000000"
+                                       << "abcdefgh123456789"
+                                       << "" << badPassword;
+        QTest::newRow("letters only") << "13800000000"
+                                      << "abcdefgh"
+                                      << ""
+                                      << "";
+        QTest::newRow("both empty") << ""
+                                    << "" << badMobile << badPassword;
     }
 
     void loginValidation()
@@ -168,8 +194,10 @@ private slots:
         QTRY_VERIFY(!model->submitBtnLoad());
 
         const auto sent = backend->requests("/corvale/sys/login").first().json();
-        QCOMPARE(sent, (QJsonObject{{"mobile", "13800000001"}, {"password", "abcd1234"}, {"userDeviceId", ""},
-                                    {"byBearToken", false}}));
+        QCOMPARE(
+            sent,
+            (QJsonObject{
+                {"mobile", "13800000001"}, {"password", "abcd1234"}, {"userDeviceId", ""}, {"byBearToken", false}}));
         QCOMPARE(test::await(storage->getItem("userToken")), std::optional<QString>("tok-9"));
         QTRY_COMPARE(test::await(storage->getItem("userId")), std::optional<QString>("42"));
         QCOMPARE(registry->get<ApiService>()->token(), std::optional<QString>("tok-9"));
@@ -183,7 +211,8 @@ private slots:
     {
         QJsonObject bad = userObject();
         bad.remove("level");
-        backend->onJson("/corvale/sys/login", {{"code", 0}, {"data", QJsonObject{{"token", "tok-1"}, {"userInfo", bad}}}});
+        backend->onJson("/corvale/sys/login",
+                        {{"code", 0}, {"data", QJsonObject{{"token", "tok-1"}, {"userInfo", bad}}}});
         auto *model = registry->get<LoginPageModel>();
         model->setProperty("mobile", "13800000001");
         model->setProperty("password", "abcd1234");
@@ -265,9 +294,12 @@ private slots:
         model->setProperty("validateCode", "123456");
         model->registryFormValidate();
         QTRY_VERIFY(backend->count("/corvale/sys/register") == 1 && !model->submitBtnLoad());
-        QCOMPARE(backend->requests("/corvale/sys/register").first().json(),
-                 (QJsonObject{{"userName", "小红"}, {"realName", "小红"}, {"mobile", "13800000002"},
-                              {"password", "abcd1234"}, {"validateCode", "123456"}, {"userDeviceId", ""}}));
+        QCOMPARE(backend->requests("/corvale/sys/register").first().json(), (QJsonObject{{"userName", "小红"},
+                                                                                         {"realName", "小红"},
+                                                                                         {"mobile", "13800000002"},
+                                                                                         {"password", "abcd1234"},
+                                                                                         {"validateCode", "123456"},
+                                                                                         {"userDeviceId", ""}}));
         QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("注册成功"));
 
         clock.advance(1999);

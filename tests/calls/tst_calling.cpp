@@ -6,8 +6,8 @@
 
 #include "../realtime/LogCapture.h"
 
-#include "calls/CallDuration.h"
 #include "account/UserInfoModel.h"
+#include "calls/CallDuration.h"
 #include "calls/CallingModel.h"
 #include "calls/UnavailableCallingKit.h"
 #include "core/SessionSteps.h"
@@ -139,7 +139,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("logLine");
         QTest::newRow("refused") << "6206" << QString() << "❌ callingLogin 失败 6206 UserSig expired";
-        QTest::newRow("thrown") << QString() << "network down" << "❌ callingLogin 出错 network down";
+        QTest::newRow("thrown") << QString() << "network down"
+                                << "❌ callingLogin 出错 network down";
     }
 
     void failedSignInIsRetried()
@@ -193,7 +194,8 @@ private slots:
         QTest::addColumn<QString>("logLine");
         QTest::newRow("success") << QString() << QString() << "✅ 设置  done  Alice Wang";
         QTest::newRow("refused") << "70001" << QString() << "❌ 设置失败 done";
-        QTest::newRow("thrown") << QString() << "kit crashed" << "❌ setCallingUserInfo 出错 kit crashed";
+        QTest::newRow("thrown") << QString() << "kit crashed"
+                                << "❌ setCallingUserInfo 出错 kit crashed";
     }
 
     void setInfoResultIsLogged()
@@ -248,7 +250,8 @@ private slots:
         QTest::newRow("rejected") << "rejected" << 0.0 << qint64(2) << QString() << "❌ 拒绝通话 bob";
         QTest::newRow("ended 12.345 s") << "ended" << 12.345 << qint64(3) << "12.35"
                                         << "📞 通话结束: 时长=12.345秒  called";
-        QTest::newRow("ended 65.5 s") << "ended" << 65.5 << qint64(3) << "65.50" << "📞 通话结束: 时长=65.5秒  called";
+        QTest::newRow("ended 65.5 s") << "ended" << 65.5 << qint64(3) << "65.50"
+                                      << "📞 通话结束: 时长=65.5秒  called";
     }
 
     void eventsChangeTheNewestRecord()
@@ -287,10 +290,10 @@ private slots:
         kit->emitIncomingCall(QStringLiteral("13800000002_9"), {QStringLiteral("13800000001_7")}, QStringLiteral("g1"),
                               CallingKit::MediaType::Video, QStringLiteral("{\"x\":1}"));
         kit->emitCallBegan(QStringLiteral("r42"), CallingKit::MediaType::Video);
-        QCOMPARE(log.lines(), (QStringList{QStringLiteral("📲 收到来电: 来自 13800000002_9"),
-                                           QStringLiteral("📲 收到来电: 来自 g1"),
-                                           QStringLiteral("📲 收到来电: 来自 {\"x\":1}"),
-                                           QStringLiteral("📞 通话开始: roomId=r42, 类型=video")}));
+        QCOMPARE(log.lines(),
+                 (QStringList{QStringLiteral("📲 收到来电: 来自 13800000002_9"), QStringLiteral("📲 收到来电: 来自 g1"),
+                              QStringLiteral("📲 收到来电: 来自 {\"x\":1}"),
+                              QStringLiteral("📞 通话开始: roomId=r42, 类型=video")}));
         QCOMPARE(record(QStringLiteral("200_7")).status, 4);
     }
 

@@ -74,8 +74,9 @@ struct ChatFixture
         await(storage.setItem(StorageService::UserIdKey, QString::number(Me)));
         signIn(SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"), QStringLiteral("a.png"),
                            QStringLiteral("13800000001")});
-        QObject::connect(&toast, &ToastService::shown, &toast,
-                         [this](const QString &, const QString &text, const QString &type) { toasts.append(type + ":" + text); });
+        QObject::connect(
+            &toast, &ToastService::shown, &toast,
+            [this](const QString &, const QString &text, const QString &type) { toasts.append(type + ":" + text); });
         QObject::connect(&home, &HomePageModel::messageBadgeChanged, &home,
                          [this] { badges.append(home.messageBadge()); });
     }
@@ -134,22 +135,30 @@ struct ChatFixture
 
     // A group record as the group-info and group-list replies carry it.
     static QJsonObject groupInfo(const QString &groupId, const QString &name, qint64 groupType, qint64 unread,
-                                 const QString &lastTime = QStringLiteral("2025-12-06 10:00:00"), qint64 groupStatus = 0,
-                                 qint64 createUser = 7, qint64 members = 5, qint64 friendUserId = 0)
+                                 const QString &lastTime = QStringLiteral("2025-12-06 10:00:00"),
+                                 qint64 groupStatus = 0, qint64 createUser = 7, qint64 members = 5,
+                                 qint64 friendUserId = 0)
     {
         return QJsonObject{
-            {"groupUser", QJsonObject{{"unReadNum", unread}, {"createUser", createUser}, {"topFlag", 0}, {"chatStatus", 0}}},
-            {"imGroup", QJsonObject{{"groupId", groupId}, {"groupName", name}, {"groupType", groupType},
-                                    {"memberCounts", members}, {"groupStatus", groupStatus}, {"friendUserId", friendUserId},
+            {"groupUser",
+             QJsonObject{{"unReadNum", unread}, {"createUser", createUser}, {"topFlag", 0}, {"chatStatus", 0}}},
+            {"imGroup", QJsonObject{{"groupId", groupId},
+                                    {"groupName", name},
+                                    {"groupType", groupType},
+                                    {"memberCounts", members},
+                                    {"groupStatus", groupStatus},
+                                    {"friendUserId", friendUserId},
                                     {"groupAvatar", "g.png"}}},
-            {"imGroupMessageRef", QJsonObject{{"createTime", lastTime}, {"lastMsgContent", "last"}, {"userName", "bob"}}}};
+            {"imGroupMessageRef",
+             QJsonObject{{"createTime", lastTime}, {"lastMsgContent", "last"}, {"userName", "bob"}}}};
     }
 
     static QJsonObject history(const QString &id, qint64 sender, const QString &time, qint64 contentType = 1,
                                const QJsonObject &content = {{"text", "hist"}})
     {
-        return {{"id", id}, {"userId", sender}, {"userName", "bob"}, {"messageType", 1}, {"contentType", contentType},
-                {"content", content}, {"platFrom", 2}, {"createTime", time}};
+        return {{"id", id},         {"userId", sender},           {"userName", "bob"},
+                {"messageType", 1}, {"contentType", contentType}, {"content", content},
+                {"platFrom", 2},    {"createTime", time}};
     }
 
     bool openSocket()

@@ -35,14 +35,17 @@ class ChatPageModelTest : public QObject
 
 private:
     // Opens group g1 (a group chat unless groupType says otherwise) with the given members.
-    void open(ChatFixture &f, QJsonArray memberList, qint64 groupStatus = 0, qint64 createUser = 7, qint64 groupType = 1)
+    void open(ChatFixture &f, QJsonArray memberList, qint64 groupStatus = 0, qint64 createUser = 7,
+              qint64 groupType = 1)
     {
-        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", groupType, 0,
-                                                                           "2025-12-06 10:00:00", groupStatus, createUser)));
+        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo(
+                                        "g1", "Team", groupType, 0, "2025-12-06 10:00:00", groupStatus, createUser)));
         f.backend.onJson(Members, ChatFixture::ok(memberList));
         await(f.chat.updateChatGroupId("g1"));
         if (groupType == 1)
-            QTRY_VERIFY_WITH_TIMEOUT(f.backend.count(Members) > 0 && !f.chat.memberList()->members().isEmpty() == !memberList.isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.backend.count(Members) > 0
+                                         && !f.chat.memberList()->members().isEmpty() == !memberList.isEmpty(),
+                                     20000);
         QTest::qWait(20);
     }
 
@@ -213,8 +216,7 @@ private slots:
         QVERIFY(f.openSocket());
         f.chat.setInputText(QStringLiteral("still typing"));
         const qint64 start = f.clock.nowMs();
-        auto sending =
-            f.chat.sendImagePaths({"https://img/1.png", "", "https://img/2.png", "https://img/3.png"});
+        auto sending = f.chat.sendImagePaths({"https://img/1.png", "", "https://img/2.png", "https://img/3.png"});
         QCOMPARE(f.toasts, QStringList{"err:图片上传失败，未发送"});
         QVERIFY(f.overlay.isShown());
         for (int n = 1; n <= 3; ++n) {
@@ -229,7 +231,8 @@ private slots:
         const auto frames = f.sentChatFrames();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(frames[i].value("contentType").toInteger(), 2);
-            QCOMPARE(frames[i].value("content").toObject(), (QJsonObject{{"fullPath", QStringLiteral("https://img/%1.png").arg(i + 1)}}));
+            QCOMPARE(frames[i].value("content").toObject(),
+                     (QJsonObject{{"fullPath", QStringLiteral("https://img/%1.png").arg(i + 1)}}));
             QCOMPARE(frames[i].value("timestamp").toInteger(), start + 500 * (i + 1));
         }
         QCOMPARE(frames.size(), 3);
@@ -263,7 +266,8 @@ private slots:
         f.store.updateChatMsg(*f.message("0", "g1", 9, 2500));
         QCOMPARE(inserted.last().at(1).toInt(), 1);
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(f.chat.messages()->index(0, 0).data(chat::ChatMessageListModel::MsgIdRole).toString(), QStringLiteral("3"));
+        QCOMPARE(f.chat.messages()->index(0, 0).data(chat::ChatMessageListModel::MsgIdRole).toString(),
+                 QStringLiteral("3"));
         // An older page that overlaps what arrived meanwhile adds nothing twice.
         for (int i = 10; i < 40; ++i)
             f.store.updateChatMsg(*f.message(QString::number(i), "g1", 9, 100 + i));
@@ -299,8 +303,7 @@ private slots:
         QTest::addColumn<QString>("openedOn");
         QTest::addColumn<QList<int>>("steps");
         QTest::addColumn<QList<int>>("indexes"); // imgIndex after each step
-        QTest::newRow("next, next at the end, previous")
-            << "3_7" << QList<int>{+1, +1, -1} << QList<int>{2, 2, 1};
+        QTest::newRow("next, next at the end, previous") << "3_7" << QList<int>{+1, +1, -1} << QList<int>{2, 2, 1};
         QTest::newRow("previous at the start") << "1_7" << QList<int>{-1, +1} << QList<int>{0, 1};
         QTest::newRow("opened on a missing image") << "2_7" << QList<int>{-1, +1} << QList<int>{-1, 0};
     }
@@ -398,7 +401,8 @@ private slots:
     {
         ChatFixture f;
         f.backend.onJson("/corvale/imChatGroup/createSingleChat", ChatFixture::ok(QJsonObject{{"groupId", "s1"}}));
-        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 9)));
+        f.backend.onJson(GroupInfo,
+                         ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 9)));
         await(f.chat.createSingleChat("bob", 9, Me));
         const QJsonObject body = f.backend.requests("/corvale/imChatGroup/createSingleChat").first().json();
         QCOMPARE(body, (QJsonObject{{"friendName", "bob"}, {"fromUser", 9}, {"toUser", 7}}));
@@ -426,14 +430,18 @@ private slots:
                          [&](const QString &mobile) { opened.append("profile " + mobile); });
         QObject::connect(&f.chat, &chat::ChatPageModel::friendApplyRequested,
                          [&](qint64 id) { opened.append("apply " + QString::number(id)); });
-        f.store.updateContactsList(QJsonObject{{"friendId", 9}, {"userName", "bob"}, {"realName", "Bob"},
-                                               {"friendMobile", "13800000002"}, {"friendName", "Bob"}},
+        f.store.updateContactsList(QJsonObject{{"friendId", 9},
+                                               {"userName", "bob"},
+                                               {"realName", "Bob"},
+                                               {"friendMobile", "13800000002"},
+                                               {"friendName", "Bob"}},
                                    "B");
         f.chat.goFriendInfo(Me);
         f.chat.goFriendInfo(12);
         f.chat.goFriendInfo(9);
         f.chat.sendFriendApply(); // no other person known yet
-        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 12)));
+        f.backend.onJson(GroupInfo,
+                         ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 12)));
         await(f.chat.updateChatGroupId("s1"));
         f.chat.sendFriendApply();
         QCOMPARE(opened, (QStringList{"profile 13800000002", "apply 12"}));

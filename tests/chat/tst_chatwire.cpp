@@ -18,12 +18,23 @@ namespace {
 
 QJsonObject fullMessage()
 {
-    return QJsonObject{{"id", "1765000000123"}, {"chatGroupId", "g1"},   {"userId", 7},
-                       {"meFlag", true},         {"userName", "alice"},  {"userAvatar", "a.png"},
-                       {"messageType", 1},       {"contentType", 1},     {"content", QJsonObject{{"text", "hi"}}},
-                       {"timestamp", 1765000000124LL}, {"platFrom", 1},  {"showTimeFlag", false},
-                       {"groupName", "Team"},    {"groupType", 0},       {"memberCounts", 2},
-                       {"groupAvatar", "g.png"}, {"mobile", "13800000001"}};
+    return QJsonObject{{"id", "1765000000123"},
+                       {"chatGroupId", "g1"},
+                       {"userId", 7},
+                       {"meFlag", true},
+                       {"userName", "alice"},
+                       {"userAvatar", "a.png"},
+                       {"messageType", 1},
+                       {"contentType", 1},
+                       {"content", QJsonObject{{"text", "hi"}}},
+                       {"timestamp", 1765000000124LL},
+                       {"platFrom", 1},
+                       {"showTimeFlag", false},
+                       {"groupName", "Team"},
+                       {"groupType", 0},
+                       {"memberCounts", 2},
+                       {"groupAvatar", "g.png"},
+                       {"mobile", "13800000001"}};
 }
 
 template<typename F>
@@ -81,7 +92,8 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value"); // undefined: removed
-        for (const char *key : {"id", "userId", "meFlag", "messageType", "contentType", "timestamp", "platFrom", "showTimeFlag"})
+        for (const char *key :
+             {"id", "userId", "meFlag", "messageType", "contentType", "timestamp", "platFrom", "showTimeFlag"})
             QTest::addRow("%s missing", key) << QString::fromLatin1(key) << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("id as number") << "id" << QJsonValue(5);
         QTest::newRow("userId as text") << "userId" << QJsonValue("7");
@@ -105,9 +117,10 @@ private slots:
 
     void groupRecordDefaults()
     {
-        const QJsonObject json{{"groupUser", QJsonObject{{"unReadNum", 3}}},
-                               {"imGroup", QJsonObject{{"groupId", "g1"}, {"groupType", 1}, {"groupName", QJsonValue::Null}}},
-                               {"imGroupMessageRef", QJsonObject{}}};
+        const QJsonObject json{
+            {"groupUser", QJsonObject{{"unReadNum", 3}}},
+            {"imGroup", QJsonObject{{"groupId", "g1"}, {"groupType", 1}, {"groupName", QJsonValue::Null}}},
+            {"imGroupMessageRef", QJsonObject{}}};
         const ChatGroupInfoJson info = ChatGroupInfoJson::fromJson(json);
         QVERIFY(info.groupUser.showOptionFlag);
         QCOMPARE(info.groupUser.unReadNum, 3);
@@ -131,7 +144,8 @@ private slots:
     void groupRecordNeedsItsThreeParts()
     {
         QFETCH(QString, missing);
-        QJsonObject json{{"groupUser", QJsonObject{}}, {"imGroup", QJsonObject{}}, {"imGroupMessageRef", QJsonObject{}}};
+        QJsonObject json{
+            {"groupUser", QJsonObject{}}, {"imGroup", QJsonObject{}}, {"imGroupMessageRef", QJsonObject{}}};
         json.remove(missing);
         QVERIFY(throwsWireError([&] { ChatGroupInfoJson::fromJson(json); }));
         json[missing] = QJsonObject{{"topFlag", "1"}, {"groupType", "1"}, {"meFlag", "yes"}};
@@ -149,8 +163,8 @@ private slots:
 
     void historyMessageRequiresItsMembers()
     {
-        const QJsonObject ok{{"id", "5"}, {"userId", 9}, {"messageType", 1}, {"contentType", 1},
-                             {"platFrom", 2}, {"createTime", "2025-12-06 10:00:00"}};
+        const QJsonObject ok{{"id", "5"},        {"userId", 9},   {"messageType", 1},
+                             {"contentType", 1}, {"platFrom", 2}, {"createTime", "2025-12-06 10:00:00"}};
         const HistoryMessageJson h = HistoryMessageJson::fromJson(ok);
         QCOMPARE(h.createTime, QStringLiteral("2025-12-06 10:00:00"));
         QCOMPARE(h.mobile, QString());
@@ -165,7 +179,8 @@ private slots:
     {
         QCOMPARE(ChatGroupListParam{}.toJson(), (QJsonObject{{"pageNumber", 1}, {"pageSize", 500}}));
         QCOMPARE(GetChatGroupInfoParam{"g1"}.toJson(), (QJsonObject{{"chatGroupId", "g1"}}));
-        QCOMPARE((MessageListParam{"g1", 1, 3}.toJson()), (QJsonObject{{"groupId", "g1"}, {"pageNum", 1}, {"pageSize", 3}}));
+        QCOMPARE((MessageListParam{"g1", 1, 3}.toJson()),
+                 (QJsonObject{{"groupId", "g1"}, {"pageNum", 1}, {"pageSize", 3}}));
         QCOMPARE((CreateSingleChatParam{"bob", 9, 7}.toJson()),
                  (QJsonObject{{"friendName", "bob"}, {"fromUser", 9}, {"toUser", 7}}));
     }

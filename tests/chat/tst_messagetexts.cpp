@@ -55,12 +55,16 @@ private slots:
             << QJsonObject{{"receiveUserId", 9}, {"receiveUser", Name25}, {"fromUserId", 12}, {"fromUserName", Name25}}
             << Name20 + "领取了" + Name20.left(10) + "...";
         QTest::newRow("an emoji is one character")
-            << QJsonObject{{"receiveUserId", 9}, {"receiveUser", QString("😀").repeated(21)}, {"fromUserId", 12},
+            << QJsonObject{{"receiveUserId", 9},
+                           {"receiveUser", QString("😀").repeated(21)},
+                           {"fromUserId", 12},
                            {"fromUserName", QString("😀").repeated(21)}}
             << QString("😀").repeated(20) + "领取了" + QString("😀").repeated(10) + "...";
-        QTest::newRow("ids sent as text")
-            << QJsonObject{{"receiveUserId", "7"}, {"receiveUser", "alice"}, {"fromUserId", "9"}, {"fromUserName", "bob"}}
-            << "你的领取了bob";
+        QTest::newRow("ids sent as text") << QJsonObject{{"receiveUserId", "7"},
+                                                         {"receiveUser", "alice"},
+                                                         {"fromUserId", "9"},
+                                                         {"fromUserName", "bob"}}
+                                          << "你的领取了bob";
         QTest::newRow("names missing") << QJsonObject{{"receiveUserId", 9}, {"fromUserId", 12}} << "领取了";
     }
 

@@ -36,8 +36,8 @@ private slots:
         QTest::newRow("newest first") << QStringList{"a,0,0,1", "b,0,0,3", "c,0,0,2"} << QStringList{"b", "c", "a"};
         QTest::newRow("pinned before newer") << QStringList{"a,1,0,1", "b,0,0,9"} << QStringList{"a", "b"};
         QTest::newRow("muted after older") << QStringList{"a,0,1,9", "b,0,0,1"} << QStringList{"b", "a"};
-        QTest::newRow("two pinned, one muted") << QStringList{"x,0,0,9", "pm,1,1,8", "p,1,0,1", "m,0,1,10"}
-                                               << QStringList{"p", "pm", "x", "m"};
+        QTest::newRow("two pinned, one muted")
+            << QStringList{"x,0,0,9", "pm,1,1,8", "p,1,0,1", "m,0,1,10"} << QStringList{"p", "pm", "x", "m"};
     }
 
     void order()
@@ -173,9 +173,11 @@ private slots:
         f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{group, quiet}));
         QJsonArray page1, page2;
         for (int i = 25; i > 5; --i)
-            page1.append(ChatFixture::history("m" + QString::number(i), 9, QStringLiteral("2025-12-06 10:%1:00").arg(i, 2, 10, QChar('0'))));
+            page1.append(ChatFixture::history("m" + QString::number(i), 9,
+                                              QStringLiteral("2025-12-06 10:%1:00").arg(i, 2, 10, QChar('0'))));
         for (int i = 5; i >= 1; --i)
-            page2.append(ChatFixture::history("m" + QString::number(i), 9, QStringLiteral("2025-12-06 10:%1:00").arg(i, 2, 10, QChar('0'))));
+            page2.append(ChatFixture::history("m" + QString::number(i), 9,
+                                              QStringLiteral("2025-12-06 10:%1:00").arg(i, 2, 10, QChar('0'))));
         f.backend.onJson(History, ChatFixture::ok(page1));
         f.backend.hold(History);
         auto catchUp = f.msgs.getMyChatGroupList();
@@ -265,7 +267,8 @@ private slots:
         ChatFixture f;
         f.store.updateMsg(*f.row("g1", "Team", 5, "4", false, false, 1, 5));
         f.store.updateChatMsg(*f.message("1", "g1", 9, 1000));
-        f.backend.onJson("/corvale/imChatGroup/getChatGroupInfo", ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0)));
+        f.backend.onJson("/corvale/imChatGroup/getChatGroupInfo",
+                         ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0)));
         f.backend.onJson("/corvale/imChatGroup/getChatGroupMembers", ChatFixture::ok(QJsonArray{}));
         f.msgs.updateMsgList();
         f.showMenu("contacts");

@@ -56,8 +56,8 @@ private slots:
         env.insert("QUORIX_API_BASE", "https://env.example.org");
         QCOMPARE(AppConfig::resolve({}, env, file).apiBase, QUrl("https://env.example.org"));
 
-        AppConfig cli = AppConfig::resolve({"http://127.0.0.1:9000", "ws://127.0.0.1:9001/socket.io", dir.path()}, env,
-                                           file);
+        AppConfig cli =
+            AppConfig::resolve({"http://127.0.0.1:9000", "ws://127.0.0.1:9001/socket.io", dir.path()}, env, file);
         QCOMPARE(cli.apiBase, QUrl("http://127.0.0.1:9000"));
         QCOMPARE(cli.wsUrl, QUrl("ws://127.0.0.1:9001/socket.io"));
         QCOMPARE(cli.dataDir, dir.path());

@@ -1,9 +1,9 @@
 // Two headless client cores (connection, push handling, cache, conversation list, open chat)
 // signed in as two demo users against the real devserver: one-to-one and group messages with
 // their echo, images, a connection the server cuts, and a burst of 1,000 messages.
+#include "ApiClient.h"
 #include "Await.h"
 #include "DevServerProcess.h"
-#include "ApiClient.h"
 #include "ManualClock.h"
 
 #include "account/UserInfoModel.h"
@@ -52,8 +52,8 @@ struct ClientCore
 
     bool signIn(ApiClient &client, const QString &mobile, const DevServerProcess &server)
     {
-        const auto login = client.post(QStringLiteral("/corvale/sys/login"),
-                                       {{"mobile", mobile}, {"password", "quorix123"}});
+        const auto login =
+            client.post(QStringLiteral("/corvale/sys/login"), {{"mobile", mobile}, {"password", "quorix123"}});
         if (login.code != 200)
             return false;
         AppPlatform platform;
@@ -118,13 +118,17 @@ private slots:
         // The one-to-one chat of the two friends, and a group both are in.
         auto groupsOf = [&](ClientCore &c) {
             const QString token = test::await(c.storage().getItem(StorageService::TokenKey)).value_or(QString());
-            return client->post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"), {{"pageNumber", 1}, {"pageSize", 500}}, token)
+            return client
+                ->post(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"),
+                       {{"pageNumber", 1}, {"pageSize", 500}}, token)
                 .data.toArray();
         };
         const QString tokenA = test::await(a->storage().getItem(StorageService::TokenKey)).value_or(QString());
-        single = client->post(QStringLiteral("/corvale/imChatGroup/createSingleChat"),
-                              {{"friendName", b->me.userName}, {"fromUser", b->me.id}, {"toUser", a->me.id}}, tokenA)
-                     .data["groupId"].toString();
+        single = client
+                     ->post(QStringLiteral("/corvale/imChatGroup/createSingleChat"),
+                            {{"friendName", b->me.userName}, {"fromUser", b->me.id}, {"toUser", a->me.id}}, tokenA)
+                     .data["groupId"]
+                     .toString();
         QVERIFY(!single.isEmpty());
         QSet<QString> groupsOfB;
         for (const QJsonValue &g : groupsOf(*b))

@@ -33,8 +33,8 @@ const QString SmsCode = QStringLiteral("246810");
 
 QString findDevserver()
 {
-    QDirIterator it(QStringLiteral(QUORIX_BUILD_DIR), {QStringLiteral("quorix-devserver")}, QDir::Files | QDir::Executable,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(QUORIX_BUILD_DIR), {QStringLiteral("quorix-devserver")},
+                    QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
 }
 
@@ -132,7 +132,8 @@ private slots:
         test::await(app->initializeApp());
         QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"));
 
-        const QString mobile = QStringLiteral("139%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+        const QString mobile =
+            QStringLiteral("139%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
         registry->get<Navigator>()->push(QStringLiteral("/register"));
         auto *reg = registry->get<RegisterPageModel>();
         reg->setProperty("userName", "端到端");

@@ -38,12 +38,18 @@ private slots:
         QTest::addColumn<QString>("chatTitle");
         QTest::addColumn<bool>("searchFriends");
         QTest::addColumn<Pane>("pane");
-        QTest::newRow("msg, chat open") << "msg" << "Team【3】" << false << Pane::Chat;
-        QTest::newRow("msg, no chat") << "msg" << "" << true << Pane::Empty;
-        QTest::newRow("contacts, profile") << "contacts" << "Team" << true << Pane::FriendProfile;
-        QTest::newRow("contacts, nothing") << "contacts" << "Team" << false << Pane::Empty;
-        QTest::newRow("notice") << "notice" << "公告通知" << true << Pane::Notice;
-        QTest::newRow("notice, no title") << "notice" << "" << false << Pane::Notice;
+        QTest::newRow("msg, chat open") << "msg"
+                                        << "Team【3】" << false << Pane::Chat;
+        QTest::newRow("msg, no chat") << "msg"
+                                      << "" << true << Pane::Empty;
+        QTest::newRow("contacts, profile") << "contacts"
+                                           << "Team" << true << Pane::FriendProfile;
+        QTest::newRow("contacts, nothing") << "contacts"
+                                           << "Team" << false << Pane::Empty;
+        QTest::newRow("notice") << "notice"
+                                << "公告通知" << true << Pane::Notice;
+        QTest::newRow("notice, no title") << "notice"
+                                          << "" << false << Pane::Notice;
     }
 
     void contentPane()

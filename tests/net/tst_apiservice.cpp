@@ -3,8 +3,8 @@
 // failing at once). What the application does when the session ends is tested with the
 // composition root (tests/app).
 #include "Await.h"
-#include "TestBackend.h"
 #include "ManualClock.h"
+#include "TestBackend.h"
 
 #include "core/ToastService.h"
 #include "i18n/AppLocalizationDelegate.h"
@@ -34,10 +34,7 @@ private:
     std::unique_ptr<S> zh;
     test::ManualClock clock;
 
-    ApiReply post(const QString &path, const QJsonObject &body = {})
-    {
-        return test::await(api->post(path, body));
-    }
+    ApiReply post(const QString &path, const QJsonObject &body = {}) { return test::await(api->post(path, body)); }
 
 private slots:
     void initTestCase()
@@ -81,13 +78,12 @@ private slots:
                                       << QJsonValue(1) << "m";
         QTest::newRow("other code") << 200 << QByteArray(R"({"code":500,"message":"账号已存在"})") << false
                                     << QJsonValue() << QStringLiteral("账号已存在");
-        QTest::newRow("number as message") << 200 << QByteArray(R"({"code":500,"message":42})") << false
-                                           << QJsonValue() << "42";
+        QTest::newRow("number as message")
+            << 200 << QByteArray(R"({"code":500,"message":42})") << false << QJsonValue() << "42";
         QTest::newRow("members missing") << 200 << QByteArray("{}") << false << QJsonValue() << "";
         QTest::newRow("status ignored") << 500 << QByteArray(R"({"code":0,"data":"x"})") << true << QJsonValue("x")
                                         << "";
-        QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << true << QJsonValue()
-                                   << "";
+        QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << true << QJsonValue() << "";
     }
 
     void envelope()

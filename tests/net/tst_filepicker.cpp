@@ -80,8 +80,8 @@ private slots:
     void uploadSendsMultipartForm()
     {
         backend->onJson(UploadPath, {{"code", 0}, {"data", QJsonObject{{"fullPath", "http://files/a.png"}}}});
-        const QString address = test::await(
-            helper->uploadImg("userAvatars", PickedFile{"a.png", 4, {}, QByteArray("\x89PNG", 4)}));
+        const QString address =
+            test::await(helper->uploadImg("userAvatars", PickedFile{"a.png", 4, {}, QByteArray("\x89PNG", 4)}));
 
         QCOMPARE(address, QStringLiteral("http://files/a.png"));
         const auto request = backend->requests(UploadPath).first();
@@ -123,9 +123,10 @@ private slots:
     {
         backend->onJson(UploadPath, {{"data", QJsonObject{{"fullPath", "http://files/x"}}}});
         const QString onDisk = makeFile("disk.png", "disk-bytes");
-        const QStringList result = test::await(helper->uploadFiles(
-            {PickedFile{"mem.png", 3, {}, "mem"}, PickedFile{"ghost.png", 0, {}, {}}, PickedFile{"disk.png", 10, onDisk, {}}},
-            "chattingFiles"));
+        const QStringList result =
+            test::await(helper->uploadFiles({PickedFile{"mem.png", 3, {}, "mem"}, PickedFile{"ghost.png", 0, {}, {}},
+                                             PickedFile{"disk.png", 10, onDisk, {}}},
+                                            "chattingFiles"));
 
         QCOMPARE(result, (QStringList{"http://files/x", "http://files/x"}));
         const auto requests = backend->requests(UploadPath);

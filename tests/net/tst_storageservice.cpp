@@ -60,10 +60,7 @@ private slots:
         keyring.stop();
     }
 
-    void init()
-    {
-        ++profile;
-    }
+    void init() { ++profile; }
 
     void tokenGoesToCredentialStorage()
     {

@@ -58,7 +58,7 @@ public:
     static QString text(const QVariant &value)
     {
         return value.userType() == qMetaTypeId<QDBusVariant>() ? value.value<QDBusVariant>().variant().toString()
-                                                                : value.toString();
+                                                               : value.toString();
     }
 
 public slots:

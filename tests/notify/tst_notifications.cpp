@@ -84,8 +84,8 @@ private slots:
     {
         NotifyFixture f;
         QVERIFY(f.freedesktop());
-        const QVariantMap payload{{"groupId", "g1"}, {"groupType", 1}, {"groupName", "Team"}, {"memberCounts", 5},
-                                  {"userName", "bob"}};
+        const QVariantMap payload{
+            {"groupId", "g1"}, {"groupType", 1}, {"groupName", "Team"}, {"memberCounts", 5}, {"userName", "bob"}};
         f.service.showNotification(QStringLiteral("bob: 晚上见"), payload, QStringLiteral("Team【群组】"));
 
         QTRY_COMPARE(server.calls.size(), 1);
@@ -132,8 +132,10 @@ private slots:
         QTest::addColumn<int>("memberCounts");
         QTest::addColumn<QString>("userName");
         QTest::addColumn<QString>("title");
-        QTest::newRow("group of 5") << "g5" << 1 << "Team" << 5 << "bob" << "Team【5】";
-        QTest::newRow("one-to-one") << "p9" << 0 << "alice" << 2 << "bob" << "bob";
+        QTest::newRow("group of 5") << "g5" << 1 << "Team" << 5 << "bob"
+                                    << "Team【5】";
+        QTest::newRow("one-to-one") << "p9" << 0 << "alice" << 2 << "bob"
+                                    << "bob";
     }
 
     void clickOpensTheConversation()
@@ -154,8 +156,11 @@ private slots:
         f.layout.updateChatTitle(QStringLiteral("Other"));
         await(c.chat.updateChatGroupId("other"));
 
-        const QVariantMap payload{{"groupId", groupId}, {"groupType", groupType}, {"groupName", groupName},
-                                  {"memberCounts", memberCounts}, {"userName", userName}};
+        const QVariantMap payload{{"groupId", groupId},
+                                  {"groupType", groupType},
+                                  {"groupName", groupName},
+                                  {"memberCounts", memberCounts},
+                                  {"userName", userName}};
         f.service.showNotification(QStringLiteral("hello"), payload, QStringLiteral("ignored"));
         QTRY_COMPARE(server.calls.size(), 1);
         const uint id = server.calls.first().id;
@@ -235,12 +240,15 @@ private slots:
     {
         QSystemTrayIcon tray;
         {
-            std::unique_ptr<NotificationSink> sink = await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
+            std::unique_ptr<NotificationSink> sink =
+                await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
             QVERIFY(qobject_cast<FreedesktopNotificationSink *>(sink.get()));
         }
         QVERIFY(server.releaseName());
-        std::unique_ptr<NotificationSink> withTray = await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
-        std::unique_ptr<NotificationSink> without = await(chooseNotificationSink(QDBusConnection::sessionBus(), nullptr));
+        std::unique_ptr<NotificationSink> withTray =
+            await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
+        std::unique_ptr<NotificationSink> without =
+            await(chooseNotificationSink(QDBusConnection::sessionBus(), nullptr));
         QVERIFY(server.takeName());
         QVERIFY(qobject_cast<TrayNotificationSink *>(withTray.get()));
         QVERIFY(qobject_cast<DroppingNotificationSink *>(without.get()));

@@ -13,9 +13,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorix;
@@ -67,7 +67,8 @@ QJsonObject chatMessage(const QString &id, const QString &group, qint64 sender, 
 
 QString frame(const QString &code, const QJsonObject &message)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", code}, {"message", message}}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"code", code}, {"message", message}}).toJson(QJsonDocument::Compact));
 }
 
 // A frame whose message is {"content": content}, as moment and notice pushes come.
@@ -118,7 +119,8 @@ private slots:
         push = std::make_unique<PushHandler>(store.get(), &user, &focus);
         sink = new RecordingSink;
         notifications = std::make_unique<LocalNotificationService>(sink);
-        connect(push.get(), &PushHandler::messageReceived, notifications.get(), &LocalNotificationService::notifyMessage);
+        connect(push.get(), &PushHandler::messageReceived, notifications.get(),
+                &LocalNotificationService::notifyMessage);
         connect(store.get(), &LocalStoreManager::messageAdded, this, [this](auto m) { added.append(m); });
         connect(store.get(), &LocalStoreManager::noticeSaved, this, [this](auto n) { notices.append(n); });
         connect(push.get(), &PushHandler::groupStatusChanged, this,
@@ -164,11 +166,16 @@ private slots:
         QTest::addColumn<QString>("title"); // empty: no notification
         QTest::addColumn<QString>("body");
 
-        QTest::newRow("one-to-one text") << qint64(0) << qint64(1) << qint64(9) << "bob" << "hello";
-        QTest::newRow("one-to-one image") << qint64(0) << qint64(2) << qint64(9) << "bob" << "[图片]";
-        QTest::newRow("group text") << qint64(1) << qint64(1) << qint64(9) << "Team【群组】" << "bob: hello";
-        QTest::newRow("group image") << qint64(1) << qint64(2) << qint64(9) << "Team【群组】" << "bob: [图片]";
-        QTest::newRow("own message") << qint64(1) << qint64(1) << Me << "" << "";
+        QTest::newRow("one-to-one text") << qint64(0) << qint64(1) << qint64(9) << "bob"
+                                         << "hello";
+        QTest::newRow("one-to-one image") << qint64(0) << qint64(2) << qint64(9) << "bob"
+                                          << "[图片]";
+        QTest::newRow("group text") << qint64(1) << qint64(1) << qint64(9) << "Team【群组】"
+                                    << "bob: hello";
+        QTest::newRow("group image") << qint64(1) << qint64(2) << qint64(9) << "Team【群组】"
+                                     << "bob: [图片]";
+        QTest::newRow("own message") << qint64(1) << qint64(1) << Me << ""
+                                     << "";
     }
 
     void notificationTexts()
@@ -178,8 +185,8 @@ private slots:
         QFETCH(qint64, sender);
         QFETCH(QString, title);
         QFETCH(QString, body);
-        const QJsonObject content = contentType == 2 ? QJsonObject{{"fullPath", "https://img/1.png"}}
-                                                     : QJsonObject{{"text", "hello"}};
+        const QJsonObject content =
+            contentType == 2 ? QJsonObject{{"fullPath", "https://img/1.png"}} : QJsonObject{{"text", "hello"}};
         push->handleFrame(frame("Chatting", chatMessage("5", "g5", sender, groupType, contentType, content)));
         QCOMPARE(store->getChatMsgList("g5", 0).size(), 1);
         if (title.isEmpty()) {
@@ -195,7 +202,8 @@ private slots:
         QCOMPARE(payload.value("groupType").toLongLong(), groupType);
         QCOMPARE(payload.value("userName").toString(), QStringLiteral("bob"));
         QCOMPARE(payload.value("memberCounts").toLongLong(), groupType == 1 ? 5 : 2);
-        QCOMPARE(payload.value("groupName").toString(), groupType == 1 ? QStringLiteral("Team") : QStringLiteral("alice"));
+        QCOMPARE(payload.value("groupName").toString(),
+                 groupType == 1 ? QStringLiteral("Team") : QStringLiteral("alice"));
         if (contentType == 2)
             QCOMPARE(store->getChatMsgImgList("g5").size(), 1);
     }
@@ -247,8 +255,8 @@ private slots:
         QTest::addColumn<QJsonObject>("content");
         QTest::addColumn<QStringList>("status");
         QTest::addColumn<QStringList>("members");
-        QTest::newRow("sending restricted") << QJsonObject{{"text", "locked"}, {"chatGroupStatus", true}}
-                                            << QStringList{"g3:on"} << QStringList{};
+        QTest::newRow("sending restricted")
+            << QJsonObject{{"text", "locked"}, {"chatGroupStatus", true}} << QStringList{"g3:on"} << QStringList{};
         QTest::newRow("sending opened") << QJsonObject{{"text", "open"}, {"chatGroupStatus", false}}
                                         << QStringList{"g3:off"} << QStringList{};
         QTest::newRow("plain message") << QJsonObject{{"text", "x"}} << QStringList{} << QStringList{};
@@ -258,8 +266,9 @@ private slots:
                 << QStringList{"g3"};
         QTest::newRow("me removed") << QJsonObject{{"text", "x"}, {"sysMsgType", "deleteGroupMember"}, {"memberId", Me}}
                                     << QStringList{} << QStringList{};
-        QTest::newRow("not a membership event") << QJsonObject{{"text", "x"}, {"sysMsgType", "renameGroup"}, {"memberId", 12}}
-                                                << QStringList{} << QStringList{};
+        QTest::newRow("not a membership event")
+            << QJsonObject{{"text", "x"}, {"sysMsgType", "renameGroup"}, {"memberId", 12}} << QStringList{}
+            << QStringList{};
     }
 
     void groupStatusAndMembershipAreAnnounced()
@@ -283,12 +292,18 @@ private slots:
         QTest::addColumn<qint64>("sender");
         QTest::addColumn<QString>("unread");
         QTest::addColumn<QString>("label");
-        QTest::newRow("list shown, chat open") << true << "g" << qint64(9) << "0" << "bob";
-        QTest::newRow("list shown, another chat open") << true << "h" << qint64(9) << "1" << "bob";
-        QTest::newRow("list shown, no chat open") << true << "" << qint64(9) << "1" << "bob";
-        QTest::newRow("contacts shown, chat open") << false << "g" << qint64(9) << "1" << "bob";
-        QTest::newRow("own message, list shown") << true << "" << Me << "0" << "我";
-        QTest::newRow("own message from another device, contacts shown") << false << "" << Me << "0" << "我";
+        QTest::newRow("list shown, chat open") << true << "g" << qint64(9) << "0"
+                                               << "bob";
+        QTest::newRow("list shown, another chat open") << true << "h" << qint64(9) << "1"
+                                                       << "bob";
+        QTest::newRow("list shown, no chat open") << true << "" << qint64(9) << "1"
+                                                  << "bob";
+        QTest::newRow("contacts shown, chat open") << false << "g" << qint64(9) << "1"
+                                                   << "bob";
+        QTest::newRow("own message, list shown") << true << "" << Me << "0"
+                                                 << "我";
+        QTest::newRow("own message from another device, contacts shown") << false << "" << Me << "0"
+                                                                         << "我";
     }
 
     void readFollowsWhatIsOnScreen()
@@ -314,12 +329,14 @@ private slots:
         own.userId = Me;
         own.messageType = 1;
         own.contentType = 13;
-        own.content = boxValueFromJson(QJsonObject{{"tradeRecord", QJsonObject{{"tradeCode", "TC1"}}}, {"receiveAllFlag", false}});
+        own.content = boxValueFromJson(
+            QJsonObject{{"tradeRecord", QJsonObject{{"tradeCode", "TC1"}}}, {"receiveAllFlag", false}});
         own.msgKey = "t1_7";
         store->updateChatMsg(own);
 
         auto receipt = chatMessage("t2", "g7", 9, 0, 13,
-                                   {{"fromUserId", Me}, {"receiveTime", "2025-01-01 10:00:00"},
+                                   {{"fromUserId", Me},
+                                    {"receiveTime", "2025-01-01 10:00:00"},
                                     {"tradeRecord", QJsonObject{{"tradeCode", "TC1"}}}});
         push->handleFrame(frame("Chatting", receipt));
         const auto mine = store->getChatMsgItem("TC1");
@@ -344,8 +361,11 @@ private slots:
         QTest::newRow("sender missing") << frame("Chatting", noSender);
         QTest::newRow("timestamp not a number") << frame("Chatting", textId);
         QTest::newRow("id not a text") << frame("Chatting", numericId);
-        QTest::newRow("notice id not a number") << contentFrame("SystemNotice", QJsonObject{{"noticeId", "x1"}, {"noticeType", 1}, {"noticeTitle", "t"}, {"createTime", 1}});
-        QTest::newRow("praise not JSON") << contentFrame("FriendCircle", QJsonObject{{"circleId", 5}, {"praise", "[1"}, {"isPraise", true}});
+        QTest::newRow("notice id not a number") << contentFrame(
+            "SystemNotice",
+            QJsonObject{{"noticeId", "x1"}, {"noticeType", 1}, {"noticeTitle", "t"}, {"createTime", 1}});
+        QTest::newRow("praise not JSON") << contentFrame(
+            "FriendCircle", QJsonObject{{"circleId", 5}, {"praise", "[1"}, {"isPraise", true}});
         QTest::newRow("unknown code") << frame("Typing", chatMessage("2", "g8", 9));
     }
 
@@ -407,21 +427,28 @@ private slots:
         moment.isPraise = true;
         store->saveNewMoment(moment);
 
-        push->handleFrame(contentFrame("FriendCircle", QJsonObject{{"circleId", "5"}, {"praise", "[]"}, {"isPraise", false}}));
+        push->handleFrame(
+            contentFrame("FriendCircle", QJsonObject{{"circleId", "5"}, {"praise", "[]"}, {"isPraise", false}}));
         auto cached = store->getMomentList(0);
         QCOMPARE(cached.size(), 1);
         QVERIFY(cached.first()->praise.isEmpty());
         QCOMPARE(cached.first()->isPraise, false);
 
-        push->handleFrame(contentFrame("FriendCircle", QJsonObject{{"circleId", 5}, {"praise", R"([{"userId":12,"userName":"carol"}])"}, {"isPraise", true}}));
+        push->handleFrame(contentFrame(
+            "FriendCircle",
+            QJsonObject{{"circleId", 5}, {"praise", R"([{"userId":12,"userName":"carol"}])"}, {"isPraise", true}}));
         cached = store->getMomentList(0);
         QCOMPARE(cached.first()->praise.size(), 1);
         QCOMPARE(cached.first()->praise.first()->userName, QStringLiteral("carol"));
 
-        push->handleFrame(contentFrame("FriendCircle", QJsonObject{{"commentId", 88}, {"friendCircleId", 5}, {"content", "nice"},
-                                                                          {"commentUserId", 12}, {"commentUserName", "carol"},
-                                                                          {"replyUserId", QJsonValue::Null}, {"createTime", qint64(1765000000000)},
-                                                                          {"delFlag", 0}}));
+        push->handleFrame(contentFrame("FriendCircle", QJsonObject{{"commentId", 88},
+                                                                   {"friendCircleId", 5},
+                                                                   {"content", "nice"},
+                                                                   {"commentUserId", 12},
+                                                                   {"commentUserName", "carol"},
+                                                                   {"replyUserId", QJsonValue::Null},
+                                                                   {"createTime", qint64(1765000000000)},
+                                                                   {"delFlag", 0}}));
         cached = store->getMomentList(0);
         QCOMPARE(cached.first()->comment.size(), 1);
         QCOMPARE(cached.first()->comment.first()->content, QStringLiteral("nice"));
@@ -435,7 +462,8 @@ private slots:
         QTest::addColumn<QJsonValue>("updateTime");
         QTest::addColumn<qint64>("expectedUpdate");
         QTest::newRow("text id, no update time") << QJsonValue("17") << QJsonValue() << qint64(1765000000000);
-        QTest::newRow("number id, text update time") << QJsonValue(17) << QJsonValue("1765000000500") << qint64(1765000000500);
+        QTest::newRow("number id, text update time")
+            << QJsonValue(17) << QJsonValue("1765000000500") << qint64(1765000000500);
     }
 
     void noticeIdsFromTextOrNumber()
@@ -443,7 +471,8 @@ private slots:
         QFETCH(QJsonValue, noticeId);
         QFETCH(QJsonValue, updateTime);
         QFETCH(qint64, expectedUpdate);
-        QJsonObject content{{"noticeId", noticeId}, {"noticeType", "2"}, {"noticeTitle", "维护通知"}, {"createTime", "1765000000000"}};
+        QJsonObject content{
+            {"noticeId", noticeId}, {"noticeType", "2"}, {"noticeTitle", "维护通知"}, {"createTime", "1765000000000"}};
         if (!updateTime.isUndefined())
             content["updateTime"] = updateTime;
         push->handleFrame(contentFrame("SystemNotice", content));

@@ -6,9 +6,9 @@
 #include "ManualClock.h"
 #include "TestBackend.h"
 
+#include "core/CurrentUser.h"
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
-#include "core/CurrentUser.h"
 #include "realtime/WebSocketManager.h"
 
 #include <QSignalSpy>
@@ -73,10 +73,7 @@ private:
     CurrentUser user;
     std::unique_ptr<WebSocketManager> ws;
 
-    void make(const QUrl &url)
-    {
-        ws = std::make_unique<WebSocketManager>(url, storage.get(), &user);
-    }
+    void make(const QUrl &url) { ws = std::make_unique<WebSocketManager>(url, storage.get(), &user); }
 
     bool openConnection()
     {

@@ -5,8 +5,9 @@
 
 namespace quorix::store::testing {
 
-inline std::shared_ptr<ChatMsgModel> chatMsg(const QString &id, const QString &groupId, qint64 owner, qint64 sender,
-                                             qint64 contentType = 1, const QString &text = QStringLiteral("hi")) {
+inline std::shared_ptr<ChatMsgModel> chatMsg(const QString &id, const QString &groupId, qint64 owner,
+                                             qint64 sender, qint64 contentType = 1,
+                                             const QString &text = QStringLiteral("hi")) {
     auto m = std::make_shared<ChatMsgModel>();
     m->msgId = id;
     m->groupId = groupId;

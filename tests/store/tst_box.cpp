@@ -37,7 +37,10 @@ struct Item : BoxObject {
 
 RecordCodec itemCodec() {
     return makeRecordCodec<Item>(
-        1, [](const Item &i) { return RecordFields{{0, i.name}}; },
+        1,
+        [](const Item &i) {
+            return RecordFields{{0, i.name}};
+        },
         [](const FieldTable &f) {
             if (!f[0].isString())
                 throw BoxError("field 0 (name) is missing");
@@ -118,8 +121,8 @@ private slots:
     }
 
     void damagedTails_data() {
-        QTest::addColumn<int>("cut");        // bytes removed from the end
-        QTest::addColumn<int>("flipAt");     // frame whose byte is flipped, or -1
+        QTest::addColumn<int>("cut");    // bytes removed from the end
+        QTest::addColumn<int>("flipAt"); // frame whose byte is flipped, or -1
         QTest::addColumn<int>("keysLeft");
         QTest::newRow("torn last frame") << 3 << -1 << 4;
         QTest::newRow("only a length left") << -2 << -1 << 5;
@@ -171,7 +174,8 @@ private slots:
             item->name = QStringLiteral("ok");
             box->put(QStringLiteral("a_1"), BoxValue(item));
             // A record without its required field: a good checksum, but the codec refuses it.
-            box->put(QStringLiteral("b_1"), BoxValue(std::make_shared<GenericRecord>(1, RecordFields{{3, 1}})));
+            box->put(QStringLiteral("b_1"),
+                     BoxValue(std::make_shared<GenericRecord>(1, RecordFields{{3, 1}})));
             box->put(QStringLiteral("c_1"), 1);
             box->close();
         }
@@ -200,7 +204,8 @@ private slots:
         const QByteArray fileBefore = readAll(path("f.vesk"));
 
         box->failNextAppendForTesting(QStringLiteral("No space left on device"));
-        QVERIFY_THROWS_EXCEPTION(BoxError, box->putMany({{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}}));
+        QVERIFY_THROWS_EXCEPTION(BoxError,
+                                 box->putMany({{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}}));
         QCOMPARE(box->get(QStringLiteral("a")), BoxValue(1));
         QVERIFY(!box->contains(QStringLiteral("b")));
         QCOMPARE(box->obsoleteFrames(), 0);
@@ -228,7 +233,8 @@ private slots:
         box->put(QStringLiteral("c"), 4);
         box->close();
         BoxStore again(m_dir.path());
-        QCOMPARE(again.openBox(QStringLiteral("f"))->keys(), (QList<BoxKey>{QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(again.openBox(QStringLiteral("f"))->keys(),
+                 (QList<BoxKey>{QStringLiteral("a"), QStringLiteral("c")}));
     }
 
     void compactionThresholds_data() {
@@ -322,7 +328,8 @@ private slots:
         box->put(QStringLiteral("key1"), 0);
         box->put(9u, 0);
         int removed = 0;
-        box->addListener([&](const BoxKey &, const BoxValue *, const BoxValue *after) { removed += after ? 0 : 1; });
+        box->addListener(
+            [&](const BoxKey &, const BoxValue *, const BoxValue *after) { removed += after ? 0 : 1; });
         QCOMPARE(box->clear(), 6);
         QCOMPARE(removed, 6);
         QCOMPARE(box->obsoleteFrames(), 0);
@@ -342,7 +349,8 @@ private slots:
         QVERIFY(holder.waitForFinished(30000));
         const QString out = QString::fromUtf8(holder.readAllStandardOutput());
         QCOMPARE(holder.exitCode(), 1);
-        QVERIFY2(out.contains(QLatin1String("\"msglistbox\" is already open in another process")), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("\"msglistbox\" is already open in another process")),
+                 qPrintable(out));
         store.closeAll();
 
         // The other way round; then the holder dies without closing and leaves its lock file.

@@ -43,7 +43,10 @@ struct Tag : BoxObject {
 
 RecordCodec noteCodec(int id = 4) {
     return makeRecordCodec<Note>(
-        id, [](const Note &n) { return RecordFields{{0, n.text}, {1, n.stamp}}; },
+        id,
+        [](const Note &n) {
+            return RecordFields{{0, n.text}, {1, n.stamp}};
+        },
         [](const FieldTable &f) {
             if (f[0].isNull())
                 throw BoxError("required field 0 (text) is missing");
@@ -63,11 +66,12 @@ private slots:
         QTest::addColumn<QVariant>("key");
         QTest::addColumn<bool>("deletion");
         QTest::addColumn<QByteArray>("hex");
-        QTest::newRow("string key, true") << QVariant(QStringLiteral("k")) << false
-                                          << QByteArray("0d000000 01016b 0301 b8fa328a");
-        QTest::newRow("deletion of k") << QVariant(QStringLiteral("k")) << true << QByteArray("0b000000 01016b 2268d25d");
-        QTest::newRow("int key 7, int 5") << QVariant(7u) << false
-                                          << QByteArray("16000000 0007000000 010000000000001440 0eabbe75");
+        QTest::newRow("string key, true")
+            << QVariant(QStringLiteral("k")) << false << QByteArray("0d000000 01016b 0301 b8fa328a");
+        QTest::newRow("deletion of k")
+            << QVariant(QStringLiteral("k")) << true << QByteArray("0b000000 01016b 2268d25d");
+        QTest::newRow("int key 7, int 5")
+            << QVariant(7u) << false << QByteArray("16000000 0007000000 010000000000001440 0eabbe75");
     }
     void exactFrames() {
         QFETCH(QVariant, key);
@@ -95,11 +99,17 @@ private slots:
     void keyOrder() {
         // Integers first, ascending; then strings by UTF-16 code units (a surrogate pair
         // sorts before U+FFFF although its code point is larger).
-        QList<BoxKey> keys{QStringLiteral("9_1"), QStringLiteral("10_1"), 4000000000u, 3u,
-                           QString(QChar(0xFFFF)), QStringLiteral("😀"), QStringLiteral("B"), QStringLiteral("a")};
+        QList<BoxKey> keys{
+            QStringLiteral("9_1"),  QStringLiteral("10_1"), 4000000000u,         3u,
+            QString(QChar(0xFFFF)), QStringLiteral("😀"),    QStringLiteral("B"), QStringLiteral("a")};
         std::sort(keys.begin(), keys.end());
-        const QList<BoxKey> expected{3u, 4000000000u, QStringLiteral("10_1"), QStringLiteral("9_1"),
-                                     QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("😀"),
+        const QList<BoxKey> expected{3u,
+                                     4000000000u,
+                                     QStringLiteral("10_1"),
+                                     QStringLiteral("9_1"),
+                                     QStringLiteral("B"),
+                                     QStringLiteral("a"),
+                                     QStringLiteral("😀"),
                                      QString(QChar(0xFFFF))};
         QCOMPARE(keys, expected);
     }
@@ -134,7 +144,9 @@ private slots:
             QByteArray bytes;
             ValueWriter(bytes, codecs).writeValue(value);
             const BoxValue back = decode(bytes, codecs);
-            QVERIFY2(back == value, qPrintable(QStringLiteral("value %1 (%2)").arg(i).arg(QString::fromLatin1(bytes.toHex()))));
+            QVERIFY2(
+                back == value,
+                qPrintable(QStringLiteral("value %1 (%2)").arg(i).arg(QString::fromLatin1(bytes.toHex()))));
             // Re-encoding gives the same bytes.
             QByteArray again;
             ValueWriter(again, codecs).writeValue(back);
@@ -156,8 +168,12 @@ private slots:
     void malformedValues_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
-        QTest::newRow("string past end") << QByteArray("\x04\x05\x00\x00\x00" "ab", 7) << "Not enough bytes available.";
-        QTest::newRow("huge list count") << QByteArray("\x0a\xff\xff\xff\xff", 5) << "Not enough bytes available.";
+        QTest::newRow("string past end") << QByteArray("\x04\x05\x00\x00\x00"
+                                                       "ab",
+                                                       7)
+                                         << "Not enough bytes available.";
+        QTest::newRow("huge list count")
+            << QByteArray("\x0a\xff\xff\xff\xff", 5) << "Not enough bytes available.";
         QTest::newRow("truncated double") << QByteArray("\x02\x00\x00", 3) << "Not enough bytes available.";
         QTest::newRow("reference list") << QByteArray("\x0c\x00\x00\x00\x00\x00", 6) << "unknown typeId: 12";
         QTest::newRow("unknown code 20") << QByteArray("\x14", 1) << "unknown typeId: 20";
@@ -192,7 +208,8 @@ private slots:
             223, [](const UrgentNote &) { return RecordFields{}; },
             [](const FieldTable &) { return std::make_shared<UrgentNote>(); }));
         codecs.add(makeRecordCodec<Tag>(
-            5, [](const Tag &) { return RecordFields{}; }, [](const FieldTable &) { return std::make_shared<Tag>(); }));
+            5, [](const Tag &) { return RecordFields{}; },
+            [](const FieldTable &) { return std::make_shared<Tag>(); }));
 
         // The exact type wins over a base type registered earlier...
         QCOMPARE(codecs.forObject(UrgentNote())->typeId, 223);
@@ -205,7 +222,8 @@ private slots:
         };
         QCOMPARE(codecs.forObject(Unknown()), nullptr);
         QByteArray buf;
-        QVERIFY_EXCEPTION_THROWN(ValueWriter(buf, codecs).writeValue(BoxValue(std::make_shared<Unknown>())), BoxError);
+        QVERIFY_EXCEPTION_THROWN(ValueWriter(buf, codecs).writeValue(BoxValue(std::make_shared<Unknown>())),
+                                 BoxError);
     }
 
     void recordFields() {
@@ -216,16 +234,33 @@ private slots:
         note->stamp = 7;
         QByteArray bytes;
         ValueWriter(bytes, codecs).writeValue(BoxValue(note));
-        QCOMPARE(bytes.toHex(), QByteArray("2402" "00" "040200000068 69" "01" "01" "0000000000001c40").replace(' ', ""));
+        QCOMPARE(bytes.toHex(), QByteArray("2402"
+                                           "00"
+                                           "040200000068 69"
+                                           "01"
+                                           "01"
+                                           "0000000000001c40")
+                                    .replace(' ', ""));
 
         // Fields in another order, or missing, read through the field table.
-        const QByteArray reordered = QByteArray::fromHex("2402" "01" "010000000000001c40" "00" "04010000007a");
+        const QByteArray reordered = QByteArray::fromHex("2402"
+                                                         "01"
+                                                         "010000000000001c40"
+                                                         "00"
+                                                         "04010000007a");
         auto back = std::dynamic_pointer_cast<Note>(decode(reordered, codecs).toRecord());
         QCOMPARE(back->text, QStringLiteral("z"));
         QCOMPARE(back->stamp, 7);
-        auto defaulted = std::dynamic_pointer_cast<Note>(decode(QByteArray::fromHex("2401" "00" "04010000007a"), codecs).toRecord());
+        auto defaulted = std::dynamic_pointer_cast<Note>(decode(QByteArray::fromHex("2401"
+                                                                                    "00"
+                                                                                    "04010000007a"),
+                                                                codecs)
+                                                             .toRecord());
         QCOMPARE(defaulted->stamp, 42);
-        QVERIFY_THROWS_EXCEPTION(BoxError, decode(QByteArray::fromHex("2401" "01" "00"), codecs));
+        QVERIFY_THROWS_EXCEPTION(BoxError, decode(QByteArray::fromHex("2401"
+                                                                      "01"
+                                                                      "00"),
+                                                  codecs));
     }
 };
 

@@ -64,7 +64,8 @@ private slots:
             testing::RandomValues random(7);
             std::vector<BoxKey> keys;
             for (int i = 0; i < 1500; ++i) {
-                const BoxKey key = (i % 4 == 3 && !keys.empty()) ? keys[size_t(i * 7) % keys.size()] : random.key();
+                const BoxKey key =
+                    (i % 4 == 3 && !keys.empty()) ? keys[size_t(i * 7) % keys.size()] : random.key();
                 keys.push_back(key);
                 if (i % 11 == 10)
                     box->remove(key);
@@ -91,16 +92,19 @@ private slots:
         {
             BoxStore store(m_dir.path());
             Box *box = store.openBox(QStringLiteral("fmt"));
-            box->put(QStringLiteral("10_1"), BoxValue::fromMap({{BoxValue("b"), BoxValue(1)}, {BoxValue("a"), BoxValue(2.5)}}));
-            box->put(QStringLiteral("9_1"), BoxValue::fromMap({{BoxValue("$x"), BoxValue()}, {BoxValue(3), BoxValue::fromBytes("hi")}}));
+            box->put(QStringLiteral("10_1"),
+                     BoxValue::fromMap({{BoxValue("b"), BoxValue(1)}, {BoxValue("a"), BoxValue(2.5)}}));
+            box->put(QStringLiteral("9_1"), BoxValue::fromMap({{BoxValue("$x"), BoxValue()},
+                                                               {BoxValue(3), BoxValue::fromBytes("hi")}}));
             box->put(3u, BoxValue::fromDateTime({1700000000000, true, true}));
         }
         const Run dump = runTool({QStringLiteral("dump"), path("fmt.vesk")});
         QCOMPARE(dump.exitCode, 0);
         QCOMPARE(QString::fromUtf8(dump.out),
-                 QStringLiteral("{\"key\":3,\"value\":{\"$datetime\":1700000000000,\"utc\":true}}\n"
-                                "{\"key\":\"10_1\",\"value\":{\"b\":1,\"a\":{\"$double\":2.5}}}\n"
-                                "{\"key\":\"9_1\",\"value\":{\"$map\":[[\"$x\",null],[3,{\"$bytes\":\"aGk=\"}]]}}\n"));
+                 QStringLiteral(
+                     "{\"key\":3,\"value\":{\"$datetime\":1700000000000,\"utc\":true}}\n"
+                     "{\"key\":\"10_1\",\"value\":{\"b\":1,\"a\":{\"$double\":2.5}}}\n"
+                     "{\"key\":\"9_1\",\"value\":{\"$map\":[[\"$x\",null],[3,{\"$bytes\":\"aGk=\"}]]}}\n"));
     }
 
     void damagedFiles() {
@@ -129,7 +133,10 @@ private slots:
         QCOMPARE(readAll(path("torn.vesk")), bytes); // read-only commands never truncate
 
         // A good checksum around an undecodable value: exit 2 with the key and the reason.
-        QByteArray bad = QByteArray::fromHex("00000000" "0103" "6b5f31" "14"); // key "k_1", code 20
+        QByteArray bad = QByteArray::fromHex("00000000"
+                                             "0103"
+                                             "6b5f31"
+                                             "14"); // key "k_1", code 20
         bad[0] = char(bad.size() + 4);
         QByteArray framed = bad;
         const quint32 crc = qToLittleEndian(crc32Of(bad.constData(), bad.size()));
@@ -150,8 +157,10 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("fits") << -1 << -1 << 0 << QByteArray();
-        QTest::newRow("required field missing") << 3 << -1 << 2 << QByteArray("field 3 (userName) is missing");
-        QTest::newRow("field of the wrong type") << -1 << 2 << 2 << QByteArray("field 2 (sendMsgUserId) is not an integer");
+        QTest::newRow("required field missing")
+            << 3 << -1 << 2 << QByteArray("field 3 (userName) is missing");
+        QTest::newRow("field of the wrong type")
+            << -1 << 2 << 2 << QByteArray("field 2 (sendMsgUserId) is not an integer");
         QTest::newRow("content may be null") << 7 << -1 << 0 << QByteArray();
     }
     void verifyRecords() {
@@ -163,7 +172,10 @@ private slots:
         RecordFields fields;
         for (int i = 0; i < 18; ++i) {
             const bool text = i <= 1 || i == 3 || i == 4 || i == 13 || i == 14 || i == 15 || i == 17;
-            fields.emplace_back(quint8(i), i == 16 ? BoxValue(false) : i == 7 ? BoxValue() : text ? BoxValue("x") : BoxValue(1));
+            fields.emplace_back(quint8(i), i == 16  ? BoxValue(false)
+                                           : i == 7 ? BoxValue()
+                                           : text   ? BoxValue("x")
+                                                    : BoxValue(1));
         }
         if (dropField >= 0)
             fields.erase(fields.begin() + dropField);
@@ -172,10 +184,12 @@ private slots:
         {
             BoxStore store(m_dir.path());
             store.codecs().setGenericFallback(true);
-            store.openBox(QStringLiteral("chatMsgBox"))->put(QStringLiteral("77_1"), BoxValue(std::make_shared<GenericRecord>(2, fields)));
+            store.openBox(QStringLiteral("chatMsgBox"))
+                ->put(QStringLiteral("77_1"), BoxValue(std::make_shared<GenericRecord>(2, fields)));
         }
         const QString file = path(QStringLiteral("chatmsgbox.vesk"));
-        QCOMPARE(runTool({QStringLiteral("verify"), file}).exitCode, 0); // the plain check knows no record types
+        QCOMPARE(runTool({QStringLiteral("verify"), file}).exitCode,
+                 0); // the plain check knows no record types
         const Run run = runTool({QStringLiteral("verify"), QStringLiteral("--records"), file});
         QCOMPARE(run.exitCode, exitCode);
         if (exitCode) {
@@ -188,15 +202,26 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("missing file") << QStringList{"dump", "missing.vesk"} << QByteArray() << QByteArray("no such file");
-        QTest::newRow("directory") << QStringList{"verify", "."} << QByteArray() << QByteArray("not a regular file");
-        QTest::newRow("garbage") << QStringList{"dump", "garbage.vesk"} << QByteArray() << QByteArray("not a box file");
-        QTest::newRow("locked, read") << QStringList{"dump", "held.vesk"} << QByteArray() << QByteArray("already open in another process");
-        QTest::newRow("locked, compact") << QStringList{"compact", "held.vesk"} << QByteArray() << QByteArray("already open in another process");
-        QTest::newRow("malformed json") << QStringList{"load", "new.vesk"} << QByteArray("{\"key\": 1, \"value\": }\n") << QByteArray("line 1");
-        QTest::newRow("bad key") << QStringList{"load", "new.vesk"} << QByteArray("{\"key\":1}\n{\"key\": -1, \"value\": 1}\n") << QByteArray("line 1");
-        QTest::newRow("unknown tag") << QStringList{"load", "new.vesk"} << QByteArray("{\"key\":1,\"value\":{\"$nope\":1}}\n") << QByteArray("unknown tag");
-        QTest::newRow("unknown command") << QStringList{"frobnicate", "x.vesk"} << QByteArray() << QByteArray("unknown command");
+        QTest::newRow("missing file")
+            << QStringList{"dump", "missing.vesk"} << QByteArray() << QByteArray("no such file");
+        QTest::newRow("directory") << QStringList{"verify", "."} << QByteArray()
+                                   << QByteArray("not a regular file");
+        QTest::newRow("garbage") << QStringList{"dump", "garbage.vesk"} << QByteArray()
+                                 << QByteArray("not a box file");
+        QTest::newRow("locked, read") << QStringList{"dump", "held.vesk"} << QByteArray()
+                                      << QByteArray("already open in another process");
+        QTest::newRow("locked, compact") << QStringList{"compact", "held.vesk"} << QByteArray()
+                                         << QByteArray("already open in another process");
+        QTest::newRow("malformed json") << QStringList{"load", "new.vesk"}
+                                        << QByteArray("{\"key\": 1, \"value\": }\n") << QByteArray("line 1");
+        QTest::newRow("bad key") << QStringList{"load", "new.vesk"}
+                                 << QByteArray("{\"key\":1}\n{\"key\": -1, \"value\": 1}\n")
+                                 << QByteArray("line 1");
+        QTest::newRow("unknown tag") << QStringList{"load", "new.vesk"}
+                                     << QByteArray("{\"key\":1,\"value\":{\"$nope\":1}}\n")
+                                     << QByteArray("unknown tag");
+        QTest::newRow("unknown command")
+            << QStringList{"frobnicate", "x.vesk"} << QByteArray() << QByteArray("unknown command");
         QTest::newRow("no file") << QStringList{"dump"} << QByteArray() << QByteArray("takes one FILE");
     }
     void badInput() {

@@ -23,14 +23,17 @@ struct Announcements {
     QList<Shared<SystemNoticeModel>> notices;
 
     void attach(LocalStoreManager &store) {
-        QObject::connect(&store, &LocalStoreManager::conversationChanged, [this](auto row) { conversations.append(row->groupId); });
+        QObject::connect(&store, &LocalStoreManager::conversationChanged,
+                         [this](auto row) { conversations.append(row->groupId); });
         QObject::connect(&store, &LocalStoreManager::conversationRemoved,
                          [this](const QString &g) { removedConversations.append(g); });
         QObject::connect(&store, &LocalStoreManager::conversationsReset, [this] { ++resets; });
         QObject::connect(&store, &LocalStoreManager::messageAdded, [this](auto) { ++added; });
         QObject::connect(&store, &LocalStoreManager::messageUpdated, [this](auto) { ++updated; });
-        QObject::connect(&store, &LocalStoreManager::messagesRemoved, [this](const QString &g) { removedMessages.append(g); });
-        QObject::connect(&store, &LocalStoreManager::chatImagesChanged, [this](const QString &g) { imageGroups.append(g); });
+        QObject::connect(&store, &LocalStoreManager::messagesRemoved,
+                         [this](const QString &g) { removedMessages.append(g); });
+        QObject::connect(&store, &LocalStoreManager::chatImagesChanged,
+                         [this](const QString &g) { imageGroups.append(g); });
         QObject::connect(&store, &LocalStoreManager::contactsChanged, [this] { ++contacts; });
         QObject::connect(&store, &LocalStoreManager::momentChanged, [this](auto) { ++moments; });
         QObject::connect(&store, &LocalStoreManager::momentsRemoved, [this] { ++momentRemovals; });
@@ -59,9 +62,10 @@ std::shared_ptr<SystemNoticeModel> notice(qint64 id, qint64 owner, qint64 update
 }
 
 QJsonObject friendItem(qint64 id, qint64 friendId, const QString &name, const QString &mobile) {
-    return {{"id", id},           {"friendId", friendId}, {"friendName", name},     {"realName", name},
-            {"userName", name},   {"friendMobile", mobile}, {"chatNumber", "c"},    {"headImg", "h.png"},
-            {"updateTime", "t"},  {"banDel", 0},           {"systemUser", 0}};
+    return {{"id", id},          {"friendId", friendId}, {"friendName", name},
+            {"realName", name},  {"userName", name},     {"friendMobile", mobile},
+            {"chatNumber", "c"}, {"headImg", "h.png"},   {"updateTime", "t"},
+            {"banDel", 0},       {"systemUser", 0}};
 }
 
 } // namespace
@@ -104,8 +108,12 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("unread");
         QTest::addColumn<QString>("shownName");
-        QTest::newRow("read, labelled") << true << "我" << "5" << "我";
-        QTest::newRow("unread, sender's name") << false << "" << "6" << "user2";
+        QTest::newRow("read, labelled") << true << "我"
+                                        << "5"
+                                        << "我";
+        QTest::newRow("unread, sender's name") << false << ""
+                                               << "6"
+                                               << "user2";
     }
     void mergeAsTold() {
         QFETCH(bool, read);
@@ -248,7 +256,8 @@ private slots:
 
     void interleavedMergesKeepEveryIncrement() {
         for (int i = 0; i < 200; ++i)
-            m_store->updateChatMsg(*chatMsg(QString::number(1000 + i), QStringLiteral("g%1").arg(i % 3), 1, 2), unreadMerge());
+            m_store->updateChatMsg(
+                *chatMsg(QString::number(1000 + i), QStringLiteral("g%1").arg(i % 3), 1, 2), unreadMerge());
         const auto rows = m_store->getUserMsgList();
         QCOMPARE(rows.size(), 3);
         int total = 0;
@@ -320,7 +329,8 @@ private slots:
         QCOMPARE(contact->key(), BoxKey(300));
         QCOMPARE(m_heard.contacts, 2);
 
-        m_store->updateContactsInfo({{"id", 8}, {"userName", "u8"}, {"realName", "r8"}, {"mobile", "88"}, {"isFriend", false}});
+        m_store->updateContactsInfo(
+            {{"id", 8}, {"userName", "u8"}, {"realName", "r8"}, {"mobile", "88"}, {"isFriend", false}});
         auto found = m_store->getContactsInfoId(8);
         QCOMPARE(found->key(), BoxKey(8));
         QVERIFY(!found->isFriend);
@@ -441,11 +451,13 @@ private slots:
         auto check = [&](LocalStoreManager &a, int step) {
             for (const char *owner : {"1", "2", "3", ""}) {
                 user = QString::fromLatin1(owner);
-                QVERIFY2(same(a.getUserMsgList(), scanned.getUserMsgList()), qPrintable(QString::number(step)));
+                QVERIFY2(same(a.getUserMsgList(), scanned.getUserMsgList()),
+                         qPrintable(QString::number(step)));
                 for (const QString &g : groups) {
                     for (int page = 0; page < 3; ++page)
                         QVERIFY2(same(a.getChatMsgList(g, page), scanned.getChatMsgList(g, page)),
-                                 qPrintable(QStringLiteral("step %1 group %2 page %3").arg(step).arg(g).arg(page)));
+                                 qPrintable(
+                                     QStringLiteral("step %1 group %2 page %3").arg(step).arg(g).arg(page)));
                     QVERIFY(same(a.getChatMsgImgList(g), scanned.getChatMsgImgList(g)));
                     auto x = a.getMessage(g), y = scanned.getMessage(g);
                     QVERIFY(bool(x) == bool(y) && (!x || x->equals(*y)));
@@ -458,7 +470,8 @@ private slots:
                 for (qint64 f = 1; f <= 4; ++f) {
                     auto x = a.getContactsInfoId(f), y = scanned.getContactsInfoId(f);
                     QVERIFY(bool(x) == bool(y) && (!x || x->equals(*y)));
-                    auto mx = a.getContactsInfo(QString::number(f)), my = scanned.getContactsInfo(QString::number(f));
+                    auto mx = a.getContactsInfo(QString::number(f)),
+                         my = scanned.getContactsInfo(QString::number(f));
                     QVERIFY(bool(mx) == bool(my) && (!mx || mx->equals(*my)));
                 }
                 auto tx = a.getChatMsgItem("T1"), ty = scanned.getChatMsgItem("T1");
@@ -475,10 +488,12 @@ private slots:
                 QRandomGenerator local{quint32(step)}; // same choices for both stores
                 if (op < 45) {
                     const qint64 sender = 1 + local.bounded(4);
-                    auto msg = chatMsg(QString::number(local.bounded(300)), g, owner, sender, 1 + local.bounded(4));
+                    auto msg =
+                        chatMsg(QString::number(local.bounded(300)), g, owner, sender, 1 + local.bounded(4));
                     if (local.bounded(5) == 0)
-                        msg->content = BoxValue::fromMap({{BoxValue("tradeRecord"),
-                                                           BoxValue::fromMap({{BoxValue("tradeCode"), BoxValue("T1")}})}});
+                        msg->content = BoxValue::fromMap(
+                            {{BoxValue("tradeRecord"),
+                              BoxValue::fromMap({{BoxValue("tradeCode"), BoxValue("T1")}})}});
                     s->updateChatMsg(*msg, MessageMerge{local.bounded(2) == 1, "p", std::nullopt});
                 } else if (op < 52) {
                     s->deleteMessage(g);
@@ -488,7 +503,8 @@ private slots:
                     s->clearAllMessages();
                 } else if (op < 68) {
                     const qint64 f = 1 + local.bounded(4);
-                    s->updateContactsList(friendItem(f * 10 + owner, f, QStringLiteral("f%1").arg(local.bounded(3)),
+                    s->updateContactsList(friendItem(f * 10 + owner, f,
+                                                     QStringLiteral("f%1").arg(local.bounded(3)),
                                                      QString::number(1 + local.bounded(4))),
                                           "F");
                 } else if (op < 71) {

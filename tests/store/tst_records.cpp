@@ -47,7 +47,8 @@ class TestRecords : public QObject {
     QTemporaryDir m_dir;
 
     // Writes the record into a box, reopens the box and returns what it reads back.
-    std::shared_ptr<BoxObject> roundTrip(const QString &box, const BoxKey &key, std::shared_ptr<BoxObject> record) {
+    std::shared_ptr<BoxObject> roundTrip(const QString &box, const BoxKey &key,
+                                         std::shared_ptr<BoxObject> record) {
         {
             BoxStore store(m_dir.path());
             registerRecordCodecs(store.codecs());
@@ -73,7 +74,7 @@ private slots:
         msg->msgKey = QStringLiteral("9_1");
         auto msgBack = std::dynamic_pointer_cast<ChatMsgModel>(roundTrip("chatMsgBox", "9_1", msg));
         QVERIFY(msgBack && msgBack->equals(*msg));
-        QVERIFY(msgBack->content.member(u"n").isInt()); // integers stay integers...
+        QVERIFY(msgBack->content.member(u"n").isInt());    // integers stay integers...
         QVERIFY(msgBack->content.member(u"x").isDouble()); // ...and doubles doubles
 
         auto call = std::make_shared<CallRecordModel>();
@@ -89,7 +90,8 @@ private slots:
 
         auto notice = std::make_shared<SystemNoticeModel>();
         notice->noticeKey = QStringLiteral("3_1");
-        auto noticeBack = std::dynamic_pointer_cast<SystemNoticeModel>(roundTrip("systemNoticeModel", "3_1", notice));
+        auto noticeBack =
+            std::dynamic_pointer_cast<SystemNoticeModel>(roundTrip("systemNoticeModel", "3_1", notice));
         QVERIFY(noticeBack && noticeBack->equals(*notice));
     }
 
@@ -142,12 +144,22 @@ private slots:
     void momentFromJson_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
-        const QByteArray good = "{\"circleId\":5,\"userId\":7,\"fileList\":\"[\\\"a\\\",\\\"b\\\"]\",\"releaseType\":1,\n            \"praise\":\"[{\\\"userId\\\":8,\\\"userName\\\":\\\"x\\\"}]\",\"comment\":\"[]\",\"createTime\":\"t\",\"publicStatus\":0,\"delFlag\":0,\n            \"userName\":\"u\",\"createTimeStr\":\"s\",\"isPraise\":false,\"circleKey\":\"5_1\",\"belongId\":1}";
+        const QByteArray good = "{\"circleId\":5,\"userId\":7,\"fileList\":\"[\\\"a\\\",\\\"b\\\"]\","
+                                "\"releaseType\":1,\n            "
+                                "\"praise\":\"[{\\\"userId\\\":8,\\\"userName\\\":\\\"x\\\"}]\",\"comment\":"
+                                "\"[]\",\"createTime\":\"t\",\"publicStatus\":0,\"delFlag\":0,\n            "
+                                "\"userName\":\"u\",\"createTimeStr\":\"s\",\"isPraise\":false,\"circleKey\":"
+                                "\"5_1\",\"belongId\":1}";
         QTest::newRow("good") << good << QString();
-        QTest::newRow("missing releaseType") << QByteArray(good).replace("\"releaseType\":1,", "") << "\"releaseType\" is missing";
-        QTest::newRow("circleId as text") << QByteArray(good).replace("\"circleId\":5", "\"circleId\":\"5\"") << "\"circleId\" is not an integer";
-        QTest::newRow("fileList not an array") << QByteArray(good).replace("\"[\\\"a\\\",\\\"b\\\"]\"", "\"a\"") << "\"fileList\" is not a JSON array";
-        QTest::newRow("like without name") << QByteArray(good).replace(",\\\"userName\\\":\\\"x\\\"", "") << "\"userName\" is missing";
+        QTest::newRow("missing releaseType")
+            << QByteArray(good).replace("\"releaseType\":1,", "") << "\"releaseType\" is missing";
+        QTest::newRow("circleId as text") << QByteArray(good).replace("\"circleId\":5", "\"circleId\":\"5\"")
+                                          << "\"circleId\" is not an integer";
+        QTest::newRow("fileList not an array")
+            << QByteArray(good).replace("\"[\\\"a\\\",\\\"b\\\"]\"", "\"a\"")
+            << "\"fileList\" is not a JSON array";
+        QTest::newRow("like without name")
+            << QByteArray(good).replace(",\\\"userName\\\":\\\"x\\\"", "") << "\"userName\" is missing";
     }
     void momentFromJson() {
         QFETCH(QByteArray, json);
@@ -168,7 +180,8 @@ private slots:
     void chatMsgJsonForm() {
         auto msg = std::make_shared<ChatMsgModel>();
         msg->msgId = QStringLiteral("1");
-        msg->content = boxValueFromJson(QJsonDocument::fromJson("{\"text\":\"hi\",\"n\":3,\"f\":2.5}").object());
+        msg->content =
+            boxValueFromJson(QJsonDocument::fromJson("{\"text\":\"hi\",\"n\":3,\"f\":2.5}").object());
         const QJsonObject json = msg->toJson();
         QCOMPARE(json.size(), 18);
         QCOMPARE(json.value("content").toObject().value("n").toVariant().typeId(), int(QMetaType::LongLong));

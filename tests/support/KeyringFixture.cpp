@@ -41,8 +41,8 @@ bool KeyringFixture::start(bool withSecretService, QString *why)
     home.mkpath(QStringLiteral("data"));
     home.mkpath(QStringLiteral("config"));
     home.mkpath(QStringLiteral("run"));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Our own bus configuration: the standard session configuration would start any secret
     // service installed on the machine on demand, so "no secret service" could not be had.
@@ -52,18 +52,18 @@ bool KeyringFixture::start(bool withSecretService, QString *why)
         *why = QStringLiteral("cannot write the bus configuration");
         return false;
     }
-    configFile.write(QStringLiteral(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                         .arg(m_home.filePath(QStringLiteral("run")))
-                         .toUtf8());
+    configFile.write(
+        QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+            .arg(m_home.filePath(QStringLiteral("run")))
+            .toUtf8());
     configFile.close();
     m_dbus.setProgram(QStringLiteral("dbus-daemon"));
-    m_dbus.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                         QStringLiteral("--print-address=1")});
+    m_dbus.setArguments(
+        {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     m_dbus.start();
     if (!m_dbus.waitForStarted(20000)) {
         *why = QStringLiteral("dbus-daemon did not start: ") + m_dbus.errorString();
@@ -87,8 +87,8 @@ bool KeyringFixture::start(bool withSecretService, QString *why)
 
     m_keyring.setProcessEnvironment(environment());
     m_keyring.setProgram(QStringLiteral("gnome-keyring-daemon"));
-    m_keyring.setArguments({QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                            QStringLiteral("--components=secrets")});
+    m_keyring.setArguments(
+        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
     m_keyring.start();
     if (!m_keyring.waitForStarted(20000)) {
         *why = QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring.errorString();
@@ -110,7 +110,8 @@ bool KeyringFixture::waitForSecretService(QString *why)
         probe.start(QStringLiteral("dbus-send"),
                     {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                      QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.freedesktop.secrets")});
+                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                     QStringLiteral("string:org.freedesktop.secrets")});
         probe.waitForFinished(10000);
         if (probe.readAllStandardOutput().contains("boolean true"))
             return true;

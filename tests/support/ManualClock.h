@@ -13,7 +13,10 @@ namespace quorix::test {
 class ManualClock : public Clock
 {
 public:
-    explicit ManualClock(qint64 startMs = 1'700'000'000'000) : m_now(startMs) {}
+    explicit ManualClock(qint64 startMs = 1'700'000'000'000)
+        : m_now(startMs)
+    {
+    }
 
     qint64 nowMs() const override { return m_now; }
     // Moves with advance(), and with nothing else (setWallClock() leaves it).
@@ -35,8 +38,9 @@ public:
         for (;;) {
             auto next = m_pending.end();
             for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
-                if (it->due <= target && (next == m_pending.end() || it->due < next->due
-                                          || (it->due == next->due && it->sequence < next->sequence)))
+                if (it->due <= target
+                    && (next == m_pending.end() || it->due < next->due
+                        || (it->due == next->due && it->sequence < next->sequence)))
                     next = it;
             if (next == m_pending.end())
                 break;

@@ -25,7 +25,8 @@ inline QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
 
 inline QQuickItem *findVisibleItem(QQuickWindow *window, const QString &name)
 {
-    QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    QQuickItem *root =
+        window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
     return findVisibleItem(root, name);
 }
 

@@ -128,8 +128,8 @@ void TestBackend::wsCloseAll()
 bool TestBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     Request recorded;
-    recorded.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())))
-                          .toUpper();
+    recorded.method =
+        QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
     recorded.path = request.url().path();
     recorded.query = request.query();
     recorded.headers = request.headers();

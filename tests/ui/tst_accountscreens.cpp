@@ -115,10 +115,19 @@ private slots:
         QTest::addColumn<QString>("passwordError");
         const QString m = QStringLiteral("请输入正确的手机号");
         const QString p = QStringLiteral("请输入包含字母和数字的8-16位密码");
-        QTest::newRow("10 digits, 7 chars") << "1380000000" << "abc1234" << m << p;
-        QTest::newRow("11 digits, 8 chars") << "13800000000" << "abcd1234" << "" << "";
-        QTest::newRow("16 chars") << "13800000000" << "abcdefgh12345678" << "" << "";
-        QTest::newRow("17 chars") << "13800000000" << "abcdefgh123456789" << "" << p;
+        QTest::newRow("10 digits, 7 chars") << "1380000000"
+                                            << "abc1234" << m << p;
+        QTest::newRow("11 digits, 8 chars") << "13800000000"
+                                            << "abcd1234"
+                                            << ""
+                                            << "";
+        QTest::newRow("16 chars") << "13800000000"
+                                  << "abcdefgh12345678"
+                                  << ""
+                                  << "";
+        QTest::newRow("17 chars") << "13800000000"
+                                  << "abcdefgh123456789"
+                                  << "" << p;
     }
 
     void validationMessages()

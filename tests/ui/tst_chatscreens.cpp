@@ -16,8 +16,8 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -34,24 +34,23 @@ using namespace quorix;
 using namespace quorix::test;
 
 // Helpers that verify end the test function too when they fail.
-#define SHOW_WINDOW()                                                                                               \
-    do {                                                                                                            \
-        showWindow();                                                                                                \
-        if (QTest::currentTestFailed())                                                                             \
-            return;                                                                                                 \
+#define SHOW_WINDOW()                                                                                                  \
+    do {                                                                                                               \
+        showWindow();                                                                                                  \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
     } while (false)
-#define OPEN_CHAT(key)                                                                                              \
-    do {                                                                                                            \
-        openChat(key);                                                                                               \
-        if (QTest::currentTestFailed())                                                                             \
-            return;                                                                                                 \
+#define OPEN_CHAT(key)                                                                                                 \
+    do {                                                                                                               \
+        openChat(key);                                                                                                 \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
     } while (false)
 
 namespace {
 
 const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
 const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
-
 
 QJsonArray membersOf(std::initializer_list<qint64> ids)
 {
@@ -127,8 +126,9 @@ private:
     // The group-info reply for g1: a group (or one-to-one chat with user 12) created by creator.
     void serveGroup(qint64 groupType = 1, qint64 groupStatus = 0, qint64 creator = 9)
     {
-        fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", groupType, 0, "2025-12-06 10:00:00",
-                                                                             groupStatus, creator, 3, 12)));
+        fx->backend.onJson(GroupInfo,
+                           ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", groupType, 0, "2025-12-06 10:00:00",
+                                                                  groupStatus, creator, 3, 12)));
         fx->backend.onJson(Members, ChatFixture::ok(membersOf({7, 9})));
     }
 
@@ -186,12 +186,30 @@ private slots:
         QTest::addColumn<QString>("badgeColour");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("99 unread") << qint64(0) << "99" << false << "99" << "#f44336" << "Team" << "hello";
-        QTest::newRow("120 unread, muted") << qint64(0) << "120" << true << "99+" << "#bbbbbb" << "Team" << "hello";
-        QTest::newRow("100 unread") << qint64(0) << "100" << false << "99+" << "#f44336" << "Team" << "hello";
-        QTest::newRow("none unread") << qint64(0) << "0" << false << "<absent>" << "" << "Team" << "hello";
-        QTest::newRow("group") << qint64(1) << "3" << false << "3" << "#f44336" << "Team 【群组】" << "Anna: hello";
-        QTest::newRow("markup stays text") << qint64(0) << "0" << false << "<absent>" << "" << "<b>Team</b>" << "hello";
+        QTest::newRow("99 unread") << qint64(0) << "99" << false << "99"
+                                   << "#f44336"
+                                   << "Team"
+                                   << "hello";
+        QTest::newRow("120 unread, muted") << qint64(0) << "120" << true << "99+"
+                                           << "#bbbbbb"
+                                           << "Team"
+                                           << "hello";
+        QTest::newRow("100 unread") << qint64(0) << "100" << false << "99+"
+                                    << "#f44336"
+                                    << "Team"
+                                    << "hello";
+        QTest::newRow("none unread") << qint64(0) << "0" << false << "<absent>"
+                                     << ""
+                                     << "Team"
+                                     << "hello";
+        QTest::newRow("group") << qint64(1) << "3" << false << "3"
+                               << "#f44336"
+                               << "Team 【群组】"
+                               << "Anna: hello";
+        QTest::newRow("markup stays text") << qint64(0) << "0" << false << "<absent>"
+                                           << ""
+                                           << "<b>Team</b>"
+                                           << "hello";
     }
 
     void conversationRows()
@@ -262,15 +280,18 @@ private slots:
         QTest::newRow("red envelope") << qint64(1) << qint64(7) << QJsonObject{{"redId", 1}} << "placeholderLine"
                                       << "收到红包，请在手机上查看";
         QTest::newRow("transfer") << qint64(1) << qint64(13) << QJsonObject{{"tradeRecord", QJsonObject{}}}
-                                  << "placeholderLine" << "收到转账，请在手机上查看";
+                                  << "placeholderLine"
+                                  << "收到转账，请在手机上查看";
         QTest::newRow("receipt: the user took bob's")
             << qint64(0) << qint64(7)
             << QJsonObject{{"receiveUserId", 7}, {"receiveUser", "alice"}, {"fromUserId", 9}, {"fromUserName", "bob"}}
-            << "receiptText" << "你的领取了bob";
+            << "receiptText"
+            << "你的领取了bob";
         QTest::newRow("receipt: bob took the user's")
             << qint64(0) << qint64(7)
             << QJsonObject{{"receiveUserId", 9}, {"receiveUser", "bob"}, {"fromUserId", 7}, {"fromUserName", "alice"}}
-            << "receiptText" << "bob领取了你的";
+            << "receiptText"
+            << "bob领取了你的";
         QTest::newRow("receipt: 20-character names")
             << qint64(0) << qint64(7)
             << QJsonObject{{"receiveUserId", 9}, {"receiveUser", n20}, {"fromUserId", 12}, {"fromUserName", n20}}
@@ -280,7 +301,8 @@ private slots:
             << QJsonObject{{"receiveUserId", 9}, {"receiveUser", n25}, {"fromUserId", 12}, {"fromUserName", n25}}
             << "receiptText" << n20 + "领取了" + n20.left(10) + "...";
         QTest::newRow("system line") << qint64(0) << qint64(1) << QJsonObject{{"text", "bob加入了群聊"}}
-                                     << "systemLineText" << "bob加入了群聊";
+                                     << "systemLineText"
+                                     << "bob加入了群聊";
     }
 
     void envelopeAndSystemLines()
@@ -329,8 +351,11 @@ private slots:
 
     void avatarsAndInputFocus()
     {
-        fx->store.updateContactsList(QJsonObject{{"friendId", 9}, {"userName", "bob"}, {"realName", "Bob"},
-                                                 {"friendMobile", "13800000002"}, {"friendName", "Bob"}},
+        fx->store.updateContactsList(QJsonObject{{"friendId", 9},
+                                                 {"userName", "bob"},
+                                                 {"realName", "Bob"},
+                                                 {"friendMobile", "13800000002"},
+                                                 {"friendName", "Bob"}},
                                      "B");
         fx->store.updateChatMsg(*fx->message("1", "g1", 9, fx->clock.nowMs() - 2000));
         fx->store.updateChatMsg(*fx->message("2", "g1", Me, fx->clock.nowMs() - 1000));
@@ -403,7 +428,8 @@ private slots:
         QTest::addColumn<bool>("served");
         QTest::addColumn<QString>("shown"); // what the picture loads in the end
         QTest::addColumn<bool>("errorMark");
-        QTest::newRow("no address: the fallback") << "" << false << "qrc:/Quorix/Ui/assets/images/default_avatar.jpg" << false;
+        QTest::newRow("no address: the fallback")
+            << "" << false << "qrc:/Quorix/Ui/assets/images/default_avatar.jpg" << false;
         QTest::newRow("loaded") << "/files/a.png" << true << "/files/a.png" << false;
         QTest::newRow("not found: the error mark") << "/files/missing.png" << false << "/files/missing.png" << true;
     }
@@ -452,7 +478,8 @@ private slots:
     void olderPagesKeepTheScreenStill()
     {
         for (int i = 1; i <= 45; ++i)
-            fx->store.updateChatMsg(*fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
+            fx->store.updateChatMsg(
+                *fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
         OPEN_CHAT("145_7");

@@ -54,8 +54,16 @@ const QString History = QStringLiteral("/corvale/imMessageGroup/getMessageListBy
 
 QJsonObject user()
 {
-    return {{"balance", 12}, {"id", test::Me}, {"mobile", "13800000001"}, {"userName", "alice"}, {"realName", "Alice"},
-            {"trcSdkAppId", 1400000000}, {"userSign", "sig"}, {"activeStatus", 1}, {"delFlag", 0}, {"level", 1},
+    return {{"balance", 12},
+            {"id", test::Me},
+            {"mobile", "13800000001"},
+            {"userName", "alice"},
+            {"realName", "Alice"},
+            {"trcSdkAppId", 1400000000},
+            {"userSign", "sig"},
+            {"activeStatus", 1},
+            {"delFlag", 0},
+            {"level", 1},
             {"userDeviceId", QJsonValue::Null}};
 }
 
@@ -91,7 +99,10 @@ private:
     QQuickItem *focused() { return window->activeFocusItem(); }
     QString focusedName() { return focused() ? focused()->objectName() : QStringLiteral("<none>"); }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(window, key, modifiers); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window, key, modifiers);
+    }
     void tab() { press(Qt::Key_Tab); }
     void backtab() { press(Qt::Key_Backtab, Qt::ShiftModifier); }
     void type(const char *text)
@@ -101,7 +112,10 @@ private:
     }
 
     // Whether the keyboard focus mark is drawn on the item.
-    bool ringShown(QQuickItem *control) { return test::findVisibleItem(control, QStringLiteral("focusRing")) != nullptr; }
+    bool ringShown(QQuickItem *control)
+    {
+        return test::findVisibleItem(control, QStringLiteral("focusRing")) != nullptr;
+    }
 
     void noteFocus()
     {
@@ -111,8 +125,8 @@ private:
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
         const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
         const QAccessible::Role role = accessible ? accessible->role() : QAccessible::NoRole;
-        const QString label = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
-                                                           : item->objectName();
+        const QString label =
+            item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
         trail.append(label + ": " + name + " (" + QMetaEnum::fromType<QAccessible::Role>().valueToKey(role) + ")");
         if (name.trimmed().isEmpty() || role == QAccessible::NoRole || role == QAccessible::Client)
             unnamed.append(trail.last());
@@ -148,7 +162,8 @@ private:
             if (path == History)
                 serveHistory();
         });
-        backend->onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "2025-12-06 10:00:00", 0, 9, 3)));
+        backend->onJson(GroupInfo,
+                        ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "2025-12-06 10:00:00", 0, 9, 3)));
         QJsonArray members;
         for (qint64 id : {test::Me, qint64(9)})
             members.append(QJsonObject{{"userId", id}, {"userName", "u" + QString::number(id)}, {"createUser", 9}});
@@ -216,11 +231,11 @@ private slots:
         // The catch-up lists both conversations; Tab goes through the menu to the search field
         // and on into the list, where the newest conversation holds the focus.
         QTRY_VERIFY2(item("conversationRow_g1") && item("conversationRow_g2"), qPrintable([this] {
-            QStringList paths;
-            for (const auto &r : backend->requests())
-                paths.append(r.path + " " + QString::fromUtf8(r.body));
-            return paths.join("\n");
-        }()));
+                         QStringList paths;
+                         for (const auto &r : backend->requests())
+                             paths.append(r.path + " " + QString::fromUtf8(r.body));
+                         return paths.join("\n");
+                     }()));
         for (int i = 0; i < 8 && focusedName() != QLatin1String("conversationSearchField"); ++i)
             tab();
         QCOMPARE(focusedName(), QStringLiteral("conversationSearchField"));
@@ -270,7 +285,8 @@ private slots:
 
         // The focus was followed from the first input to the last button.
         const auto reached = [this](const QString &name) {
-            return std::any_of(trail.cbegin(), trail.cend(), [&](const QString &t) { return t.startsWith(name + ":"); });
+            return std::any_of(trail.cbegin(), trail.cend(),
+                               [&](const QString &t) { return t.startsWith(name + ":"); });
         };
         QVERIFY2(reached("loginMobileField") && reached("conversationRow_g2") && reached("selectImageButton"),
                  qPrintable(trail.join("\n")));
@@ -282,14 +298,23 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QStringList>("order"); // a full round, starting and ending at the first
         QTest::newRow("sign-in form") << "/login"
-                                      << QStringList{"loginMobileField", "loginPasswordField", "loginButton",
-                                                     "goRegisterLink", "loginPasswordToggle", "minimizeButton",
-                                                     "closeButton", "loginMobileField"};
+                                      << QStringList{"loginMobileField", "loginPasswordField",  "loginButton",
+                                                     "goRegisterLink",   "loginPasswordToggle", "minimizeButton",
+                                                     "closeButton",      "loginMobileField"};
         QTest::newRow("chat pane") << "/"
-                                   << QStringList{"conversationSearchField", "conversationRow_g1", "messageInput",
-                                                  "sendButton", "selectImageButton", "chatMoreButton",
-                                                  "minimizeButton", "maximizeButton", "closeButton", "messagesButton",
-                                                  "contactsButton", "momentsButton", "settingsButton",
+                                   << QStringList{"conversationSearchField",
+                                                  "conversationRow_g1",
+                                                  "messageInput",
+                                                  "sendButton",
+                                                  "selectImageButton",
+                                                  "chatMoreButton",
+                                                  "minimizeButton",
+                                                  "maximizeButton",
+                                                  "closeButton",
+                                                  "messagesButton",
+                                                  "contactsButton",
+                                                  "momentsButton",
+                                                  "settingsButton",
                                                   "conversationSearchField"};
     }
 

@@ -11,7 +11,6 @@
 #include "Await.h"
 #include "TestApp.h"
 #include "calls/CallingModel.h"
-#include "net/ApiService.h"
 #include "chat/ChatPageModel.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
@@ -20,14 +19,15 @@
 #include "i18n/LocalizationHelper.h"
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
+#include "net/ApiService.h"
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
 #include "store/local/LocalStoreManager.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -119,12 +119,21 @@ private slots:
         QTest::addColumn<bool>("searchFriends");
         QTest::addColumn<QString>("listPane");
         QTest::addColumn<QString>("contentPane"); // "" for an empty content pane
-        QTest::newRow("msg, no chat") << "msg" << "" << true << "conversationListPane" << "";
-        QTest::newRow("msg, chat open") << "msg" << "Team【3】" << false << "conversationListPane" << "chatPane";
-        QTest::newRow("notice") << "notice" << "公告通知" << false << "conversationListPane" << "noticeListPane";
-        QTest::newRow("contacts, profile") << "contacts" << "Team【3】" << true << "contactsListPane"
+        QTest::newRow("msg, no chat") << "msg"
+                                      << "" << true << "conversationListPane"
+                                      << "";
+        QTest::newRow("msg, chat open") << "msg"
+                                        << "Team【3】" << false << "conversationListPane"
+                                        << "chatPane";
+        QTest::newRow("notice") << "notice"
+                                << "公告通知" << false << "conversationListPane"
+                                << "noticeListPane";
+        QTest::newRow("contacts, profile") << "contacts"
+                                           << "Team【3】" << true << "contactsListPane"
                                            << "friendProfilePane";
-        QTest::newRow("contacts, nothing") << "contacts" << "" << false << "contactsListPane" << "";
+        QTest::newRow("contacts, nothing") << "contacts"
+                                           << "" << false << "contactsListPane"
+                                           << "";
     }
 
     void panesFollowTheMenu()
@@ -266,7 +275,9 @@ private slots:
     {
         // Nothing cached, nothing loading: the list says so.
         QTRY_VERIFY(item("noDataView"));
-        QVERIFY(item("conversationListPane")->mapRectFromItem(item("noDataView"), item("noDataView")->boundingRect()).top() > 0);
+        QVERIFY(
+            item("conversationListPane")->mapRectFromItem(item("noDataView"), item("noDataView")->boundingRect()).top()
+            > 0);
     }
 
     void everyQmlFileCompiles()

@@ -27,11 +27,20 @@ GroupUserJson GroupUserJson::fromJson(const QJsonObject &json)
 
 QJsonObject GroupUserJson::toJson() const
 {
-    return QJsonObject{{"chatStatus", chatStatus}, {"createTime", createTime}, {"createUser", createUser},
-                       {"delFlag", delFlag},       {"groupId", groupId},       {"hiddenFlag", hiddenFlag},
-                       {"id", id},                 {"memberType", memberType}, {"readTime", readTime},
-                       {"saveFlag", saveFlag},     {"showOptionFlag", showOptionFlag},
-                       {"topFlag", topFlag},       {"unReadNum", unReadNum},   {"userId", userId}};
+    return QJsonObject{{"chatStatus", chatStatus},
+                       {"createTime", createTime},
+                       {"createUser", createUser},
+                       {"delFlag", delFlag},
+                       {"groupId", groupId},
+                       {"hiddenFlag", hiddenFlag},
+                       {"id", id},
+                       {"memberType", memberType},
+                       {"readTime", readTime},
+                       {"saveFlag", saveFlag},
+                       {"showOptionFlag", showOptionFlag},
+                       {"topFlag", topFlag},
+                       {"unReadNum", unReadNum},
+                       {"userId", userId}};
 }
 
 ImGroupJson ImGroupJson::fromJson(const QJsonObject &json)
@@ -56,12 +65,18 @@ ImGroupJson ImGroupJson::fromJson(const QJsonObject &json)
 
 QJsonObject ImGroupJson::toJson() const
 {
-    return QJsonObject{{"canAddFriendFlag", canAddFriendFlag}, {"createTime", createTime},
-                       {"createUser", createUser},             {"delFlag", delFlag},
-                       {"friendUserId", friendUserId},         {"groupId", groupId},
-                       {"groupName", groupName},               {"groupStatus", groupStatus},
-                       {"groupType", groupType},               {"maxMemberCount", maxMemberCount},
-                       {"showNoticeFlag", showNoticeFlag},     {"memberCounts", memberCounts},
+    return QJsonObject{{"canAddFriendFlag", canAddFriendFlag},
+                       {"createTime", createTime},
+                       {"createUser", createUser},
+                       {"delFlag", delFlag},
+                       {"friendUserId", friendUserId},
+                       {"groupId", groupId},
+                       {"groupName", groupName},
+                       {"groupStatus", groupStatus},
+                       {"groupType", groupType},
+                       {"maxMemberCount", maxMemberCount},
+                       {"showNoticeFlag", showNoticeFlag},
+                       {"memberCounts", memberCounts},
                        {"groupAvatar", groupAvatar}};
 }
 
@@ -87,12 +102,18 @@ ImGroupMessageRef ImGroupMessageRef::fromJson(const QJsonObject &json)
 
 QJsonObject ImGroupMessageRef::toJson() const
 {
-    return QJsonObject{{"createTime", createTime},         {"delFlag", delFlag},
-                       {"lastMsgContent", lastMsgContent}, {"meFlag", meFlag},
-                       {"msgContentType", msgContentType}, {"msgFromPlat", msgFromPlat},
-                       {"msgFromUserId", msgFromUserId},   {"msgGroupId", msgGroupId},
-                       {"msgId", msgId},                   {"msgSearchWords", msgSearchWords},
-                       {"msgType", msgType},               {"revertFlag", revertFlag},
+    return QJsonObject{{"createTime", createTime},
+                       {"delFlag", delFlag},
+                       {"lastMsgContent", lastMsgContent},
+                       {"meFlag", meFlag},
+                       {"msgContentType", msgContentType},
+                       {"msgFromPlat", msgFromPlat},
+                       {"msgFromUserId", msgFromUserId},
+                       {"msgGroupId", msgGroupId},
+                       {"msgId", msgId},
+                       {"msgSearchWords", msgSearchWords},
+                       {"msgType", msgType},
+                       {"revertFlag", revertFlag},
                        {"userName", userName}};
 }
 

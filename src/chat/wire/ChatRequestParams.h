@@ -33,7 +33,7 @@ struct CreateSingleChatParam
 {
     QString friendName;
     qint64 fromUser = 0; // the friend
-    qint64 toUser = 0;   // the signed-in user
+    qint64 toUser = 0; // the signed-in user
     QJsonObject toJson() const { return {{"friendName", friendName}, {"fromUser", fromUser}, {"toUser", toUser}}; }
 };
 

@@ -28,7 +28,8 @@ bool WireReader::has(const char *name) const
 
 void WireReader::fail(const char *name, const char *problem) const
 {
-    throw WireError(QStringLiteral("%1.%2: %3").arg(QLatin1String(m_record), QLatin1String(name), QLatin1String(problem)));
+    throw WireError(
+        QStringLiteral("%1.%2: %3").arg(QLatin1String(m_record), QLatin1String(name), QLatin1String(problem)));
 }
 
 qint64 WireReader::integer(const char *name) const

@@ -13,7 +13,11 @@ namespace quorix::chat {
 class WireReader
 {
 public:
-    WireReader(const QJsonObject &object, const char *record) : m_object(object), m_record(record) {}
+    WireReader(const QJsonObject &object, const char *record)
+        : m_object(object)
+        , m_record(record)
+    {
+    }
 
     const QJsonObject &object() const { return m_object; }
     bool has(const char *name) const;

@@ -8,12 +8,13 @@ namespace quorix::store {
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> recordOf(const BoxValue *value) {
+template <class T> std::shared_ptr<T> recordOf(const BoxValue *value) {
     return value ? std::dynamic_pointer_cast<T>(value->toRecord()) : nullptr;
 }
 
-std::vector<BoxKey> toVector(const std::set<BoxKey> &keys) { return {keys.begin(), keys.end()}; }
+std::vector<BoxKey> toVector(const std::set<BoxKey> &keys) {
+    return {keys.begin(), keys.end()};
+}
 
 std::optional<BoxKey> firstOf(const std::set<BoxKey> &keys) {
     if (keys.empty())
@@ -33,8 +34,7 @@ std::vector<BoxKey> newestPage(const std::set<BoxKey> &keys, int skip, int take)
 }
 
 // Keys of every group of one owner, merged into key order.
-template <class Sets>
-std::vector<BoxKey> ownerKeys(const Sets &sets, qint64 owner) {
+template <class Sets> std::vector<BoxKey> ownerKeys(const Sets &sets, qint64 owner) {
     std::vector<BoxKey> out;
     sets.forRange({owner, QString()}, {owner + 1, QString()},
                   [&](const std::set<BoxKey> &keys) { out.insert(out.end(), keys.begin(), keys.end()); });
@@ -62,8 +62,9 @@ CacheIndex::~CacheIndex() {
 void CacheIndex::watch(Box *box, void (CacheIndex::*file)(const BoxKey &, const BoxValue *)) {
     for (const auto &[key, entry] : box->entries())
         (this->*file)(key, &entry.value);
-    const int id = box->addListener(
-        [this, file](const BoxKey &key, const BoxValue *, const BoxValue *after) { (this->*file)(key, after); });
+    const int id = box->addListener([this, file](const BoxKey &key, const BoxValue *, const BoxValue *after) {
+        (this->*file)(key, after);
+    });
     m_listeners.emplace_back(box, id);
 }
 
@@ -113,7 +114,9 @@ void CacheIndex::fileNotice(const BoxKey &key, const BoxValue *value) {
     m_noticesByOwner.assign(key, m ? std::optional(m->ownerId) : std::nullopt);
 }
 
-std::vector<BoxKey> CacheIndex::conversations(qint64 owner) const { return toVector(m_rowsByOwner.keys(owner)); }
+std::vector<BoxKey> CacheIndex::conversations(qint64 owner) const {
+    return toVector(m_rowsByOwner.keys(owner));
+}
 
 std::optional<BoxKey> CacheIndex::conversation(qint64 owner, const QString &groupId) const {
     return firstOf(m_rowsByGroup.keys({owner, groupId}));
@@ -127,7 +130,9 @@ std::vector<BoxKey> CacheIndex::messagePage(qint64 owner, const QString &groupId
     return newestPage(m_msgsByGroup.keys({owner, groupId}), skip, take);
 }
 
-std::vector<BoxKey> CacheIndex::messagesOfOwner(qint64 owner) const { return ownerKeys(m_msgsByGroup, owner); }
+std::vector<BoxKey> CacheIndex::messagesOfOwner(qint64 owner) const {
+    return ownerKeys(m_msgsByGroup, owner);
+}
 
 std::optional<BoxKey> CacheIndex::sentTrade(qint64 owner, const QString &tradeCode) const {
     if (tradeCode.isEmpty())
@@ -139,9 +144,13 @@ std::vector<BoxKey> CacheIndex::images(qint64 owner, const QString &groupId) con
     return toVector(m_imgsByGroup.keys({owner, groupId}));
 }
 
-std::vector<BoxKey> CacheIndex::imagesOfOwner(qint64 owner) const { return ownerKeys(m_imgsByGroup, owner); }
+std::vector<BoxKey> CacheIndex::imagesOfOwner(qint64 owner) const {
+    return ownerKeys(m_imgsByGroup, owner);
+}
 
-std::vector<BoxKey> CacheIndex::contacts(qint64 owner) const { return toVector(m_contactsByOwner.keys(owner)); }
+std::vector<BoxKey> CacheIndex::contacts(qint64 owner) const {
+    return toVector(m_contactsByOwner.keys(owner));
+}
 
 std::optional<BoxKey> CacheIndex::contactByFriendId(qint64 owner, qint64 friendId) const {
     return firstOf(m_contactsByFriend.keys({owner, friendId}));
@@ -151,7 +160,8 @@ std::optional<BoxKey> CacheIndex::contactByMobile(qint64 owner, const QString &m
     return firstOf(m_contactsByMobile.keys({owner, mobile}));
 }
 
-std::vector<BoxKey> CacheIndex::momentPage(qint64 owner, std::optional<qint64> author, int skip, int take) const {
+std::vector<BoxKey> CacheIndex::momentPage(qint64 owner, std::optional<qint64> author, int skip,
+                                           int take) const {
     return author ? newestPage(m_momentsByAuthor.keys({owner, *author}), skip, take)
                   : newestPage(m_momentsByOwner.keys(owner), skip, take);
 }
@@ -160,9 +170,13 @@ std::vector<BoxKey> CacheIndex::moments(qint64 owner, qint64 author) const {
     return toVector(m_momentsByAuthor.keys({owner, author}));
 }
 
-std::vector<BoxKey> CacheIndex::notices(qint64 owner) const { return toVector(m_noticesByOwner.keys(owner)); }
+std::vector<BoxKey> CacheIndex::notices(qint64 owner) const {
+    return toVector(m_noticesByOwner.keys(owner));
+}
 
-std::vector<BoxKey> CacheIndex::callRecords(qint64 owner) const { return toVector(m_callsByOwner.keys(owner)); }
+std::vector<BoxKey> CacheIndex::callRecords(qint64 owner) const {
+    return toVector(m_callsByOwner.keys(owner));
+}
 
 std::optional<BoxKey> CacheIndex::lastCallRecord(qint64 owner) const {
     const auto &keys = m_callsByOwner.keys(owner);

@@ -25,7 +25,8 @@ public:
     std::vector<BoxKey> contacts(qint64 owner) const override;
     std::optional<BoxKey> contactByFriendId(qint64 owner, qint64 friendId) const override;
     std::optional<BoxKey> contactByMobile(qint64 owner, const QString &mobile) const override;
-    std::vector<BoxKey> momentPage(qint64 owner, std::optional<qint64> author, int skip, int take) const override;
+    std::vector<BoxKey> momentPage(qint64 owner, std::optional<qint64> author, int skip,
+                                   int take) const override;
     std::vector<BoxKey> moments(qint64 owner, qint64 author) const override;
     std::vector<BoxKey> notices(qint64 owner) const override;
     std::vector<BoxKey> callRecords(qint64 owner) const override;

@@ -20,7 +20,8 @@ public:
 
     virtual std::vector<BoxKey> messages(qint64 owner, const QString &groupId) const = 0;
     // Newest (greatest key) first: skips `skip`, then takes up to `take`.
-    virtual std::vector<BoxKey> messagePage(qint64 owner, const QString &groupId, int skip, int take) const = 0;
+    virtual std::vector<BoxKey> messagePage(qint64 owner, const QString &groupId, int skip,
+                                            int take) const = 0;
     virtual std::vector<BoxKey> messagesOfOwner(qint64 owner) const = 0;
     // The first message of the owner, sent by the owner, whose body has this trade code.
     virtual std::optional<BoxKey> sentTrade(qint64 owner, const QString &tradeCode) const = 0;
@@ -33,7 +34,8 @@ public:
     virtual std::optional<BoxKey> contactByMobile(qint64 owner, const QString &mobile) const = 0;
 
     // Moments with belongId = owner (and userId = author when given), newest key first, paged.
-    virtual std::vector<BoxKey> momentPage(qint64 owner, std::optional<qint64> author, int skip, int take) const = 0;
+    virtual std::vector<BoxKey> momentPage(qint64 owner, std::optional<qint64> author, int skip,
+                                           int take) const = 0;
     virtual std::vector<BoxKey> moments(qint64 owner, qint64 author) const = 0;
 
     virtual std::vector<BoxKey> notices(qint64 owner) const = 0;

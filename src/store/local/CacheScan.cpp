@@ -6,8 +6,7 @@ namespace quorix::store {
 
 namespace {
 
-template <class T, class Pred>
-std::vector<BoxKey> scan(const Box *box, Pred pred) {
+template <class T, class Pred> std::vector<BoxKey> scan(const Box *box, Pred pred) {
     std::vector<BoxKey> out;
     for (const auto &[key, entry] : box->entries()) {
         auto record = std::dynamic_pointer_cast<T>(entry.value.toRecord());
@@ -17,8 +16,7 @@ std::vector<BoxKey> scan(const Box *box, Pred pred) {
     return out;
 }
 
-template <class T, class Pred>
-std::optional<BoxKey> first(const Box *box, Pred pred) {
+template <class T, class Pred> std::optional<BoxKey> first(const Box *box, Pred pred) {
     for (const auto &[key, entry] : box->entries()) {
         auto record = std::dynamic_pointer_cast<T>(entry.value.toRecord());
         if (record && pred(*record))
@@ -51,13 +49,13 @@ std::vector<BoxKey> CacheScan::conversations(qint64 owner) const {
 }
 
 std::optional<BoxKey> CacheScan::conversation(qint64 owner, const QString &groupId) const {
-    return first<MsgListModel>(m_boxes.msgList,
-                               [&](const MsgListModel &m) { return m.ownerId == owner && m.groupId == groupId; });
+    return first<MsgListModel>(
+        m_boxes.msgList, [&](const MsgListModel &m) { return m.ownerId == owner && m.groupId == groupId; });
 }
 
 std::vector<BoxKey> CacheScan::messages(qint64 owner, const QString &groupId) const {
-    return scan<ChatMsgModel>(m_boxes.chatMsg,
-                              [&](const ChatMsgModel &m) { return m.userId == owner && m.groupId == groupId; });
+    return scan<ChatMsgModel>(
+        m_boxes.chatMsg, [&](const ChatMsgModel &m) { return m.userId == owner && m.groupId == groupId; });
 }
 
 std::vector<BoxKey> CacheScan::messagePage(qint64 owner, const QString &groupId, int skip, int take) const {
@@ -77,8 +75,8 @@ std::optional<BoxKey> CacheScan::sentTrade(qint64 owner, const QString &tradeCod
 }
 
 std::vector<BoxKey> CacheScan::images(qint64 owner, const QString &groupId) const {
-    return scan<MsgImgModel>(m_boxes.msgImg,
-                             [&](const MsgImgModel &m) { return m.ownerId == owner && m.groupId == groupId; });
+    return scan<MsgImgModel>(
+        m_boxes.msgImg, [&](const MsgImgModel &m) { return m.ownerId == owner && m.groupId == groupId; });
 }
 
 std::vector<BoxKey> CacheScan::imagesOfOwner(qint64 owner) const {
@@ -90,16 +88,18 @@ std::vector<BoxKey> CacheScan::contacts(qint64 owner) const {
 }
 
 std::optional<BoxKey> CacheScan::contactByFriendId(qint64 owner, qint64 friendId) const {
-    return first<ContactsModel>(m_boxes.contacts,
-                                [&](const ContactsModel &m) { return m.ownerId == owner && m.friendId == friendId; });
+    return first<ContactsModel>(m_boxes.contacts, [&](const ContactsModel &m) {
+        return m.ownerId == owner && m.friendId == friendId;
+    });
 }
 
 std::optional<BoxKey> CacheScan::contactByMobile(qint64 owner, const QString &mobile) const {
-    return first<ContactsModel>(m_boxes.contacts,
-                                [&](const ContactsModel &m) { return m.ownerId == owner && m.mobile == mobile; });
+    return first<ContactsModel>(
+        m_boxes.contacts, [&](const ContactsModel &m) { return m.ownerId == owner && m.mobile == mobile; });
 }
 
-std::vector<BoxKey> CacheScan::momentPage(qint64 owner, std::optional<qint64> author, int skip, int take) const {
+std::vector<BoxKey> CacheScan::momentPage(qint64 owner, std::optional<qint64> author, int skip,
+                                          int take) const {
     return page(scan<MomentModel>(m_boxes.moment,
                                   [&](const MomentModel &m) {
                                       return m.belongId == owner && (!author || m.userId == *author);
@@ -113,11 +113,13 @@ std::vector<BoxKey> CacheScan::moments(qint64 owner, qint64 author) const {
 }
 
 std::vector<BoxKey> CacheScan::notices(qint64 owner) const {
-    return scan<SystemNoticeModel>(m_boxes.systemNotice, [&](const SystemNoticeModel &m) { return m.ownerId == owner; });
+    return scan<SystemNoticeModel>(m_boxes.systemNotice,
+                                   [&](const SystemNoticeModel &m) { return m.ownerId == owner; });
 }
 
 std::vector<BoxKey> CacheScan::callRecords(qint64 owner) const {
-    return scan<CallRecordModel>(m_boxes.callRecord, [&](const CallRecordModel &m) { return m.ownerId == owner; });
+    return scan<CallRecordModel>(m_boxes.callRecord,
+                                 [&](const CallRecordModel &m) { return m.ownerId == owner; });
 }
 
 std::optional<BoxKey> CacheScan::lastCallRecord(qint64 owner) const {

@@ -13,8 +13,7 @@
 
 namespace quorix::store {
 
-template <class Attr>
-class KeySets {
+template <class Attr> class KeySets {
 public:
     using Keys = std::set<BoxKey>;
 
@@ -44,8 +43,7 @@ public:
     }
 
     // Every set whose attribute lies in [from, to).
-    template <class F>
-    void forRange(const Attr &from, const Attr &to, F &&f) const {
+    template <class F> void forRange(const Attr &from, const Attr &to, F &&f) const {
         for (auto it = m_sets.lower_bound(from); it != m_sets.end() && it->first < to; ++it)
             f(it->second);
     }

@@ -17,7 +17,9 @@ constexpr int kChatPageSize = 20;
 constexpr int kMomentPageSize = 10;
 constexpr int kNoticePageSize = 10;
 
-QString ownerKey(const QString &id, qint64 owner) { return id + QLatin1Char('_') + QString::number(owner); }
+QString ownerKey(const QString &id, qint64 owner) {
+    return id + QLatin1Char('_') + QString::number(owner);
+}
 
 // Server lists send numbers sometimes as digit strings; both read as integers.
 qint64 intOf(const QJsonObject &o, const char *name) {
@@ -95,13 +97,11 @@ Shared<T> LocalStoreManager::loadOne(const Box *box, const std::optional<BoxKey>
 namespace {
 
 // A changed record is stored as a new object, so that every copy handed out stays as it was.
-template <class T>
-std::shared_ptr<T> editable(const Shared<T> &record) {
+template <class T> std::shared_ptr<T> editable(const Shared<T> &record) {
     return std::make_shared<T>(*record);
 }
 
-template <class T>
-std::shared_ptr<T> stored(const T &record) {
+template <class T> std::shared_ptr<T> stored(const T &record) {
     return std::make_shared<T>(record);
 }
 
@@ -157,7 +157,8 @@ void LocalStoreManager::updateUnReadNum(const QString &groupId) {
     emit conversationChanged(row);
 }
 
-void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool> isMuted, std::optional<bool> isPinned) {
+void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool> isMuted,
+                                     std::optional<bool> isPinned) {
     const auto current = getMessage(groupId);
     if (!current)
         return;
@@ -231,7 +232,8 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
     auto msg = stored(incoming);
 
     // 1. The sender's name as the owner knows the contact.
-    if (auto contact = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, msg->sendMsgUserId))) {
+    if (auto contact = loadOne<ContactsModel>(m_boxes.contacts,
+                                              m_lookup->contactByFriendId(owner, msg->sendMsgUserId))) {
         if (!contact->friendName.isEmpty() && contact->friendName != contact->realName)
             msg->userName = contact->friendName;
         else if (!contact->userName.isEmpty())
@@ -241,7 +243,8 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
     }
 
     // 2. A message already stored only gets its body replaced (a red envelope's new state).
-    if (auto known = std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msg->msgKey).toRecord())) {
+    if (auto known =
+            std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msg->msgKey).toRecord())) {
         auto changed = editable(known);
         changed->content = msg->content;
         m_boxes.chatMsg->put(changed->msgKey, BoxValue(changed));
@@ -318,8 +321,8 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
 }
 
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
-    return load<ChatMsgModel>(m_boxes.chatMsg,
-                              m_lookup->messagePage(getCurrentUserId(), groupId, page * kChatPageSize, kChatPageSize));
+    return load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messagePage(getCurrentUserId(), groupId,
+                                                                     page * kChatPageSize, kChatPageSize));
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
@@ -331,7 +334,9 @@ Shared<ChatMsgModel> LocalStoreManager::getChatMsg(const QString &msgKey) const 
     return msg && msg->userId == getCurrentUserId() ? msg : nullptr;
 }
 
-bool LocalStoreManager::hasChatMsg(const QString &msgKey) const { return m_boxes.chatMsg->contains(msgKey); }
+bool LocalStoreManager::hasChatMsg(const QString &msgKey) const {
+    return m_boxes.chatMsg->contains(msgKey);
+}
 
 // ---- chat images ---------------------------------------------------------------------------
 
@@ -342,7 +347,8 @@ void LocalStoreManager::saveNewMsgImg(const MsgImgModel &img) {
 
 QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &groupId) const {
     auto images = load<MsgImgModel>(m_boxes.msgImg, m_lookup->images(getCurrentUserId(), groupId));
-    std::stable_sort(images.begin(), images.end(), [](const auto &a, const auto &b) { return a->timestamp < b->timestamp; });
+    std::stable_sort(images.begin(), images.end(),
+                     [](const auto &a, const auto &b) { return a->timestamp < b->timestamp; });
     return images;
 }
 
@@ -363,7 +369,8 @@ Shared<ContactsModel> LocalStoreManager::getContactsInfo(const QString &mobile) 
 }
 
 Shared<ContactsModel> LocalStoreManager::getContactsInfoId(qint64 friendId) const {
-    return loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(getCurrentUserId(), friendId));
+    return loadOne<ContactsModel>(m_boxes.contacts,
+                                  m_lookup->contactByFriendId(getCurrentUserId(), friendId));
 }
 
 void LocalStoreManager::updateContactsList(const QJsonObject &item, const QString &firstLetter) {
@@ -451,8 +458,10 @@ void LocalStoreManager::saveNewMoment(const MomentModel &moment) {
 
 void LocalStoreManager::updateMomentItem(const QString &circleKey,
                                          std::optional<QList<std::shared_ptr<PraiseJsonModel>>> praise,
-                                         std::optional<bool> isPraise, const std::shared_ptr<CommentJsonModel> &comment) {
-    const auto known = std::dynamic_pointer_cast<const MomentModel>(m_boxes.moment->get(circleKey).toRecord());
+                                         std::optional<bool> isPraise,
+                                         const std::shared_ptr<CommentJsonModel> &comment) {
+    const auto known =
+        std::dynamic_pointer_cast<const MomentModel>(m_boxes.moment->get(circleKey).toRecord());
     if (!known)
         return;
     auto moment = editable(known);
@@ -475,8 +484,8 @@ QList<Shared<MomentModel>> LocalStoreManager::getMomentList(int page) const {
 }
 
 QList<Shared<MomentModel>> LocalStoreManager::getIdMomentList(qint64 userId, int page) const {
-    return load<MomentModel>(m_boxes.moment,
-                             m_lookup->momentPage(getCurrentUserId(), userId, page * kMomentPageSize, kMomentPageSize));
+    return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), userId,
+                                                                  page * kMomentPageSize, kMomentPageSize));
 }
 
 void LocalStoreManager::deleteMoment(const QString &circleKey) {
@@ -507,7 +516,8 @@ QList<Shared<CallRecordModel>> LocalStoreManager::getCallRecordList() const {
 }
 
 void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> duration) {
-    const auto newest = loadOne<CallRecordModel>(m_boxes.callRecord, m_lookup->lastCallRecord(getCurrentUserId()));
+    const auto newest =
+        loadOne<CallRecordModel>(m_boxes.callRecord, m_lookup->lastCallRecord(getCurrentUserId()));
     if (!newest)
         return;
     auto record = editable(newest);

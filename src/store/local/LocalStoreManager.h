@@ -28,8 +28,7 @@ namespace quorix::store {
 // Records as the cache hands them out: shared and read-only. A caller that wants a record
 // changed asks the cache, which stores a changed copy and announces it; a record once handed
 // out never changes under its holder.
-template <class T>
-using Shared = std::shared_ptr<const T>;
+template <class T> using Shared = std::shared_ptr<const T>;
 
 class LocalStoreManager : public QObject {
     Q_OBJECT
@@ -129,10 +128,8 @@ signals:
     void noticeSaved(const quorix::store::Shared<quorix::store::SystemNoticeModel> &notice);
 
 private:
-    template <class T>
-    QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
-    template <class T>
-    Shared<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
+    template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
+    template <class T> Shared<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
     void putMsgRow(const std::shared_ptr<MsgListModel> &row);
 
     std::function<QString()> m_userIdSetting;

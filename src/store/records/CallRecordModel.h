@@ -1,5 +1,6 @@
 #pragma once
-// CallRecordModel: one audio or video call message as seen by its owner. Stored with type id 4; the field indexes are part of the file format.
+// CallRecordModel: one audio or video call message as seen by its owner. Stored with type id 4; the field
+// indexes are part of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -30,7 +31,6 @@ public:
     RecordFields toFields() const;
     static std::shared_ptr<CallRecordModel> fromFields(const FieldTable &fields);
     static RecordCodec codec();
-
 };
 
 } // namespace quorix::store

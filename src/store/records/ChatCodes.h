@@ -30,8 +30,7 @@ enum GroupType : qint64 {
     NoticeChat = 3,
 };
 
-inline bool isCallContent(qint64 contentType)
-{
+inline bool isCallContent(qint64 contentType) {
     return contentType == AudioCallContent || contentType == VideoCallContent;
 }
 

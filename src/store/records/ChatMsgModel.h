@@ -1,5 +1,6 @@
 #pragma once
-// ChatMsgModel: one chat message as cached for one owner. Stored with type id 2; the field indexes are part of the file format.
+// ChatMsgModel: one chat message as cached for one owner. Stored with type id 2; the field indexes are part
+// of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -40,7 +41,6 @@ public:
 
     // The JSON form handed to other parts: one entry per field, under the field's name.
     QJsonObject toJson() const;
-
 };
 
 } // namespace quorix::store

@@ -1,5 +1,6 @@
 #pragma once
-// CommentJsonModel: one comment on a moment; stored only inside a moment. Stored with type id 8; the field indexes are part of the file format.
+// CommentJsonModel: one comment on a moment; stored only inside a moment. Stored with type id 8; the field
+// indexes are part of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -31,7 +32,6 @@ public:
 
     static std::shared_ptr<CommentJsonModel> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-
 };
 
 } // namespace quorix::store

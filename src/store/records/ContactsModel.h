@@ -1,5 +1,6 @@
 #pragma once
-// ContactsModel: one contact of an owner: a friend, or a user the owner looked up. Stored with type id 3; the field indexes are part of the file format.
+// ContactsModel: one contact of an owner: a friend, or a user the owner looked up. Stored with type id 3; the
+// field indexes are part of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -39,7 +40,6 @@ public:
 
     // Not stored: marks the first row of each letter group in the contacts list.
     bool showLetterHeader = false;
-
 };
 
 } // namespace quorix::store

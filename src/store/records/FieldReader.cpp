@@ -3,8 +3,10 @@
 namespace quorix::store {
 
 void FieldReader::fail(quint8 index, const char *name, const char *problem) const {
-    throw BoxError(QStringLiteral("%1 field %2 (%3) %4").arg(QLatin1String(m_record)).arg(index).arg(QLatin1String(name),
-                                                                                                  QLatin1String(problem)));
+    throw BoxError(QStringLiteral("%1 field %2 (%3) %4")
+                       .arg(QLatin1String(m_record))
+                       .arg(index)
+                       .arg(QLatin1String(name), QLatin1String(problem)));
 }
 
 const BoxValue &FieldReader::required(quint8 index, const char *name) const {

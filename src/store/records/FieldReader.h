@@ -14,7 +14,8 @@ public:
 
     QString string(quint8 index, const char *name) const;
     qint64 integer(quint8 index, const char *name) const;
-    qint64 integer(quint8 index, const char *name, qint64 fallback) const; // missing or null reads as fallback
+    qint64 integer(quint8 index, const char *name,
+                   qint64 fallback) const; // missing or null reads as fallback
     bool boolean(quint8 index, const char *name) const;
     QStringList stringList(quint8 index, const char *name) const;
     const BoxList &list(quint8 index, const char *name) const;

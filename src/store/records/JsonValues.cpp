@@ -99,7 +99,8 @@ QJsonValue boxValueToJson(const BoxValue &value) {
 }
 
 void JsonReader::fail(const char *name, const char *problem) const {
-    throw BoxError(QStringLiteral("%1: entry \"%2\" %3").arg(QLatin1String(record), QLatin1String(name), QLatin1String(problem)));
+    throw BoxError(QStringLiteral("%1: entry \"%2\" %3")
+                       .arg(QLatin1String(record), QLatin1String(name), QLatin1String(problem)));
 }
 
 qint64 JsonReader::integer(const char *name) const {

@@ -1,5 +1,6 @@
 #pragma once
-// MomentModel: one moment in an owner's cached feed. Stored with type id 6; the field indexes are part of the file format.
+// MomentModel: one moment in an owner's cached feed. Stored with type id 6; the field indexes are part of the
+// file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -43,7 +44,6 @@ public:
     // From the server's moment object. "fileList", "praise" and "comment" are texts holding
     // JSON arrays. Throws BoxError when a required entry is missing or of the wrong type.
     static std::shared_ptr<MomentModel> fromJson(const QJsonObject &json);
-
 };
 
 } // namespace quorix::store

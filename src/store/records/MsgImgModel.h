@@ -1,5 +1,6 @@
 #pragma once
-// MsgImgModel: one image sent or received in a chat, for the chat's image viewer. Stored with type id 5; the field indexes are part of the file format.
+// MsgImgModel: one image sent or received in a chat, for the chat's image viewer. Stored with type id 5; the
+// field indexes are part of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -24,7 +25,6 @@ public:
     RecordFields toFields() const;
     static std::shared_ptr<MsgImgModel> fromFields(const FieldTable &fields);
     static RecordCodec codec();
-
 };
 
 } // namespace quorix::store

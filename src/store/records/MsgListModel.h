@@ -1,5 +1,6 @@
 #pragma once
-// MsgListModel: one row of the conversation list, per owner and chat group. Stored with type id 1; the field indexes are part of the file format.
+// MsgListModel: one row of the conversation list, per owner and chat group. Stored with type id 1; the field
+// indexes are part of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -34,7 +35,6 @@ public:
     RecordFields toFields() const;
     static std::shared_ptr<MsgListModel> fromFields(const FieldTable &fields);
     static RecordCodec codec();
-
 };
 
 } // namespace quorix::store

@@ -1,5 +1,6 @@
 #pragma once
-// PraiseJsonModel: one like of a moment; stored only inside a moment. Stored with type id 7; the field indexes are part of the file format.
+// PraiseJsonModel: one like of a moment; stored only inside a moment. Stored with type id 7; the field
+// indexes are part of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -24,7 +25,6 @@ public:
 
     static std::shared_ptr<PraiseJsonModel> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-
 };
 
 } // namespace quorix::store

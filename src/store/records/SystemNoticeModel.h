@@ -1,5 +1,6 @@
 #pragma once
-// SystemNoticeModel: one system notice received while signed in. Stored with type id 9; the field indexes are part of the file format.
+// SystemNoticeModel: one system notice received while signed in. Stored with type id 9; the field indexes are
+// part of the file format.
 
 #include "store/BoxObject.h"
 #include "store/RecordCodec.h"
@@ -27,7 +28,6 @@ public:
     RecordFields toFields() const;
     static std::shared_ptr<SystemNoticeModel> fromFields(const FieldTable &fields);
     static RecordCodec codec();
-
 };
 
 } // namespace quorix::store
