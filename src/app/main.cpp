@@ -9,6 +9,7 @@
 #include "core/WindowUtils.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
+#include "mainwindow/HomePageModel.h"
 #include "net/ApiService.h"
 #include "net/BoxSettingsBackend.h"
 #include "net/FilePickerHelper.h"
@@ -31,7 +32,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QShortcut>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -65,6 +68,47 @@ QString credentialKeyFor(const AppConfig &config)
     return StorageService::TokenKey + QLatin1Char(':') + QString::fromLatin1(hash.toHex().left(16));
 }
 
+// The main window's geometry of this profile, kept in the settings box as "x,y,width,height".
+const QString WindowGeometryKey = QStringLiteral("windowGeometry");
+
+QRect windowGeometryFrom(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return {};
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    const QRect r(v[0], v[1], v[2], v[3]);
+    return r.width() >= 200 && r.height() >= 200 ? r : QRect();
+}
+
+// Remembers the main window's place while it shows route "/" (not the sign-in page's size,
+// not maximised), half a second after the user stopped moving or resizing it.
+void rememberWindowGeometry(QQuickWindow *window, AppModels *models)
+{
+    auto *pause = new QTimer(window);
+    pause->setSingleShot(true);
+    pause->setInterval(500);
+    QObject::connect(pause, &QTimer::timeout, window, [window, models] {
+        if (!window->isVisible() || window->windowStates() != Qt::WindowNoState
+            || models->navigator()->currentPath() != QLatin1String("/"))
+            return;
+        const QRect g = window->geometry();
+        models->storage()->setItem(WindowGeometryKey,
+                                   QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    });
+    const auto changed = [pause] { pause->start(); };
+    QObject::connect(window, &QWindow::xChanged, pause, changed);
+    QObject::connect(window, &QWindow::yChanged, pause, changed);
+    QObject::connect(window, &QWindow::widthChanged, pause, changed);
+    QObject::connect(window, &QWindow::heightChanged, pause, changed);
+}
+
 QCoro::Task<void> start(AppModels *models, QtWindowHost *host, QQuickWindow *window)
 {
     try {
@@ -72,11 +116,16 @@ QCoro::Task<void> start(AppModels *models, QtWindowHost *host, QQuickWindow *win
     } catch (const std::exception &e) {
         qCWarning(lcCore).noquote() << "❌ initializeToken 出错 " + QString::fromUtf8(e.what());
     }
-    // Ready to show: leave any special state, centre, title, then show with focus.
+    // Ready to show: title, size and place, then show with focus. A stored session opens the
+    // main window where the user left it (or at its normal size, centred); otherwise the
+    // sign-in page sizes the window when it loads.
     window->setTitle(QStringLiteral("Quorix"));
-    if (QScreen *screen = window->screen()) {
-        const QRect area = screen->availableGeometry();
-        window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    if (!models->api()->token().value_or(QString()).isEmpty()) {
+        const QRect saved = windowGeometryFrom(models->storage()->setting(WindowGeometryKey).value_or(QString()));
+        if (saved.isValid())
+            host->place(saved);
+        else
+            host->resize(HomePageModel::NormalWidth, HomePageModel::NormalHeight);
     }
     host->showAndFocus();
     co_await models->initializeApp();
@@ -207,6 +256,14 @@ int main(int argc, char *argv[])
     models->setNotificationSink(
         new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr));
     models->notifications()->init();
+
+    rememberWindowGeometry(window, models.get());
+    // Ctrl+Q quits from anywhere in the window, also on a desktop without a tray.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+    QObject::connect(quit, &QShortcut::activated, &app, [window] {
+        window->destroy();
+        QCoreApplication::quit();
+    });
 
     start(models.get(), &host, window);
     const int code = app.exec();

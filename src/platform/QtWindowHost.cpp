@@ -3,6 +3,8 @@
 #include "core/Log.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <stdexcept>
 
@@ -22,7 +24,50 @@ void QtWindowHost::resize(int width, int height)
         throw std::runtime_error("the window is gone");
     if (m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         m_window->showNormal();
-    m_window->resize(width, height);
+    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
+    QRect target(QPoint(0, 0), QSize(width, height));
+    // A window that was never placed has no meaningful position yet: it opens centred.
+    target.moveCenter(m_placed ? m_window->geometry().center() : area.center());
+    m_placed = true;
+    m_window->setGeometry(fitted(target, area));
+}
+
+void QtWindowHost::place(const QRect &geometry)
+{
+    if (!m_window)
+        return;
+    QScreen *best = QGuiApplication::primaryScreen();
+    int bestArea = -1;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(geometry);
+        const int area = common.isValid() ? common.width() * common.height() : 0;
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    if (!best)
+        return;
+    m_placed = true;
+    m_window->setScreen(best);
+    m_window->setGeometry(fitted(geometry, best->availableGeometry()));
+}
+
+QRect QtWindowHost::fitted(QRect geometry, const QRect &area)
+{
+    if (area.isEmpty())
+        return geometry;
+    geometry.setSize(geometry.size().boundedTo(area.size()));
+    if (geometry.right() > area.right())
+        geometry.moveRight(area.right());
+    if (geometry.bottom() > area.bottom())
+        geometry.moveBottom(area.bottom());
+    if (geometry.left() < area.left())
+        geometry.moveLeft(area.left());
+    if (geometry.top() < area.top())
+        geometry.moveTop(area.top());
+    return geometry;
 }
 
 void QtWindowHost::minimize()

@@ -1,6 +1,9 @@
 // QtWindowHost: the window commands over the real QQuickWindow (resize, minimise, maximise,
 // system move for dragging) and the close policy: close hides to the tray when the desktop
-// has one, otherwise it minimises, so the user can never lose the window.
+// has one, otherwise it minimises, so the user can never lose the window. The window always
+// stays wholly on the available area of its screen: a resize keeps the window's centre where
+// it was (a window not placed yet is centred) and moves it back onto the screen, and a size
+// larger than the screen shrinks to fit.
 #pragma once
 
 #include "core/WindowHost.h"
@@ -27,6 +30,11 @@ public:
     void requestClose() override;
 
     void showAndFocus();
+    // Places the window at a geometry it had before (a saved one), fitted onto the screen that
+    // holds most of it (or the primary screen).
+    void place(const QRect &geometry);
+    // geometry fitted onto area: no larger than area, and wholly inside it.
+    static QRect fitted(QRect geometry, const QRect &area);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -34,6 +42,7 @@ protected:
 private:
     QPointer<QWindow> m_window;
     bool m_hideToTray = false;
+    bool m_placed = false;
 };
 
 } // namespace quorix

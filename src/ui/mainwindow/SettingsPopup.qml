@@ -10,7 +10,8 @@ import Quorix.I18n
 Popup {
     id: popup
     objectName: "settingsPopup"
-    // personalInfo, accountAndSecurity or localSet; the panels behind them open from here.
+    // personalInfo, accountAndSecurity or localSet; the panels behind them open from here. The
+    // last row quits the program.
     signal rowChosen(string key)
     x: 30
     y: -120
@@ -55,7 +56,10 @@ Popup {
         }
         onClicked: {
             popup.close()
-            popup.rowChosen(row.key)
+            if (row.key === "quit")
+                Qt.quit() // the way out also on a desktop without a tray
+            else
+                popup.rowChosen(row.key)
         }
     }
 
@@ -63,5 +67,6 @@ Popup {
         Row_ { key: "personalInfo"; iconName: "user"; label: S.personalInfo }
         Row_ { key: "accountAndSecurity"; iconName: "idcard"; label: S.accountAndSecurity }
         Row_ { key: "localSet"; iconName: "gear"; label: S.localSet }
+        Row_ { key: "quit"; iconName: "close"; label: "退出程序" }
     }
 }
