@@ -65,7 +65,10 @@ private slots:
             const QRect expectedSize(window.geometry());
             const QRect g = settled(window, expectedSize);
             QVERIFY2(inside(g, area()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside the screen")
-                                                        .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+                                                       .arg(g.x())
+                                                       .arg(g.y())
+                                                       .arg(g.width())
+                                                       .arg(g.height())));
             QCOMPARE(g.size(), size.boundedTo(area().size()));
             if (first) // never placed: centred
                 QVERIFY(qAbs(g.center().x() - area().center().x()) <= 1
@@ -123,9 +126,9 @@ int main(int argc, char *argv[])
     g_screen = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize(1366, 768);
     QProcess xvfb;
     xvfb.setProgram(QStringLiteral("Xvfb"));
-    xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(g_screen.width()).arg(g_screen.height()), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")});
+    xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(g_screen.width()).arg(g_screen.height()),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     xvfb.start();
     if (!xvfb.waitForStarted(10000) || !xvfb.waitForReadyRead(20000)) {
         std::fprintf(stderr, "Xvfb did not start\n");
