@@ -136,6 +136,9 @@ void AppModels::connectModels()
 {
     // Frames from the server go to the push handling; the cache tells the lists what changed.
     connect(m_socket, &WebSocketManager::frameReceived, m_push, &PushHandler::handleFrame);
+    // While the connection is open, what it brings keeps the list current.
+    connect(m_socket, &WebSocketManager::frameReceived, m_msgs, [this] { m_msgs->markSynced(); });
+    connect(m_socket, &WebSocketManager::connectionChanged, m_msgs, [this] { m_msgs->setOnline(m_socket->isOpen()); });
     connect(m_push, &PushHandler::groupStatusChanged, m_chat, &chat::ChatPageModel::applyGroupStatus);
     connect(m_push, &PushHandler::groupMembersChanged, m_chat, &chat::ChatPageModel::reloadGroup);
     // What was pushed while the connection was down is fetched once it is back.

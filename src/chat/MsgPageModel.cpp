@@ -6,6 +6,7 @@
 #include "chat/wire/ChatRequestParams.h"
 #include "chat/wire/HistoryMessageJson.h"
 #include "core/ChatFocus.h"
+#include "core/Clock.h"
 #include "core/CurrentUser.h"
 #include "core/ModelRegistry.h"
 #include "core/TimeFormat.h"
@@ -117,6 +118,12 @@ void MsgPageModel::updateSearchText(const QString &text)
     m_filtered->setSearchText(text);
 }
 
+void MsgPageModel::markSynced()
+{
+    m_lastSyncMs = Clock::instance()->nowMs();
+    emit lastSyncChanged();
+}
+
 void MsgPageModel::setLoading(bool loading)
 {
     if (loading == m_loading)
@@ -184,6 +191,7 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
                 if (!self)
                     co_return;
             }
+            markSynced();
         }
         setLoading(false);
     } catch (const std::exception &e) {

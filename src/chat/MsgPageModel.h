@@ -35,6 +35,11 @@ class MsgPageModel : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int unreadTotal READ unreadTotal NOTIFY unreadTotalChanged)
+    // When the list was last known to be complete (a catch-up finished, or a push arrived over
+    // an open connection); 0: not yet in this run.
+    Q_PROPERTY(qint64 lastSyncMs READ lastSyncMs NOTIFY lastSyncChanged)
+    // The real-time connection is open (set by the application from the connection).
+    Q_PROPERTY(bool online READ online NOTIFY onlineChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE updateSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(quorix::chat::ConversationListModel *conversations READ conversations CONSTANT)
     Q_PROPERTY(quorix::chat::ConversationFilterModel *filtered READ filtered CONSTANT)
@@ -51,6 +56,16 @@ public:
     static MsgPageModel *create(QQmlEngine *, QJSEngine *);
 
     bool loading() const { return m_loading; }
+    qint64 lastSyncMs() const { return m_lastSyncMs; }
+    void markSynced();
+    bool online() const { return m_online; }
+    void setOnline(bool online)
+    {
+        if (online == m_online)
+            return;
+        m_online = online;
+        emit onlineChanged();
+    }
     int unreadTotal() const { return m_unreadTotal; }
     QString searchText() const { return m_filtered->searchText(); }
     ConversationListModel *conversations() const { return m_list; }
@@ -80,6 +95,8 @@ public:
 signals:
     void loadingChanged();
     void unreadTotalChanged();
+    void lastSyncChanged();
+    void onlineChanged();
     void searchTextChanged();
     // A conversation was opened: the chat pane (notices false) or the notices, with its title.
     void conversationShown(bool notices, const QString &title);
@@ -106,6 +123,8 @@ private:
     ConversationFilterModel *m_filtered;
     bool m_loading = false;
     int m_unreadTotal = 0;
+    qint64 m_lastSyncMs = 0;
+    bool m_online = false;
 };
 
 } // namespace quorix::chat

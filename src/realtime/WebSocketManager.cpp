@@ -166,6 +166,7 @@ void WebSocketManager::onOpened(QWebSocket *socket)
         return;
     qCInfo(lcRealtime) << "✅ WebSocket 连接成功";
     m_reconnectAttempts = 0;
+    emit connectionChanged(); // now open
     noteActivity();
     const QStringList frames = std::exchange(m_pendingFrames, {});
     for (const QString &frame : frames)

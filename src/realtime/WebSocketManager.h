@@ -33,6 +33,8 @@ class WebSocketManager : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("WebSocketManager is owned by the application")
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectionChanged)
+    // The connection is open (its handshake finished): pushes arrive.
+    Q_PROPERTY(bool open READ isOpen NOTIFY connectionChanged)
 
 public:
     static constexpr int HeartbeatMs = 3000;

@@ -4,8 +4,10 @@
 // arrows; older pages loaded by scrolling to the top without moving what is on screen; the
 // input box's Enter and the send button's colour.
 #include "ChatFixture.h"
+
 #include "ChatPanesHarness.h"
 #include "QuickItems.h"
+#include "account/UserInfoModel.h"
 
 #include "core/ModelRegistry.h"
 #include "i18n/AppLocalizationDelegate.h"
@@ -234,6 +236,30 @@ private slots:
         QCOMPARE(item("conversationTitle", row)->property("textFormat").toInt(), int(Qt::PlainText));
         QCOMPARE(textOf("conversationTime", row), QStringLiteral("刚刚"));
         QCOMPARE(item("mutedMark", row) != nullptr, muted);
+    }
+
+    // The list says when it may be incomplete: while the catch-up runs, and while a signed-in
+    // user has no open connection (with the time of the last complete list).
+    void connectionStatusLine()
+    {
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        QVERIFY(!item("connectionStatus"));
+        fx->backend.onJson(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"), ChatFixture::ok(QJsonArray{}));
+        fx->backend.hold(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"));
+        auto catchUp = fx->msgs.getMyChatGroupList();
+        QTRY_COMPARE(textOf("connectionStatus"), QStringLiteral("收取中…"));
+        fx->backend.release(QStringLiteral("/corvale/imChatGroup/getMyChatGroupList"));
+        await(std::move(catchUp));
+        QTRY_VERIFY(!item("connectionStatus"));
+
+        UserInfoJson me;
+        me.id = Me;
+        me.userName = QStringLiteral("alice");
+        fx->app->userInfo()->setUser(me); // signed in, but the connection is not open
+        QTRY_VERIFY(textOf("connectionStatus").startsWith(QStringLiteral("连接中… 上次同步 ")));
+        QVERIFY(fx->openSocket());
+        QTRY_VERIFY(!item("connectionStatus"));
     }
 
     void searchFiltersRowsAndClickOpens()

@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.Account
 import Quorix.Chat
 import Quorix.I18n
 import Quorix.Ui
@@ -33,10 +34,30 @@ Item {
         onEdited: text => MsgPageModel.updateSearchText(text)
     }
 
+    // A thin line while the list may be incomplete: receiving what came while away, or no
+    // connection (with when the list was last complete).
+    Label {
+        id: status
+        objectName: "connectionStatus"
+        anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: visible ? 6 : 0 }
+        visible: MsgPageModel.loading || (UserInfoModel.loaded && !MsgPageModel.online)
+        height: visible ? implicitHeight + 6 : 0
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSmall
+        background: Rectangle { color: Theme.searchBackground }
+        text: MsgPageModel.loading ? "收取中…"
+              : "连接中…" + (MsgPageModel.lastSyncMs > 0
+                            ? " 上次同步 " + TimeFormat.formatRelativeTime(MsgPageModel.lastSyncMs) : "")
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     ListView {
         id: list
         objectName: "conversationList"
-        anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 10 }
+        anchors { left: parent.left; right: parent.right; top: status.bottom; bottom: parent.bottom; topMargin: 10 }
         clip: true
         model: MsgPageModel.filtered
         boundsBehavior: Flickable.StopAtBounds
