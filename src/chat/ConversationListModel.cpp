@@ -89,10 +89,19 @@ void ConversationListModel::setRows(const QList<store::Shared<store::MsgListMode
             continue;
         }
         if (found != i) {
-            beginMoveRows({}, found, found, {}, i);
-            m_rows.move(found, i);
-            m_shown.move(found, i);
-            endMoveRows();
+            // Taken out and put back rather than moved: the search filter in front of the views
+            // turns a move into a layout change, which views take as a reset and answer by
+            // rebuilding every row (and losing the scroll position).
+            const auto moving = m_rows.at(found);
+            const Shown shown = m_shown.at(found);
+            beginRemoveRows({}, found, found);
+            m_rows.removeAt(found);
+            m_shown.removeAt(found);
+            endRemoveRows();
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, moving);
+            m_shown.insert(i, shown);
+            endInsertRows();
         }
         m_rows[i] = rows.at(i);
         if (!(m_shown.at(i) == wanted)) {

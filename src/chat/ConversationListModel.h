@@ -1,7 +1,7 @@
 // ConversationListModel: the conversation rows as QML draws them, in display order.
-// setRows() brings the shown rows to a new ordered list with row moves, inserts, removals
-// and data changes, never a reset, so a message that lifts one row to the top moves that
-// row and leaves the others (and the view's scroll position) alone.
+// setRows() brings the shown rows to a new ordered list with row removals, inserts and data
+// changes, never a reset, so a message that lifts one row to the top takes that row out and
+// puts it back on top and leaves the others (and the view's scroll position) alone.
 #pragma once
 
 #include "store/local/LocalStoreManager.h"

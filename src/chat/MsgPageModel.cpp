@@ -18,6 +18,7 @@
 #include "store/records/JsonValues.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -77,6 +78,7 @@ void MsgPageModel::showRows(QList<store::Shared<store::MsgListModel>> rows)
 
 void MsgPageModel::updateMsgList()
 {
+    m_pending.clear(); // everything is read anew
     QList<store::Shared<store::MsgListModel>> rows;
     try {
         rows = m_store->getUserMsgList();
@@ -89,14 +91,31 @@ void MsgPageModel::updateMsgList()
 
 void MsgPageModel::showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row)
 {
-    // The cache told what the row now is; the other rows are as the list shows them.
+    // Changes are gathered and shown together once the current burst has been handled (at most
+    // once per pass of the event loop), so a thousand pushes move the list once, not a
+    // thousand times.
+    m_pending.insert(groupId, row);
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QTimer::singleShot(0, this, &MsgPageModel::flushPending);
+}
+
+void MsgPageModel::flushPending()
+{
+    m_flushScheduled = false;
+    if (m_pending.isEmpty())
+        return;
+    const auto pending = std::exchange(m_pending, {});
+    // The cache told what the rows now are; the others are as the list shows them.
     QList<store::Shared<store::MsgListModel>> rows;
-    rows.reserve(m_list->rowCount() + 1);
+    rows.reserve(m_list->rowCount() + pending.size());
     for (int i = 0; i < m_list->rowCount(); ++i)
-        if (m_list->row(i)->groupId != groupId)
+        if (!pending.contains(m_list->row(i)->groupId))
             rows.append(m_list->row(i));
-    if (row)
-        rows.append(row);
+    for (const auto &row : pending)
+        if (row)
+            rows.append(row);
     showRows(rows);
 }
 

@@ -79,6 +79,9 @@ public:
     // Reads every row from the cache again.
     Q_INVOKABLE void updateMsgList();
     Q_INVOKABLE void updateUnReadNum();
+    // Shows the row changes the cache announced since the last time (done by itself once the
+    // current burst has been handled).
+    void flushPending();
     Q_INVOKABLE void updateSearchText(const QString &text);
     // The catch-up: the server's conversation list, then for each conversation with unread
     // messages those messages, and for each whose last message is newer than the cache's
@@ -124,6 +127,8 @@ private:
     bool m_loading = false;
     int m_unreadTotal = 0;
     qint64 m_lastSyncMs = 0;
+    QHash<QString, store::Shared<store::MsgListModel>> m_pending;
+    bool m_flushScheduled = false;
     bool m_online = false;
 };
 

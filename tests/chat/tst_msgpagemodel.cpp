@@ -94,33 +94,49 @@ private slots:
         QCOMPARE(f.msgs.filtered()->rowCount(), 3);
     }
 
+    // One arriving message takes one row out and puts it on top: no reset and no layout change,
+    // on the list and on the search filter the views read (which would rebuild every row).
     void arrivingMessageMovesOneRowWithoutReset()
     {
         ChatFixture f;
         QAbstractItemModelTester tester(f.msgs.conversations(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester filterTester(f.msgs.filtered(),
+                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (int i = 1; i <= 4; ++i)
             f.store.updateMsg(*f.row(QString::number(i), "g" + QString::number(i), i * 1000));
         f.msgs.updateMsgList();
         QCOMPARE(shownIds(*f.msgs.conversations()), (QStringList{"4", "3", "2", "1"}));
 
-        QSignalSpy resets(f.msgs.conversations(), &QAbstractItemModel::modelReset);
-        QSignalSpy moves(f.msgs.conversations(), &QAbstractItemModel::rowsMoved);
-        QSignalSpy inserts(f.msgs.conversations(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy changes(f.msgs.conversations(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(f.msgs.filtered(), &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(f.msgs.filtered(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy removes(f.msgs.filtered(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(f.msgs.filtered(), &QAbstractItemModel::rowsInserted);
         f.showMenu("contacts"); // not looking at the list: the message counts as unread
         f.store.updateChatMsg(*f.message("900", "1", 9, 99'000));
-        QCOMPARE(shownIds(*f.msgs.conversations()), (QStringList{"1", "4", "3", "2"}));
+        f.msgs.flushPending();
+        QCOMPARE(shownIds(*f.msgs.filtered()), (QStringList{"1", "4", "3", "2"}));
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(inserts.size(), 0);
-        QVERIFY(moves.size() >= 1);
-        QVERIFY(changes.size() >= 1);
+        QCOMPARE(layouts.size(), 0);
+        QCOMPARE(removes.size(), 1);
+        QCOMPARE(inserts.size(), 1);
         QCOMPARE(f.msgs.conversations()->index(0, 0).data(chat::ConversationListModel::UnReadNumRole).toString(),
                  QStringLiteral("1"));
         QCOMPARE(f.msgs.unreadTotal(), 1);
 
+        // A burst is shown at once, when it has been handled: one change for many messages.
+        for (int i = 0; i < 50; ++i)
+            f.store.updateChatMsg(*f.message(QString::number(1000 + i), QString::number(2 + i % 3), 9, 100'000 + i));
+        QCOMPARE(shownIds(*f.msgs.filtered()), (QStringList{"1", "4", "3", "2"})); // not yet
+        QTRY_COMPARE(f.msgs.unreadTotal(), 51);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(layouts.size(), 0);
+        QVERIFY(inserts.size() <= 4);
+
         // A message for a conversation not listed yet is one inserted row.
-        f.store.updateChatMsg(*f.message("901", "new", 9, 100'000));
-        QCOMPARE(inserts.size(), 1);
+        const int before = int(inserts.size());
+        f.store.updateChatMsg(*f.message("901", "new", 9, 200'000));
+        f.msgs.flushPending();
+        QCOMPARE(inserts.size(), before + 1);
         QCOMPARE(shownIds(*f.msgs.conversations()).first(), QStringLiteral("new"));
         QCOMPARE(resets.size(), 0);
     }
@@ -278,7 +294,7 @@ private slots:
         QCOMPARE(f.chat.chatGroupId(), QStringLiteral("g1"));
         QCOMPARE(f.chat.messages()->rowCount(), 1);
         QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("0"));
-        QCOMPARE(f.msgs.unreadTotal(), 0);
+        QTRY_COMPARE(f.msgs.unreadTotal(), 0);
     }
 };
 
