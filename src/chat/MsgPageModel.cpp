@@ -11,7 +11,6 @@
 #include "core/ModelRegistry.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
-#include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
 #include "realtime/IncomingMessage.h"
 #include "store/records/ChatCodes.h"
@@ -323,10 +322,7 @@ QCoro::Task<void> MsgPageModel::goChat(store::Shared<store::MsgListModel> conver
     }
     if (conversation->groupType == store::NoticeChat) {
         m_chat->changeChatGroupId();
-        QString noticeTitle = QStringLiteral("公告通知");
-        if (auto *helper = LocalizationHelper::instance(); helper && helper->isInitialized())
-            noticeTitle = helper->currentLocalization()->text(QStringLiteral("notification"));
-        emit conversationShown(true, noticeTitle);
+        emit conversationShown(true, noticeConversationTitle());
         co_return;
     }
     emit conversationShown(false, title);

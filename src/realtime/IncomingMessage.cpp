@@ -1,6 +1,7 @@
 #include "realtime/IncomingMessage.h"
 
 #include "core/ChatFocus.h"
+#include "i18n/LocalizationHelper.h"
 #include "store/records/ChatCodes.h"
 
 namespace quorix {
@@ -10,6 +11,14 @@ QString messagePreview(const store::ChatMsgModel &msg)
     if (msg.contentType == store::ImageContent)
         return QStringLiteral("[图片]");
     return msg.content.member(u"text").toString();
+}
+
+QString noticeConversationTitle()
+{
+    auto *helper = LocalizationHelper::instance();
+    if (helper && helper->isInitialized())
+        return helper->currentLocalization()->text(QStringLiteral("notification"));
+    return QStringLiteral("公告通知");
 }
 
 store::MessageMerge mergeForIncoming(const store::ChatMsgModel &msg, qint64 me, const ChatFocus &focus)

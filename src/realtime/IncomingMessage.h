@@ -13,6 +13,9 @@ class ChatFocus;
 // The one-line preview of a message: "[图片]" for a picture, else the body's text.
 QString messagePreview(const store::ChatMsgModel &msg);
 
+// The title of the notices' conversation row ("公告通知").
+QString noticeConversationTitle();
+
 // me is the signed-in user's id.
 store::MessageMerge mergeForIncoming(const store::ChatMsgModel &msg, qint64 me, const ChatFocus &focus);
 

@@ -3,7 +3,6 @@
 #include "chat/wire/SendMsgParam.h"
 #include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
-#include "i18n/LocalizationHelper.h"
 #include "realtime/IncomingMessage.h"
 #include "realtime/RealtimeLog.h"
 #include "store/records/ChatCodes.h"
@@ -60,14 +59,6 @@ qint64 integerOf(const QJsonValue &value, const char *name)
 QString textOf(const QJsonValue &value)
 {
     return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
-}
-
-QString noticeConversationTitle()
-{
-    auto *helper = LocalizationHelper::instance();
-    if (helper && helper->isInitialized())
-        return helper->currentLocalization()->text(QStringLiteral("notification"));
-    return QStringLiteral("公告通知");
 }
 
 } // namespace

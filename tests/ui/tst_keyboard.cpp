@@ -30,15 +30,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_MainWindowPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
+#include "QmlModules.h"
 
 using namespace quorix;
 using quorix::test::ChatFixture;
