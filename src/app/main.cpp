@@ -32,7 +32,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QShortcut>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -258,13 +257,6 @@ int main(int argc, char *argv[])
     models->notifications()->init();
 
     rememberWindowGeometry(window, models.get());
-    // Ctrl+Q quits from anywhere in the window, also on a desktop without a tray.
-    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
-    QObject::connect(quit, &QShortcut::activated, &app, [window] {
-        window->destroy();
-        QCoreApplication::quit();
-    });
-
     start(models.get(), &host, window);
     const int code = app.exec();
     engine.clearComponentCache();

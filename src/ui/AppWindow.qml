@@ -48,6 +48,14 @@ ApplicationWindow {
         }
     }
 
+    // Quits from anywhere in the window, also on a desktop without a tray.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequences: ["Ctrl+Q"]
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+
     Toast {}
     LoadingOverlayView {}
 

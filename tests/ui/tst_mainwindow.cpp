@@ -30,6 +30,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -243,6 +244,18 @@ private slots:
         QTRY_VERIFY(item("settingsRow_localSet"));
         click("settingsRow_localSet");
         QTRY_VERIFY(!item("settingsCard"));
+    }
+
+    // A way out without the tray: Ctrl+Q, and the last row of the settings pop-up.
+    void quitFromTheWindow()
+    {
+        QSignalSpy quit(engine.get(), &QQmlEngine::quit);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quit.size(), 1);
+        click("settingsButton");
+        QTRY_VERIFY(item("settingsRow_quit"));
+        click("settingsRow_quit");
+        QTRY_COMPARE(quit.size(), 2);
     }
 
     void momentsPanel()
