@@ -56,8 +56,10 @@ ApplicationWindow {
         onActivated: Qt.quit()
     }
 
-    Toast {}
-    LoadingOverlayView {}
+    // In the overlay layer, above every dialog and pop-up: a dialog never hides a notice,
+    // and nothing in a dialog can be clicked while the loading overlay is up.
+    Toast { parent: Overlay.overlay }
+    LoadingOverlayView { parent: Overlay.overlay }
 
     Component.onCompleted: Dialogs.host = window.contentItem
 }

@@ -6,6 +6,7 @@
 #include "TestBackend.h"
 
 #include "TestApp.h"
+#include "account/LoginPageModel.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "i18n/AppLocalizationDelegate.h"
@@ -189,6 +190,24 @@ private slots:
         clock.advance(2000);
         QTRY_VERIFY(item("loginButton"));
         QCOMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/login"));
+    }
+
+    // A sign-in page built again (a session ended) comes with a new model: the fields and the
+    // model it sends from are both empty, never a filled model behind empty fields.
+    void rebuiltSignInPageShowsItsModel()
+    {
+        type("loginMobileField", "13800000000");
+        type("loginPasswordField", "abcd1234");
+        auto *navigator = registry->get<Navigator>();
+        navigator->resetTo(QStringLiteral("/"));
+        QTRY_VERIFY(!item("loginButton"));
+        navigator->resetTo(QStringLiteral("/login"));
+        QTRY_VERIFY(item("loginButton"));
+        auto *model = registry->get<LoginPageModel>();
+        for (const char *field : {"mobile", "password"})
+            QCOMPARE(model->property(field).toString(), QString());
+        QCOMPARE(textOf("loginMobileField"), QString());
+        QCOMPARE(textOf("loginPasswordField"), QString());
     }
 
     void confirmDialog()

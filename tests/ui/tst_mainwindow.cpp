@@ -12,8 +12,10 @@
 #include "TestApp.h"
 #include "calls/CallingModel.h"
 #include "chat/ChatPageModel.h"
+#include "core/LoadingOverlayState.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
+#include "core/ToastService.h"
 #include "core/WindowUtils.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
@@ -267,6 +269,37 @@ private slots:
         click("momentsCloseButton");
         QTRY_VERIFY(!item("momentsPanelFrame"));
         QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+    }
+
+    // A panel dialog is modal: a click outside closes it and reaches nothing behind. The
+    // loading overlay and the toast are drawn above it, and the overlay blocks its buttons.
+    void panelDialogIsModal()
+    {
+        click("momentsButton");
+        QTRY_VERIFY(item("momentsPanelFrame"));
+        QQuickItem *contacts = item("contactsButton");
+        QVERIFY(contacts);
+        clickAt(contacts->mapToScene(QPointF(contacts->width() / 2, contacts->height() / 2)));
+        QTRY_VERIFY(!item("momentsPanelFrame"));
+        QCOMPARE(layout->menuKey(), QStringLiteral("msg"));
+
+        click("momentsButton");
+        QTRY_VERIFY(item("momentsCloseButton"));
+        app->overlay()->show(QStringLiteral("..."));
+        app->toast()->showToast(QStringLiteral("notice"));
+        QTRY_VERIFY(item("loadingOverlay") && item("toast"));
+        QQuickItem *popupItem = item("momentsPanelFrame")->parentItem();
+        for (const char *name : {"loadingOverlay", "toast"}) {
+            QQuickItem *above = item(name);
+            QCOMPARE(above->parentItem(), popupItem->parentItem());
+            QVERIFY2(above->z() > popupItem->z(), name);
+        }
+        click("momentsCloseButton");
+        QTest::qWait(50);
+        QVERIFY(item("momentsPanelFrame"));
+        app->overlay()->hide();
+        click("momentsCloseButton");
+        QTRY_VERIFY(!item("momentsPanelFrame"));
     }
 
     void expiredSessionSignsOutOfTheCallingKit()

@@ -1,5 +1,5 @@
-// The desktop panel dialog: a white framed panel in the window's centre; a click outside or
-// Escape closes it.
+// The desktop panel dialog: a white framed panel in the window's centre. It is modal: a click
+// outside closes it and reaches nothing behind it; Escape closes it too.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Ui
@@ -10,7 +10,8 @@ Popup {
     property Component content
     width: 400
     height: 500
-    modal: false
+    modal: true
+    dim: false
     focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
