@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 #include "QmlModules.h"
 
@@ -51,6 +52,15 @@ QString frameFor(int i)
                               {"mobile", "13800000002"}};
     return QString::fromUtf8(
         QJsonDocument(QJsonObject{{"code", "Chatting"}, {"message", message}}).toJson(QJsonDocument::Compact));
+}
+
+// The process's processor time: on a shared machine the wall clock also counts other
+// programs' turns, this does not.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 } // namespace
@@ -111,15 +121,19 @@ int main(int argc, char *argv[])
     // The server side wrote everything; now the client takes it.
     QElapsedTimer taking;
     taking.start();
+    const double cpuStart = cpuMs();
     last = loop.elapsed();
     longest = 0;
     while (stored < kMessages && taking.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double takeMs = taking.nsecsElapsed() / 1e6;
+    const double takeCpuMs = cpuMs() - cpuStart;
     probe.stop();
     std::printf("server wrote %d frames in %.0f ms\n", kMessages, sendMs);
     std::printf("client stored %d of %d in %.0f ms: %.0f messages/s\n", stored, kMessages, takeMs,
                 stored / (takeMs / 1000.0));
+    std::printf("processor time %.0f ms: %.0f messages per processor second\n", takeCpuMs,
+                stored / (takeCpuMs / 1000.0));
     std::printf("longest event-loop stall while taking them: %lld ms\n", longest);
     std::printf("open chat shows %d messages; conversation list %d rows; badge %d\n", fx->chat.messages()->rowCount(),
                 fx->msgs.conversations()->rowCount(), fx->home.messageBadge());

@@ -65,6 +65,9 @@ Item {
         Accessible.role: Accessible.List
         Accessible.name: S.msg
         ScrollBar.vertical: ScrollBar {}
+        // A conversation that moves to the top is taken out and put back; its row is reused,
+        // not built again.
+        reuseItems: true
         delegate: ConversationRow {
             width: list.width
             selected: groupId === ChatPageModel.chatGroupId
