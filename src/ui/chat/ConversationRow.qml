@@ -36,6 +36,10 @@ ItemDelegate {
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
+    // A row waiting in the list's pool for reuse still names its old conversation: hidden, it
+    // is out of reach of clicks, the keyboard and assistive technology.
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
     FocusRing { visible: row.activeFocus; inside: true }
     background: Rectangle { color: row.color }
 
