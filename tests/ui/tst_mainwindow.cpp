@@ -265,6 +265,8 @@ private slots:
         click("momentsButton");
         QTRY_VERIFY(item("momentsPanelFrame"));
         QCOMPARE(item("momentsPanelFrame")->width(), 500.0);
+        // Asked 900 high in a 900-high window: it keeps a margin instead of running off.
+        QCOMPARE(item("momentsPanelFrame")->height(), 880.0);
         QTRY_VERIFY(item("momentsRefreshButton"));
         click("momentsCloseButton");
         QTRY_VERIFY(!item("momentsPanelFrame"));

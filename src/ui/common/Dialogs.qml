@@ -14,7 +14,7 @@ QtObject {
     }
     function showPanelDialog(content, width, height) {
         const c = Qt.createComponent("PanelDialog.qml")
-        const d = c.createObject(host, { content: content, width: width || 400, height: height || 500 })
+        const d = c.createObject(host, { content: content, panelWidth: width || 400, panelHeight: height || 500 })
         d.open()
         return d
     }

@@ -8,8 +8,12 @@ Popup {
     id: root
     objectName: "panelDialog"
     property Component content
-    width: 400
-    height: 500
+    // The size asked for; never larger than the window, so a tall panel on a small screen
+    // shrinks to fit instead of running off it.
+    property real panelWidth: 400
+    property real panelHeight: 500
+    width: Overlay.overlay ? Math.min(panelWidth, Overlay.overlay.width - 20) : panelWidth
+    height: Overlay.overlay ? Math.min(panelHeight, Overlay.overlay.height - 20) : panelHeight
     modal: true
     dim: false
     focus: true

@@ -8,8 +8,8 @@ import Quorix.Ui
 PanelDialog {
     id: panel
     objectName: "momentsPanel"
-    width: 500
-    height: 900
+    panelWidth: 500
+    panelHeight: 900
     // Asked of the moments feed model when it exists.
     signal refreshRequested()
 
