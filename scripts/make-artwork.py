@@ -63,3 +63,11 @@ png(out / "default_avatar.jpg", flat(8, 8, (0xCC, 0xCC, 0xCC, 255)))
 png(out / "notice.png", logo(64))
 png(out / "red_bag.png", flat(48, 64, (0xE5, 0x4B, 0x3C, 255)))
 png(out / "moments_bg.png", flat(390, 260, (0x09, 0xC0, 0x5C, 255)))
+
+# The application icon in the sizes of the desktop's hicolor icon theme, installed with the
+# .desktop file (packaging/).
+hicolor = out.parent.parent / "packaging" / "icons"
+for n in (16, 22, 24, 32, 48, 64, 128, 256, 512):
+    folder = hicolor / f"{n}x{n}" / "apps"
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "org.quorix.desktop.png", logo(n))

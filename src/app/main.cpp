@@ -28,6 +28,7 @@
 #include <QCommandLineParser>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -137,6 +138,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorix"));
     QApplication::setOrganizationName(QStringLiteral("Quorix"));
+    // The installed .desktop entry: the desktop matches windows and notifications to it.
+    QGuiApplication::setDesktopFileName(LocalNotificationService::AppId);
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(LocalNotificationService::AppId, QIcon(QStringLiteral(":/Quorix/Ui/assets/images/icon.png"))));
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
