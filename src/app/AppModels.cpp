@@ -9,6 +9,8 @@
 #include "calls/UnavailableCallingKit.h"
 #include "chat/ChatPageModel.h"
 #include "chat/ClockDelay.h"
+#include "chat/ConversationListModel.h"
+#include "chat/DraftStore.h"
 #include "chat/MsgPageModel.h"
 #include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
@@ -120,8 +122,9 @@ void AppModels::build(AppPlatform &platform)
     // The real-time channel and the conversations.
     m_socket = m_registry.registerPermanent(new WebSocketManager(platform.wsUrl, m_storage, m_currentUser));
     m_push = m_registry.registerPermanent(new PushHandler(m_cache, m_currentUser, m_focus));
+    m_drafts = m_registry.registerPermanent(new chat::DraftStore(m_storage, m_currentUser));
     m_chat = m_registry.registerPermanent(
-        new chat::ChatPageModel(m_api, m_socket, m_cache, m_toast, m_overlay, m_files, m_currentUser));
+        new chat::ChatPageModel(m_api, m_socket, m_cache, m_toast, m_overlay, m_files, m_currentUser, m_drafts));
     m_msgs =
         m_registry.registerPermanent(new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
 
@@ -139,6 +142,11 @@ void AppModels::connectModels()
     // While the connection is open, what it brings keeps the list current.
     connect(m_socket, &WebSocketManager::frameReceived, m_msgs, [this] { m_msgs->markSynced(); });
     connect(m_socket, &WebSocketManager::connectionChanged, m_msgs, [this] { m_msgs->setOnline(m_socket->isOpen()); });
+    // What is typed and not sent shows in the conversation list.
+    chat::ConversationListModel *list = m_msgs->conversations();
+    list->setDrafts(m_drafts->drafts());
+    connect(m_drafts, &chat::DraftStore::draftChanged, list, &chat::ConversationListModel::setDraft);
+    connect(m_drafts, &chat::DraftStore::draftsReset, list, [this, list] { list->setDrafts(m_drafts->drafts()); });
     connect(m_push, &PushHandler::groupStatusChanged, m_chat, &chat::ChatPageModel::applyGroupStatus);
     connect(m_push, &PushHandler::groupMembersChanged, m_chat, &chat::ChatPageModel::reloadGroup);
     // What was pushed while the connection was down is fetched once it is back.

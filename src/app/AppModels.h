@@ -42,6 +42,7 @@ class WebSocketManager;
 class WindowUtils;
 namespace chat {
 class ChatPageModel;
+class DraftStore;
 class MsgPageModel;
 } // namespace chat
 
@@ -99,6 +100,7 @@ public:
     PushHandler *push() const { return m_push; }
     chat::MsgPageModel *msgs() const { return m_msgs; }
     chat::ChatPageModel *chat() const { return m_chat; }
+    chat::DraftStore *drafts() const { return m_drafts; }
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
@@ -128,6 +130,7 @@ private:
     PushHandler *m_push = nullptr;
     chat::MsgPageModel *m_msgs = nullptr;
     chat::ChatPageModel *m_chat = nullptr;
+    chat::DraftStore *m_drafts = nullptr;
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;

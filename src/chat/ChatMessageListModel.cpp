@@ -7,6 +7,8 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace quorix::chat {
 
 ChatMessageListModel::ChatMessageListModel(CurrentUser *user, QObject *parent)
@@ -42,7 +44,8 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {OffersFriendApplyRole, "offersFriendApply"},
             {KindRole, "kind"},
             {BodyRole, "body"},
-            {InGroupRole, "inGroup"}};
+            {InGroupRole, "inGroup"},
+            {FirstUnreadRole, "firstUnread"}};
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
@@ -82,6 +85,7 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
             return int(Body::Text);
         return int(m.contentType == store::ImageContent ? Body::Image : Body::Nothing);
     case InGroupRole: return m.groupType == store::GroupChat;
+    case FirstUnreadRole: return !m_markerKey.isEmpty() && m.msgKey == m_markerKey;
     default: return {};
     }
 }
@@ -129,6 +133,8 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
     beginResetModel();
     m_messages.clear();
     m_keys.clear();
+    m_unreadAtOpen = 0;
+    m_markerKey.clear();
     for (const auto &message : messages)
         if (!m_keys.contains(message->msgKey)) {
             m_keys.insert(message->msgKey);
@@ -168,6 +174,33 @@ void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgMode
     beginInsertRows({}, first, first + int(fresh.size()) - 1);
     m_messages.append(fresh);
     endInsertRows();
+    placeMarker();
+}
+
+void ChatMessageListModel::markFirstUnread(int unread)
+{
+    m_unreadAtOpen = std::max(unread, 0);
+    m_newestAtOpen = m_messages.isEmpty() ? 0 : m_messages.first()->timestamp;
+    m_markerKey.clear();
+    placeMarker();
+}
+
+void ChatMessageListModel::placeMarker()
+{
+    if (m_unreadAtOpen == 0 || !m_markerKey.isEmpty() || m_messages.isEmpty())
+        return;
+    // Rows above the newest message at opening arrived later.
+    int first = 0;
+    while (first < m_messages.size() && m_messages.at(first)->timestamp > m_newestAtOpen)
+        ++first;
+    int row = first + m_unreadAtOpen - 1;
+    if (row >= m_messages.size()) {
+        if (m_moreAvailable)
+            return; // the next older page decides
+        row = int(m_messages.size()) - 1;
+    }
+    m_markerKey = m_messages.at(row)->msgKey;
+    emit dataChanged(index(row), index(row), {FirstUnreadRole});
 }
 
 bool ChatMessageListModel::updateContent(const store::ChatMsgModel &message)

@@ -54,6 +54,7 @@ public:
         KindRole, // Kind: how the line is drawn
         BodyRole, // Body: what the bubble of a user message holds
         InGroupRole, // the message belongs to a group chat
+        FirstUnreadRole, // the first message that was unread when the chat was opened
     };
 
     // How a message is drawn.
@@ -84,6 +85,10 @@ public:
     bool updateContent(const store::ChatMsgModel &message);
     // The rows whose time separator flag changed.
     void flagsChanged(const QList<int> &rows);
+    // The chat was opened with this many unread messages: the line "以下为新消息" goes above
+    // the oldest of them, once the pages shown reach it (messages arriving later do not count).
+    void markFirstUnread(int unread);
+    QString firstUnreadKey() const { return m_markerKey; }
     // Whether older messages may exist beyond the shown ones.
     void setMoreAvailable(bool more)
     {
@@ -102,12 +107,16 @@ signals:
 
 private:
     qint64 me() const;
+    void placeMarker();
 
     CurrentUser *m_user;
     QList<std::shared_ptr<store::ChatMsgModel>> m_messages;
     QSet<QString> m_keys;
     bool m_moreAvailable = false;
     bool m_changing = false;
+    int m_unreadAtOpen = 0;
+    qint64 m_newestAtOpen = 0;
+    QString m_markerKey;
 };
 
 } // namespace quorix::chat

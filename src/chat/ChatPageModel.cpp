@@ -1,5 +1,7 @@
 #include "chat/ChatPageModel.h"
 
+#include "chat/DraftStore.h"
+
 #include "chat/ChatLog.h"
 #include "chat/wire/ChatGroupInfoJson.h"
 #include "chat/wire/ChatRequestParams.h"
@@ -35,13 +37,14 @@ std::shared_ptr<store::ChatMsgModel> copyOf(const store::Shared<store::ChatMsgMo
 
 ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::LocalStoreManager *store,
                              ToastService *toast, LoadingOverlayState *overlay, FilePickerHelper *filePicker,
-                             CurrentUser *user, QObject *parent)
+                             CurrentUser *user, DraftStore *drafts, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_store(store)
     , m_toast(toast)
     , m_overlay(overlay)
     , m_user(user)
+    , m_drafts(drafts)
     , m_messages(new ChatMessageListModel(user, this))
     , m_images(new ChatImageList(store, user, this))
     , m_members(new ChatMemberListModel(this))
@@ -85,6 +88,9 @@ void ChatPageModel::setInputText(const QString &text)
     if (text == m_inputText)
         return;
     m_inputText = text;
+    // What is typed is the open conversation's draft until it is sent.
+    if (!m_chatGroupId.isEmpty() && m_chatGroupId != store::NoticeGroupId)
+        m_drafts->setDraft(m_chatGroupId, text);
     emit inputTextChanged();
 }
 
@@ -92,7 +98,12 @@ void ChatPageModel::setChatGroupId(const QString &groupId)
 {
     if (groupId == m_chatGroupId)
         return;
+    // The chat left keeps what was typed in it; the chat opened shows its own draft.
+    if (!m_chatGroupId.isEmpty())
+        m_drafts->setDraft(m_chatGroupId, m_inputText, true);
     m_chatGroupId = groupId;
+    m_inputText = m_drafts->draft(groupId);
+    emit inputTextChanged();
     emit chatGroupIdChanged();
 }
 

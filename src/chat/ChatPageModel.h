@@ -32,6 +32,8 @@ class WebSocketManager;
 
 namespace quorix::chat {
 
+class DraftStore;
+
 class ChatPageModel : public QObject
 {
     Q_OBJECT
@@ -60,7 +62,7 @@ public:
     using GroupOverride = ChatSender::GroupOverride;
 
     ChatPageModel(ApiService *api, WebSocketManager *socket, store::LocalStoreManager *store, ToastService *toast,
-                  LoadingOverlayState *overlay, FilePickerHelper *filePicker, CurrentUser *user,
+                  LoadingOverlayState *overlay, FilePickerHelper *filePicker, CurrentUser *user, DraftStore *drafts,
                   QObject *parent = nullptr);
     static ChatPageModel *create(QQmlEngine *, QJSEngine *);
 
@@ -144,6 +146,7 @@ private:
     ToastService *m_toast;
     LoadingOverlayState *m_overlay;
     CurrentUser *m_user;
+    DraftStore *m_drafts;
 
     QString m_chatGroupId;
     store::Shared<store::MsgListModel> m_currentChat;

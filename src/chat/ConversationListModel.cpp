@@ -24,7 +24,8 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
             {IsMutedRole, "isMuted"},
             {ChatGroupStatusRole, "chatGroupStatus"},
             {IsGroupRole, "isGroup"},
-            {IsNoticeRole, "isNotice"}};
+            {IsNoticeRole, "isNotice"},
+            {DraftRole, "draft"}};
 }
 
 QVariant ConversationListModel::data(const QModelIndex &index, int role) const
@@ -48,8 +49,26 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
     case ChatGroupStatusRole: return r.chatGroupStatus;
     case IsGroupRole: return r.groupType == store::GroupChat;
     case IsNoticeRole: return r.groupType == store::NoticeChat;
+    case DraftRole: return m_drafts.value(r.groupId);
     default: return {};
     }
+}
+
+void ConversationListModel::setDraft(const QString &groupId, const QString &text)
+{
+    if (text.isEmpty())
+        m_drafts.remove(groupId);
+    else
+        m_drafts.insert(groupId, text);
+    if (const int i = indexOf(groupId); i >= 0)
+        emit dataChanged(index(i), index(i), {DraftRole});
+}
+
+void ConversationListModel::setDrafts(const QHash<QString, QString> &drafts)
+{
+    m_drafts = drafts;
+    if (!m_shown.isEmpty())
+        emit dataChanged(index(0), index(int(m_shown.size()) - 1), {DraftRole});
 }
 
 ConversationListModel::Shown ConversationListModel::snapshot(const store::MsgListModel &row)

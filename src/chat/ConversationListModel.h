@@ -7,6 +7,7 @@
 #include "store/local/LocalStoreManager.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QQmlEngine>
 
 #include <memory>
@@ -35,6 +36,7 @@ public:
         ChatGroupStatusRole,
         IsGroupRole, // a group chat
         IsNoticeRole, // the notices' conversation
+        DraftRole, // text typed there and not sent; "" for none
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -48,6 +50,10 @@ public:
     store::Shared<store::MsgListModel> row(int index) const;
     int indexOf(const QString &groupId) const;
 
+    // Drafts are the user's, not the cache's: they come from the draft store.
+    void setDraft(const QString &groupId, const QString &text);
+    void setDrafts(const QHash<QString, QString> &drafts);
+
 private:
     // What a row showed when it was last drawn, to tell which rows need a redraw.
     struct Shown
@@ -60,6 +66,7 @@ private:
     static Shown snapshot(const store::MsgListModel &row);
 
     QList<store::Shared<store::MsgListModel>> m_rows;
+    QHash<QString, QString> m_drafts;
     QList<Shown> m_shown;
 };
 

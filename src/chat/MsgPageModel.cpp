@@ -1,6 +1,7 @@
 #include "chat/MsgPageModel.h"
 
 #include "chat/ChatLog.h"
+#include "chat/ChatMessageListModel.h"
 #include "chat/ChatPageModel.h"
 #include "chat/wire/ChatGroupInfoJson.h"
 #include "chat/wire/ChatRequestParams.h"
@@ -313,6 +314,7 @@ QCoro::Task<void> MsgPageModel::goChat(store::Shared<store::MsgListModel> conver
         co_return;
     QPointer<MsgPageModel> self(this);
     QString title = conversation->groupName;
+    const int unread = conversation->unReadNum.toInt();
     if (conversation->groupType == store::GroupChat)
         title += QStringLiteral("(%1)").arg(conversation->memberCounts);
     try {
@@ -331,6 +333,7 @@ QCoro::Task<void> MsgPageModel::goChat(store::Shared<store::MsgListModel> conver
     if (!self)
         co_return;
     m_chat->getChatMsgList();
+    m_chat->messages()->markFirstUnread(unread);
 }
 
 void MsgPageModel::goChat(const QString &groupId)
@@ -347,8 +350,11 @@ QCoro::Task<void> MsgPageModel::openConversation(QString groupId, QString title)
     co_await opening;
     if (!self)
         co_return;
+    const auto row = m_store->getMessage(groupId);
+    const int unread = row ? row->unReadNum.toInt() : 0;
     m_store->updateUnReadNum(groupId);
     m_chat->getChatMsgList();
+    m_chat->messages()->markFirstUnread(unread);
     emit conversationShown(false, title);
 }
 

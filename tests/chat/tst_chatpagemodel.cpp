@@ -3,6 +3,10 @@
 // sent half a second apart, pushes for this and other chats, and the one-to-one chat creation.
 #include "ChatFixture.h"
 
+#include "chat/ChatMessageListModel.h"
+#include "chat/ConversationListModel.h"
+#include "chat/DraftStore.h"
+
 #include <QAbstractItemModelTester>
 #include <QDateTime>
 
@@ -120,6 +124,95 @@ private slots:
                                                              QJsonObject{{"userId", 9}}}));
         await(f.chat.getChatGroupMembers());
         QCOMPARE(f.chat.memberList()->count(), 2); // the previous list stays
+    }
+
+    // Text typed and not sent stays with its conversation: switching chats, a restart of the
+    // models and another user signing in in between; blank text is no draft.
+    void draftsStayWithTheirConversationAndUser()
+    {
+        ChatFixture f;
+        for (const char *g : {"g1", "g2"})
+            f.store.updateMsg(*f.row(g, g, 1000));
+        f.msgs.updateMsgList();
+        auto draftShown = [&f](const QString &groupId) {
+            auto *list = f.msgs.conversations();
+            return list->index(list->indexOf(groupId), 0).data(chat::ConversationListModel::DraftRole).toString();
+        };
+
+        await(f.chat.updateChatGroupId("g1"));
+        f.chat.setInputText("see you at 8");
+        await(f.chat.updateChatGroupId("g2"));
+        QCOMPARE(f.chat.inputText(), QString());
+        QCOMPARE(draftShown("g1"), QStringLiteral("see you at 8"));
+        f.chat.setInputText("   ");
+        await(f.chat.updateChatGroupId("g1"));
+        QCOMPARE(f.chat.inputText(), QStringLiteral("see you at 8"));
+        QCOMPARE(draftShown("g2"), QString());
+        await(f.chat.updateChatGroupId("g2"));
+
+        // The models start again over the same settings.
+        f.app->drafts()->flush();
+        chat::DraftStore restarted(&f.storage, &f.currentUser);
+        QCOMPARE(restarted.drafts(), (QHash<QString, QString>{{"g1", "see you at 8"}}));
+
+        // Another user sees none of them; the first one finds them again.
+        f.chat.closeChat();
+        f.signIn(SessionUser{99, "bob", "Bob", "", "13800000099"});
+        QCOMPARE(draftShown("g1"), QString());
+        QVERIFY(f.app->drafts()->drafts().isEmpty());
+        f.signIn(SessionUser{Me, "alice", "Alice", "a.png", "13800000001"});
+        QCOMPARE(draftShown("g1"), QStringLiteral("see you at 8"));
+
+        // Sent (the input emptied): the draft is gone.
+        await(f.chat.updateChatGroupId("g1"));
+        f.chat.setInputText(QString());
+        QCOMPARE(draftShown("g1"), QString());
+    }
+
+    // Where "以下为新消息" goes: above the oldest of the messages that were unread at opening,
+    // once the pages shown reach it; messages arriving later do not move it.
+    void newMessagesMarker_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("more");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<int>("olderPage");
+        QTest::addColumn<int>("markedRow"); // -1: no marker
+        QTest::newRow("none unread") << 10 << false << 0 << 0 << -1;
+        QTest::newRow("3 of 10") << 10 << false << 3 << 0 << 2;
+        QTest::newRow("all shown unread") << 10 << false << 10 << 0 << 9;
+        QTest::newRow("more than cached") << 12 << false << 25 << 0 << 11;
+        QTest::newRow("beyond the page, not loaded") << 20 << true << 25 << 0 << -1;
+        QTest::newRow("beyond the page, older page loaded") << 20 << true << 25 << 20 << 24;
+    }
+
+    void newMessagesMarker()
+    {
+        QFETCH(int, shown);
+        QFETCH(bool, more);
+        QFETCH(int, unread);
+        QFETCH(int, olderPage);
+        QFETCH(int, markedRow);
+        ChatFixture f;
+        chat::ChatMessageListModel list(&f.currentUser);
+        const int total = shown + olderPage;
+        QList<std::shared_ptr<store::ChatMsgModel>> newest, older;
+        for (int i = 0; i < total; ++i) // newest first
+            (i < shown ? newest : older).append(f.message(QString::number(1000 - i), "g1", 9, 100'000 - i * 10));
+        list.setMoreAvailable(more);
+        list.reset(newest);
+        list.markFirstUnread(unread);
+        // An arrival after the opening is newer than everything and does not count.
+        list.insert(f.message("2000", "g1", 9, 200'000));
+        if (olderPage > 0) {
+            list.setMoreAvailable(false);
+            list.append(older);
+        }
+        QList<int> marked;
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.index(row).data(chat::ChatMessageListModel::FirstUnreadRole).toBool())
+                marked.append(row - 1); // rows counted without the arrival on top
+        QCOMPARE(marked, markedRow < 0 ? QList<int>{} : QList<int>{markedRow});
     }
 
     void sendTextGoesOutAndClearsTheInput()

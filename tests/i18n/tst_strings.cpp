@@ -8,6 +8,8 @@
 #include <QMetaProperty>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quorix;
 
 class StringsTest : public QObject
@@ -35,7 +37,11 @@ private slots:
             QCOMPARE(p.read(zh.get()).toString(), StringTable::chinese().text(key));
             ++properties;
         }
-        QCOMPARE(properties + 3, int(keys.size())); // the three parameterised messages are functions
+        // A parameterised message ("{n}" in its text) is a function, not a property.
+        const auto parameterised = std::count_if(keys.begin(), keys.end(), [](const QString &key) {
+            return StringTable::chinese().text(key).contains(QLatin1Char('{'));
+        });
+        QCOMPARE(properties + int(parameterised), int(keys.size()));
     }
 
     void lookups()

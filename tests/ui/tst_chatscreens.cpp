@@ -540,6 +540,33 @@ private slots:
         QTRY_VERIFY(item("message_101_7"));
     }
 
+    // Opened with 3 unread: the line "以下为新消息" stands above the oldest of them. Scrolled up,
+    // two arrivals show on the jump button, which brings the newest back.
+    void newMessagesMarkerAndJumpToBottom()
+    {
+        for (int i = 1; i <= 30; ++i)
+            fx->store.updateChatMsg(
+                *fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
+        addRow("g1", "Team", 1, "3", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("130_7");
+        QQuickItem *marker = item("newMessagesMarker");
+        QVERIFY(marker);
+        QCOMPARE(marker->parentItem()->objectName(), QStringLiteral("message_128_7"));
+        QVERIFY(!item("jumpToBottomButton"));
+
+        QQuickItem *view = list();
+        view->setProperty("contentY", view->property("contentY").toReal() - 600);
+        QTRY_VERIFY(item("jumpToBottomButton"));
+        for (int i = 1; i <= 2; ++i)
+            fx->store.updateChatMsg(*fx->message(QString::number(200 + i), "g1", 9, fx->clock.nowMs() + i));
+        QTRY_COMPARE(item("jumpToBottomButton")->property("text").toString(), QStringLiteral("2条新消息"));
+        click(item("jumpToBottomButton"));
+        QTRY_VERIFY(item("message_202_7"));
+        QTRY_VERIFY(!item("jumpToBottomButton"));
+        QTRY_COMPARE(view->property("atYEnd").toBool(), true);
+    }
+
     void shortPagesLoadUntilTheViewIsFull()
     {
         // 25 one-line system messages: the first 20 do not fill the view, and a list that cannot

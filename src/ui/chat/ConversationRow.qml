@@ -23,7 +23,10 @@ ItemDelegate {
     required property string unReadNum
     required property bool isPinned
     required property bool isMuted
+    required property string draft
     property bool selected: false
+    // Text typed there and not sent stands in for the last message, except in the open chat.
+    readonly property bool showsDraft: draft !== "" && !selected
 
     readonly property string title: groupName + (isGroup ? " 【" + S.group + "】" : "")
     // The row's fill.
@@ -32,7 +35,7 @@ ItemDelegate {
     padding: 0
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.ListItem
-    Accessible.name: title
+    Accessible.name: showsDraft ? title + " " + S.draftTag : title
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -94,9 +97,20 @@ ItemDelegate {
                 ChatIcon { objectName: "pinnedMark"; visible: row.isPinned; kind: "pin" }
             }
             Label {
+                id: draftTag
+                objectName: "draftTag"
+                visible: row.showsDraft
+                anchors { left: parent.left; verticalCenter: marks.verticalCenter }
+                width: visible ? implicitWidth + 2 : 0
+                text: S.draftTag
+                color: Theme.danger
+                font.pixelSize: Theme.fontSmall
+            }
+            Label {
                 objectName: "conversationPreview"
-                anchors { left: parent.left; right: marks.left; rightMargin: 6; verticalCenter: marks.verticalCenter }
-                text: row.isGroup ? row.lastMsgUserName + ": " + row.lastMsgContent : row.lastMsgContent
+                anchors { left: draftTag.right; right: marks.left; rightMargin: 6; verticalCenter: marks.verticalCenter }
+                text: row.showsDraft ? row.draft.replace(/\s+/g, " ")
+                    : row.isGroup ? row.lastMsgUserName + ": " + row.lastMsgContent : row.lastMsgContent
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

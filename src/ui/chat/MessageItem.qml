@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.I18n
 import Quorix.Ui
 
 Column {
@@ -11,11 +12,30 @@ Column {
     required property string msgKey
     required property double timestamp
     required property bool showTimeFlag
+    required property bool firstUnread
 
     objectName: "message_" + msgKey
     spacing: 6
     padding: 0
 
+    // Where the messages that were unread when the chat was opened begin.
+    Item {
+        objectName: "newMessagesMarker"
+        visible: msg.firstUnread
+        width: msg.width
+        height: visible ? markerText.implicitHeight + 4 : 0
+        Rectangle { anchors { left: parent.left; right: markerText.left; rightMargin: 8; verticalCenter: parent.verticalCenter; leftMargin: 40 } height: 1; color: Theme.rowDivider }
+        Label {
+            id: markerText
+            anchors.centerIn: parent
+            text: S.newMessagesBelow
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSmall
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Rectangle { anchors { left: markerText.right; right: parent.right; leftMargin: 8; verticalCenter: parent.verticalCenter; rightMargin: 40 } height: 1; color: Theme.rowDivider }
+    }
     Label {
         objectName: "timeSeparator"
         visible: msg.showTimeFlag

@@ -7,6 +7,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt.labs.qmlmodels
 import Quorix.Chat
+import Quorix.I18n
 import Quorix.Ui
 
 ListView {
@@ -48,6 +49,48 @@ ListView {
     onAtYBeginningChanged: if (atYBeginning && count > 0 && chat.messages.canFetchMore) chat.loadMore()
 
     TapHandler { onTapped: list.releaseInputFocus() }
+
+    // The newest message is at the bottom (the end of the content in this layout). Messages
+    // that arrive while the user reads further up are counted on the jump button.
+    readonly property bool atBottom: count === 0 || atYEnd
+    property int unseen: 0
+    onAtBottomChanged: if (atBottom) unseen = 0
+    Connections {
+        target: list.chat.messages
+        function onRowsInserted(parent, first, last) {
+            if (first === 0 && !list.atBottom)
+                list.unseen += last - first + 1
+        }
+        function onModelReset() { list.unseen = 0 }
+    }
+    function jumpToBottom() {
+        list.positionViewAtBeginning()
+        list.unseen = 0
+    }
+
+    PlainButton {
+        id: jump
+        objectName: "jumpToBottomButton"
+        parent: list
+        visible: !list.atBottom
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 16; bottomMargin: 12 }
+        z: 10
+        height: 30
+        width: Math.max(30, jumpLabel.implicitWidth + 20)
+        text: list.unseen > 0 ? S.newMessagesCount(list.unseen) : S.backToLatest
+        ringRadius: 15
+        background: Rectangle { radius: 15; color: Theme.background; border.width: 1; border.color: Theme.panelBorder }
+        contentItem: Item {
+            Label {
+                id: jumpLabel
+                anchors.centerIn: parent
+                text: (list.unseen > 0 ? jump.text + " " : "") + "↓"
+                color: list.unseen > 0 ? Theme.primary : Theme.textSecondary
+                font.pixelSize: Theme.fontSmall
+            }
+        }
+        onClicked: list.jumpToBottom()
+    }
 
     delegate: DelegateChooser {
         role: "kind"
