@@ -335,6 +335,21 @@ void ChatPageModel::selectSingleImage()
     m_sender->sendImages();
 }
 
+QStringList ChatPageModel::picturesAmong(const QList<QUrl> &urls)
+{
+    return m_sender->picturesAmong(urls);
+}
+
+QStringList ChatPageModel::picturesOnClipboard()
+{
+    return m_sender->picturesOnClipboard();
+}
+
+void ChatPageModel::sendPictureFiles(const QStringList &paths)
+{
+    m_sender->sendLocalPictures(paths);
+}
+
 QCoro::Task<void> ChatPageModel::sendImagePaths(QStringList paths)
 {
     return m_sender->sendImagePaths(std::move(paths));

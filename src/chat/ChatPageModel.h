@@ -108,6 +108,11 @@ public:
     Q_INVOKABLE void sendTextMsg();
     QCoro::Task<bool> sendText();
     Q_INVOKABLE void selectSingleImage();
+    // Pictures dropped on the chat or pasted into its input (local file paths, in order),
+    // and sending them once the user confirmed.
+    Q_INVOKABLE QStringList picturesAmong(const QList<QUrl> &urls);
+    Q_INVOKABLE QStringList picturesOnClipboard();
+    Q_INVOKABLE void sendPictureFiles(const QStringList &paths);
     QCoro::Task<void> sendImagePaths(QStringList paths);
     // The viewer opens on the picture of this message.
     Q_INVOKABLE void enlargeImg(const QString &msgKey);

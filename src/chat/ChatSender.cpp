@@ -8,11 +8,21 @@
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
 #include "core/ToastService.h"
+#include "i18n/LocalizationHelper.h"
+#include "i18n/S.h"
 #include "net/FilePickerHelper.h"
 #include "realtime/WebSocketManager.h"
 #include "store/records/ChatCodes.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace quorix::chat {
 
@@ -138,6 +148,75 @@ QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths)
     }
     if (self)
         m_overlay->hide();
+}
+
+} // namespace quorix::chat
+
+namespace quorix::chat {
+
+QStringList ChatSender::picturesAmong(const QList<QUrl> &urls)
+{
+    QStringList pictures;
+    bool refused = false;
+    for (const QUrl &url : urls) {
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        // By content, not by name: a renamed file is judged by what it holds.
+        if (!path.isEmpty() && QFileInfo(path).isFile() && QImageReader(path).canRead())
+            pictures.append(path);
+        else
+            refused = true;
+    }
+    if (refused)
+        m_toast->showToast(strings().onlyPicturesCanBeSent(), QStringLiteral("err"));
+    return pictures;
+}
+
+QStringList ChatSender::picturesOnClipboard()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (image.isNull())
+            return {};
+        if (!m_pasted)
+            m_pasted = std::make_unique<QTemporaryDir>();
+        const QString path = m_pasted->filePath(QStringLiteral("pasted-%1.png").arg(++m_pastedCount));
+        if (!m_pasted->isValid() || !image.save(path, "PNG")) {
+            m_toast->showToast(strings().pictureNotReadable(), QStringLiteral("err"));
+            return {};
+        }
+        return {path};
+    }
+    if (data->hasUrls()) {
+        const QList<QUrl> urls = data->urls();
+        const bool anyLocal = std::any_of(urls.begin(), urls.end(), [](const QUrl &u) { return u.isLocalFile(); });
+        if (anyLocal)
+            return picturesAmong(urls);
+    }
+    return {};
+}
+
+QCoro::Task<void> ChatSender::sendLocalPictures(QStringList paths)
+{
+    QPointer<ChatSender> self(this);
+    QList<PickedFile> files;
+    for (const QString &path : std::as_const(paths)) {
+        const QFileInfo info(path);
+        files.append({info.fileName(), info.size(), path, {}});
+    }
+    if (files.isEmpty())
+        co_return;
+    QStringList addresses;
+    try {
+        addresses = co_await m_filePicker->uploadFiles(files, QStringLiteral("chattingFiles"));
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 发送图片出错 " + QString::fromUtf8(e.what());
+        co_return;
+    }
+    if (self)
+        co_await sendImagePaths(addresses);
 }
 
 } // namespace quorix::chat

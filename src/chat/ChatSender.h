@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace quorix {
@@ -50,6 +53,15 @@ public:
     // Sends uploaded image addresses in order, 500 ms apart, behind the loading overlay.
     QCoro::Task<void> sendImagePaths(QStringList paths);
 
+    // Of files offered by dropping or pasting, the local ones that are pictures, in order; the
+    // user is told when some are not.
+    QStringList picturesAmong(const QList<QUrl> &urls);
+    // The pictures on the clipboard: an image (kept as a PNG file until the program ends) or
+    // picture files; empty when it holds neither, so that the text is pasted as usual.
+    QStringList picturesOnClipboard();
+    // Uploads local picture files and sends them as the picture button does.
+    QCoro::Task<void> sendLocalPictures(QStringList paths);
+
     // Id generation and time of sends are kept here so the id is unique per process.
     MessageIdGenerator &idGenerator() { return m_ids; }
 
@@ -61,6 +73,8 @@ private:
     FilePickerHelper *m_filePicker;
     CurrentUser *m_user;
     MessageIdGenerator m_ids;
+    std::unique_ptr<QTemporaryDir> m_pasted;
+    int m_pastedCount = 0;
 };
 
 } // namespace quorix::chat

@@ -17,11 +17,16 @@
 #include "mainwindow/MainLayoutPageModel.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include "QmlModules.h"
 
@@ -152,6 +157,8 @@ private slots:
     {
         zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
         LocalizationHelper::instance()->setAppLookup(zh.get());
+        // As the window's page frame does before the first page: models' toasts read it.
+        LocalizationHelper::instance()->init(zh.get());
     }
 
     void init()
@@ -607,6 +614,79 @@ private slots:
         QCOMPARE(fx->sentChatFrames().first().value("content").toObject().value("text").toString(),
                  QStringLiteral("ab\n\nc"));
         QTRY_COMPARE(input->property("text").toString(), QString());
+    }
+
+    // Pictures come in by dropping files on the chat and by Ctrl+V of an image: a preview asks
+    // first, then they are uploaded and sent in order like the picture button's; a file that
+    // is not a picture is refused with a message, and a text on the clipboard pastes as text.
+    void picturesByDropAndPaste()
+    {
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        QVERIFY(fx->openSocket());
+        QTRY_VERIFY(fx->chat.sendAllowed());
+        fx->backend.onJson("/corvale/file/upload", ChatFixture::ok(QJsonObject{{"fullPath", "https://img/x.png"}}));
+        QTemporaryDir files;
+        auto picture = [&](const QString &name, QColor colour) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(colour);
+            image.save(files.filePath(name), "PNG");
+            return QUrl::fromLocalFile(files.filePath(name));
+        };
+        const QUrl first = picture("first.png", Qt::red), second = picture("second.jpg", Qt::blue);
+        QFile notes(files.filePath("notes.png")); // a picture by name only
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("not a picture") > 0);
+        notes.close();
+
+        // Dropped on the message list: two pictures and a text file.
+        QMimeData dropped;
+        dropped.setUrls({first, QUrl::fromLocalFile(notes.fileName()), second});
+        const QPoint at = list()->mapToScene(QPointF(list()->width() / 2, list()->height() / 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QTRY_VERIFY(item("pictureSendDialogFrame"));
+        QCOMPARE(item("pictureSendTitle")->property("text").toString(), QStringLiteral("发送2张图片？"));
+        QVERIFY(fx->toasts.contains(QStringLiteral("err:只能发送图片")));
+        click(item("pictureSendOk"));
+        QTRY_COMPARE(fx->backend.count("/corvale/file/upload"), 2); // uploaded first, sent 500 ms apart
+        for (int n = 1; n <= 2; ++n) {
+            QTest::qWait(20);
+            fx->clock.advance(500);
+            QTRY_COMPARE(fx->sentChatFrames().size(), n);
+        }
+        const int uploads = fx->backend.count("/corvale/file/upload");
+        const auto requests = fx->backend.requests("/corvale/file/upload");
+        QVERIFY(requests.at(0).body.contains("first.png") && requests.at(1).body.contains("second.jpg"));
+
+        // Pasted: an image from the clipboard, after a confirmation.
+        QQuickItem *input = item("messageInput");
+        input->forceActiveFocus();
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(item("pictureSendDialogFrame"));
+        QTest::keyClick(window, Qt::Key_Escape); // cancelled: nothing goes out
+        QTRY_VERIFY(!item("pictureSendDialogFrame"));
+        QCOMPARE(fx->backend.count("/corvale/file/upload"), uploads);
+        input->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(item("pictureSendDialogFrame"));
+        click(item("pictureSendOk"));
+        QTRY_COMPARE(fx->backend.count("/corvale/file/upload"), uploads + 1);
+        fx->clock.advance(500);
+        QTRY_COMPARE(fx->sentChatFrames().size(), 3);
+        QCOMPARE(fx->sentChatFrames().last().value("contentType").toInteger(), 2);
+
+        // A text on the clipboard is pasted as text.
+        QGuiApplication::clipboard()->setText(QStringLiteral("plain words"));
+        input->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(input->property("text").toString(), QStringLiteral("plain words"));
+        QVERIFY(!item("pictureSendDialogFrame"));
     }
 
     void sendButtonColour_data()

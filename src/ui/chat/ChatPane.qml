@@ -18,6 +18,7 @@ Item {
         anchors { left: parent.left; right: sidePanel.left; bottom: parent.bottom }
         height: implicitHeight
         chat: ChatPageModel
+        onPicturesPasted: paths => pane.offerPictures(paths)
     }
     Rectangle {
         id: divider
@@ -38,6 +39,26 @@ Item {
         id: messages
         anchors { left: parent.left; right: sidePanel.left; top: titleBar.bottom; bottom: divider.top }
         chat: ChatPageModel
+    }
+
+    // Pictures dropped on the chat, or pasted into its input, go out once the user agrees.
+    function offerPictures(paths) {
+        if (paths.length === 0)
+            return
+        const c = Qt.createComponent("PictureSendDialog.qml")
+        const dialog = c.createObject(Dialogs.host, { paths: paths })
+        dialog.confirmed.connect(chosen => ChatPageModel.sendPictureFiles(chosen))
+        dialog.open()
+    }
+    DropArea {
+        objectName: "chatDropArea"
+        anchors { left: parent.left; right: sidePanel.left; top: titleBar.bottom; bottom: parent.bottom }
+        enabled: ChatPageModel.sendAllowed
+        onEntered: drag => drag.accepted = drag.hasUrls
+        onDropped: drop => {
+            pane.offerPictures(ChatPageModel.picturesAmong(drop.urls))
+            drop.accept(Qt.CopyAction)
+        }
     }
 
     // The member view and chat settings menu come here.

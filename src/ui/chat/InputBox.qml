@@ -13,6 +13,8 @@ Rectangle {
     id: box
     objectName: "inputBox"
     required property ChatPageModel chat
+    // Ctrl+V of a picture (an image or picture files) instead of text.
+    signal picturesPasted(var paths)
     color: Theme.background
     implicitHeight: picture.height + 6 + field.height + 16
 
@@ -40,7 +42,13 @@ Rectangle {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: S.sendMsg
                 Keys.onPressed: event => {
-                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                    if (event.matches(StandardKey.Paste)) {
+                        const paths = box.chat.picturesOnClipboard()
+                        if (paths.length > 0) {
+                            box.picturesPasted(paths)
+                            event.accepted = true
+                        }
+                    } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                             && (event.modifiers & Qt.ControlModifier)) {
                         box.chat.sendTextMsg()
                         event.accepted = true

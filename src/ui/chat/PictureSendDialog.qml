@@ -1,0 +1,85 @@
+// Asks before pictures that were dropped or pasted go out: their previews, "取消" and "发送".
+// Enter sends, Escape cancels.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorix.I18n
+import Quorix.Ui
+
+Popup {
+    id: root
+    objectName: "pictureSendDialog"
+    // Local file paths, sent in this order.
+    property var paths: []
+    signal confirmed(var paths)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    anchors.centerIn: Overlay.overlay
+    padding: 20
+    // Popups are not items; tests find the open dialog by its frame.
+    background: Rectangle { objectName: "pictureSendDialogFrame"; color: Theme.background; radius: 8; border.width: 1; border.color: Theme.panelBorder }
+
+    function send() {
+        root.confirmed(root.paths)
+        root.close()
+    }
+
+    ColumnLayout {
+        spacing: 16
+        focus: true
+        Keys.onReturnPressed: root.send()
+        Keys.onEnterPressed: root.send()
+        Label {
+            objectName: "pictureSendTitle"
+            text: S.sendPicturesCount(root.paths.length)
+            font.pixelSize: Theme.fontLarge
+            font.bold: true
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Flow {
+            Layout.preferredWidth: Math.min(root.paths.length, 4) * 104
+            spacing: 8
+            Repeater {
+                model: root.paths
+                delegate: Image {
+                    required property string modelData
+                    width: 96
+                    height: 96
+                    source: "file://" + modelData
+                    sourceSize: Qt.size(192, 192)
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: modelData.substring(modelData.lastIndexOf("/") + 1)
+                }
+            }
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 40
+            Button {
+                id: cancel
+                objectName: "pictureSendCancel"
+                text: S.cancel
+                Accessible.name: S.cancel
+                Accessible.role: Accessible.Button
+                Keys.onReturnPressed: cancel.clicked()
+                Keys.onEnterPressed: cancel.clicked()
+                onClicked: root.close()
+            }
+            Button {
+                id: ok
+                objectName: "pictureSendOk"
+                text: S.send
+                palette.buttonText: Theme.confirm
+                Accessible.name: S.sendPictures
+                Accessible.role: Accessible.Button
+                Keys.onReturnPressed: root.send()
+                Keys.onEnterPressed: root.send()
+                onClicked: root.send()
+            }
+        }
+    }
+    onClosed: destroy()
+}
