@@ -59,5 +59,15 @@ ApplicationWindow {
     Toast {}
     LoadingOverlayView {}
 
+    // A session ended (no user any more): the pictures of its pages, which are freed with
+    // them, leave the memory too.
+    Connections {
+        target: UserInfoModel
+        function onUserChanged() {
+            if (!UserInfoModel.loaded)
+                Qt.callLater(window.releaseResources)
+        }
+    }
+
     Component.onCompleted: Dialogs.host = window.contentItem
 }
