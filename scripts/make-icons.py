@@ -64,7 +64,7 @@ WANTED = {
     "minimize": ["dark"],
     "maximize": ["dark"],
     "restore": ["dark"],
-    "close": ["dark"],
+    "close": ["dark", "green"],
     "refresh": ["dark"],
     "search": ["grey"],
     "inbox": ["black"],
