@@ -185,7 +185,10 @@ private slots:
         activate("logoutButton");
         QTRY_VERIFY(item("loginPage"));
         QCOMPARE(app->navigator()->depth(), 1);
-        QVERIFY(!item("personalInfoPanelFrame") || !item("mainLayoutPage"));
+        QTRY_VERIFY(!item("personalInfoPanelFrame")); // the panels go with the page
+        // The new sign-in screen has a model of its own (not the one freed with the old one).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(item("loginPage")->property("model").value<QObject *>());
         QVERIFY(!app->userInfo()->isLoaded());
     }
 

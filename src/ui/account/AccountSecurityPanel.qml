@@ -25,7 +25,7 @@ PanelDialog {
                     id: passwordRow
                     objectName: "changePasswordRow"
                     label: S.changeLoginPWD
-                    onClicked: passwordPanel.createObject(Dialogs.host).open()
+                    onClicked: passwordPanel.createObject(panel.parent).open()
                 }
                 SettingsRow {
                     objectName: "cancelAccountRow"

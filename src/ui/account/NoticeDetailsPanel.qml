@@ -10,7 +10,7 @@ PanelDialog {
     id: panel
     objectName: "noticeDetailsPanel"
     width: 500
-    height: Math.min(900, parent ? parent.height - 20 : 900)
+    height: Math.min(900, Overlay.overlay ? Overlay.overlay.height - 20 : 900)
 
     content: Component {
         Item {

@@ -18,7 +18,7 @@ Item {
     Component { id: detailsPanel; NoticeDetailsPanel {} }
     Connections {
         target: SystemNoticePageModel
-        function onDetailsRequested() { detailsPanel.createObject(Dialogs.host).open() }
+        function onDetailsRequested() { detailsPanel.createObject(pane).open() }
     }
 
     ChatTitleBar {

@@ -71,7 +71,7 @@ PanelDialog {
                     value: UserInfoModel.loaded ? UserInfoModel.user.userName : ""
                     onClicked: {
                         PersonalInfoPageModel.initUserName()
-                        nameDialog.createObject(Dialogs.host).open()
+                        nameDialog.createObject(panel.parent).open()
                     }
                 }
                 SettingsRow {

@@ -18,14 +18,15 @@ PageFrame {
     Component { id: accountSecurityPanel; AccountSecurityPanel {} }
     Component { id: localSettingsPanel; LocalSettingsPanel {} }
 
-    // A row of the settings pop-up opens its panel.
+    // A row of the settings pop-up opens its panel. The panels belong to this page, so they
+    // go with it when the session ends.
     function openSettingsPanel(key) {
         const panel = key === "personalInfo" ? personalInfoPanel
                     : key === "accountAndSecurity" ? accountSecurityPanel
                     : key === "localSet" ? localSettingsPanel
                     : null
         if (panel)
-            panel.createObject(Dialogs.host).open()
+            panel.createObject(page).open()
     }
 
     Row {
