@@ -7,7 +7,8 @@ import pathlib
 out = pathlib.Path(__file__).resolve().parent.parent / "assets" / "icons"
 out.mkdir(parents=True, exist_ok=True)
 
-COLOURS = {"white": "#FFFFFF", "green": "#09C05C", "grey": "#999999", "dark": "#333333", "black": "#000000"}
+COLOURS = {"white": "#FFFFFF", "green": "#09C05C", "grey": "#999999", "dark": "#333333", "black": "#000000",
+           "blue": "#2D7FF9", "orange": "#FF9800"}
 
 # 24 x 24 drawings, stroked with the colour (round caps and joins, width 2 unless given).
 SHAPES = {
@@ -40,6 +41,17 @@ SHAPES = {
              '<path d="M3 13h5l1.5 2.5h5L16 13h5"/>',
     # a magnifier
     "search": '<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5"/>',
+    # a right-angle arrow pointing right (a row that opens something)
+    "arrow": '<path d="M9 5l7 7-7 7"/>',
+    # a bell (notification)
+    "bell": '<path d="M6 17V11a6 6 0 0 1 12 0v6l2 2H4z"/><path d="M10 21h4"/>',
+    # a loudspeaker (bulletin)
+    "speaker": '<path d="M3 10v4h4l6 5V5L7 10z"/><path d="M16.5 8.5a5 5 0 0 1 0 7M19 6a8.5 8.5 0 0 1 0 12"/>',
+    # an open eye (the password is hidden; click to show it)
+    "eye": '<path d="M2 12c2.5-4.5 6-7 10-7s7.5 2.5 10 7c-2.5 4.5-6 7-10 7S4.5 16.5 2 12z"/><circle cx="12" cy="12" r="3"/>',
+    # a crossed-out eye (the password is shown)
+    "eyeoff": '<path d="M2 12c2.5-4.5 6-7 10-7s7.5 2.5 10 7c-2.5 4.5-6 7-10 7S4.5 16.5 2 12z"/><circle cx="12" cy="12" r="3"/>'
+              '<path d="M4 4l16 16"/>',
 }
 
 WANTED = {
@@ -52,10 +64,15 @@ WANTED = {
     "minimize": ["dark"],
     "maximize": ["dark"],
     "restore": ["dark"],
-    "close": ["dark"],
+    "close": ["dark", "green"],
     "refresh": ["dark"],
     "search": ["grey"],
     "inbox": ["black"],
+    "arrow": ["green", "black"],
+    "bell": ["blue"],
+    "speaker": ["orange"],
+    "eye": ["dark"],
+    "eyeoff": ["dark"],
 }
 
 for shape, colours in WANTED.items():

@@ -1,9 +1,16 @@
 #include "app/AppModels.h"
 
 #include "account/AccountPages.h"
+#include "account/AccountSetPageModel.h"
 #include "account/GeTuiModel.h"
+#include "account/LocalSetPageModel.h"
 #include "account/LoginPageModel.h"
+#include "account/NoticeDetailsPageModel.h"
+#include "account/PersonalInfoPageModel.h"
+#include "account/ProfilePageModel.h"
 #include "account/RegisterPageModel.h"
+#include "account/SetLoginPWDPageModel.h"
+#include "account/SystemNoticePageModel.h"
 #include "account/UserInfoModel.h"
 #include "calls/CallingModel.h"
 #include "calls/UnavailableCallingKit.h"
@@ -64,6 +71,7 @@ AppModels::AppModels(AppPlatform platform, QObject *parent)
     ModelRegistry::setInstance(&m_registry);
     build(platform);
     connectModels();
+    connectSessionEnd();
     addSessionSteps();
 }
 
@@ -133,6 +141,16 @@ void AppModels::build(AppPlatform &platform)
     CallingKit *kit = platform.callingKit ? platform.callingKit : new UnavailableCallingKit;
     m_calling = m_registry.registerPermanent(new CallingModel(kit, m_cache, m_userInfo));
     kit->setParent(m_calling);
+
+    // Profile and account settings, and the system notices.
+    m_profile = m_registry.registerPermanent(new ProfilePageModel(m_api, m_toast));
+    m_personalInfo =
+        m_registry.registerPermanent(new PersonalInfoPageModel(m_api, m_toast, m_overlay, m_files, m_userInfo));
+    m_password = m_registry.registerPermanent(new SetLoginPWDPageModel(m_api, m_toast));
+    m_accountSet = m_registry.registerPermanent(new AccountSetPageModel(m_api, m_toast, m_userInfo, m_cache));
+    m_localSet = m_registry.registerPermanent(new LocalSetPageModel(m_cache, platform.pictures, m_toast));
+    m_noticeDetails = m_registry.registerPermanent(new NoticeDetailsPageModel(m_api, m_toast));
+    m_notices = m_registry.registerPermanent(new SystemNoticePageModel(m_cache, m_focus, m_overlay, m_noticeDetails));
 }
 
 void AppModels::connectModels()
@@ -167,19 +185,58 @@ void AppModels::connectModels()
     connect(m_chat, &chat::ChatPageModel::chatGroupIdChanged, m_focus, [this] { followFocus(); });
     followFocus();
 
-    // A 401 ended the session: the server would refuse the token anyway, and the calling kit
-    // must not stay signed in as a user whose session is over (the next sign-in may be
-    // someone else's, and callingLogin does nothing while signed in).
-    connect(m_api, &ApiService::sessionExpired, m_socket, &WebSocketManager::disconnect);
-    connect(m_api, &ApiService::sessionExpired, m_calling, [this] { m_calling->callingLogout(); });
-    // The pages of the ended session are freed, not kept under the sign-in screen, and its
-    // open chat is closed.
-    connect(m_api, &ApiService::sessionExpired, m_navigator, [this] {
-        m_chat->closeChat();
-        m_layout->updateChatTitle(QString());
-        if (m_navigator->currentPath() != QLatin1String("/login"))
-            m_navigator->resetTo(QStringLiteral("/login"));
+    // A stored notice shows at once while the notice pane is open.
+    connect(m_cache, &store::LocalStoreManager::noticeSaved, m_notices, &SystemNoticePageModel::addNoticeItem);
+}
+
+void AppModels::connectSessionEnd()
+{
+    // Every way a session ends comes here.
+    connect(m_api, &ApiService::sessionExpired, this, &AppModels::endSession);
+    connect(m_profile, &ProfilePageModel::signedOut, this, &AppModels::endSession);
+    connect(m_password, &SetLoginPWDPageModel::passwordChanged, this, &AppModels::endSession);
+    connect(m_accountSet, &AccountSetPageModel::accountCancelled, this, &AppModels::endSession);
+
+    // What held the ended session's user: nothing of it is shown to the next one.
+    connect(this, &AppModels::sessionEnded, m_chat, &chat::ChatPageModel::closeChat);
+    connect(this, &AppModels::sessionEnded, m_msgs, &chat::MsgPageModel::resetSession);
+    connect(this, &AppModels::sessionEnded, m_layout, &MainLayoutPageModel::resetSession);
+    connect(this, &AppModels::sessionEnded, m_home, [this] {
+        m_home->updateMessageBadge(0);
+        m_home->updateContactsBadge(0);
     });
+    connect(this, &AppModels::sessionEnded, m_notices, &SystemNoticePageModel::resetSession);
+    connect(this, &AppModels::sessionEnded, m_noticeDetails, &NoticeDetailsPageModel::resetSession);
+    connect(this, &AppModels::sessionEnded, m_personalInfo, &PersonalInfoPageModel::resetSession);
+    connect(this, &AppModels::sessionEnded, m_password, &SetLoginPWDPageModel::resetSession);
+    connect(this, &AppModels::sessionEnded, m_overlay, &LoadingOverlayState::hide);
+}
+
+void AppModels::endSession()
+{
+    qCInfo(lcCore).noquote() << "🔴 会话结束";
+    // From here on a reply to a request of this session is dropped unread.
+    m_api->endSession();
+    m_socket->disconnect();
+    // The next sign-in may be someone else's: the kit must not stay signed in as this user
+    // (and callingLogin does nothing while signed in).
+    m_calling->callingLogout();
+    // The user record goes before the settings' user id: the cache reads nothing more of
+    // this user once the models below have let go.
+    m_userInfo->setUser(std::nullopt);
+    emit sessionEnded();
+    // Forgotten: the user id (at once) and the token in the credential store (not waited for).
+    [](StorageService *storage) -> QCoro::Task<void> {
+        try {
+            co_await storage->removeItem(StorageService::UserIdKey);
+            co_await storage->removeItem(StorageService::TokenKey);
+        } catch (const std::exception &e) {
+            qCWarning(lcCore).noquote() << "❌ removeItem 出错 " + QString::fromUtf8(e.what());
+        }
+    }(m_storage);
+    // The pages of the ended session are freed, not kept under the sign-in screen.
+    if (m_navigator->currentPath() != QLatin1String("/login") || m_navigator->depth() != 1)
+        m_navigator->resetTo(QStringLiteral("/login"));
 }
 
 void AppModels::followFocus()
@@ -218,6 +275,7 @@ void AppModels::setNotificationSink(NotificationSink *sink)
 
 QCoro::Task<void> AppModels::initializeApp()
 {
+    const quint64 session = m_api->session();
     try {
         const std::optional<QString> token = co_await m_storage->getItem(StorageService::TokenKey);
         if (token.value_or(QString()).isEmpty()) {
@@ -233,13 +291,18 @@ QCoro::Task<void> AppModels::initializeApp()
             const UserInfoModel::LoadResult loaded = co_await m_userInfo->getUserInfo();
             if (loaded == UserInfoModel::LoadResult::Loaded)
                 break;
-            if (loaded == UserInfoModel::LoadResult::Refused || m_navigator->currentPath() == QLatin1String("/login"))
+            if (loaded == UserInfoModel::LoadResult::Refused || m_api->session() != session)
                 co_return; // refused, or the session ended: nothing to connect
             qCWarning(lcCore).noquote()
                 << QStringLiteral("⚠️ 用户信息加载失败，%1 秒后重试").arg(delayMs / 1000);
             co_await chat::ClockDelay::wait(delayMs);
+            // Signed out while waiting (another user may be signed in by now).
+            if (m_api->session() != session)
+                co_return;
             delayMs = std::min(delayMs * 2, UserInfoRetryLastMs);
         }
+        if (m_api->session() != session)
+            co_return;
         // The real-time connection, the calling kit and the conversation catch-up.
         QCoro::Task<void> chain = m_steps->run(false);
         co_await chain;

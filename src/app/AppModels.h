@@ -20,6 +20,7 @@
 
 namespace quorix {
 
+class AccountSetPageModel;
 class ApiService;
 class CallingKit;
 class CallingModel;
@@ -30,12 +31,19 @@ class GeTuiModel;
 class HomePageModel;
 class LoadingOverlayState;
 class LocalNotificationService;
+class LocalSetPageModel;
 class MainLayoutPageModel;
 class Navigator;
+class NoticeDetailsPageModel;
 class NotificationSink;
+class PersonalInfoPageModel;
+class PictureStore;
+class ProfilePageModel;
 class PushHandler;
 class SessionSteps;
+class SetLoginPWDPageModel;
 class StorageService;
+class SystemNoticePageModel;
 class ToastService;
 class UserInfoModel;
 class WebSocketManager;
@@ -58,6 +66,8 @@ struct AppPlatform
     store::LocalStoreManager::Lookup cacheLookup = store::LocalStoreManager::Lookup::Indexed;
     // Owned; null: no calling kit is installed (calls are unavailable).
     CallingKit *callingKit = nullptr;
+    // Not owned, outlives the models; null: no picture cache to empty.
+    PictureStore *pictures = nullptr;
 };
 
 class AppModels : public QObject
@@ -82,6 +92,12 @@ public:
     // token (ApiService::initializeToken) and shown the window.
     QCoro::Task<void> initializeApp();
 
+    // The one way every session ends — sign-out, a 401, a password change, account
+    // cancellation: late replies of the session are dropped from here on, the connection is
+    // closed, the calling kit signed out, the token and user id forgotten, every model holding
+    // the user's data reset (sessionEnded) and the sign-in screen shown.
+    void endSession();
+
     ModelRegistry &registry() { return m_registry; }
     Navigator *navigator() const { return m_navigator; }
     ToastService *toast() const { return m_toast; }
@@ -104,12 +120,25 @@ public:
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
+    ProfilePageModel *profile() const { return m_profile; }
+    PersonalInfoPageModel *personalInfo() const { return m_personalInfo; }
+    SetLoginPWDPageModel *password() const { return m_password; }
+    AccountSetPageModel *accountSet() const { return m_accountSet; }
+    LocalSetPageModel *localSet() const { return m_localSet; }
+    SystemNoticePageModel *notices() const { return m_notices; }
+    NoticeDetailsPageModel *noticeDetails() const { return m_noticeDetails; }
+
+signals:
+    // A session ended; whatever holds data of its user empties itself. Models added later
+    // connect their reset here.
+    void sessionEnded();
 
 private:
     void build(AppPlatform &platform);
     void connectModels();
     void addSessionSteps();
     void followFocus();
+    void connectSessionEnd();
 
     ModelRegistry m_registry;
     Navigator *m_navigator = nullptr;
@@ -134,6 +163,13 @@ private:
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
+    ProfilePageModel *m_profile = nullptr;
+    PersonalInfoPageModel *m_personalInfo = nullptr;
+    SetLoginPWDPageModel *m_password = nullptr;
+    AccountSetPageModel *m_accountSet = nullptr;
+    LocalSetPageModel *m_localSet = nullptr;
+    SystemNoticePageModel *m_notices = nullptr;
+    NoticeDetailsPageModel *m_noticeDetails = nullptr;
 };
 
 } // namespace quorix

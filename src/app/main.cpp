@@ -201,6 +201,10 @@ int main(int argc, char *argv[])
     platform.wsUrl = config.wsUrl;
     platform.requestTimeoutMs = config.requestTimeoutMs;
     platform.cacheDir = config.dataDir;
+    // Network pictures are kept on disk in the profile, so they survive restarts; the local
+    // settings can empty them.
+    PictureCache pictures(QDir(config.dataDir).filePath(QStringLiteral("pictures")));
+    platform.pictures = &pictures;
     std::unique_ptr<AppModels> models;
     try {
         models = std::make_unique<AppModels>(std::move(platform));
@@ -214,8 +218,6 @@ int main(int argc, char *argv[])
     LocalizationHelper::instance()->setAppLookup(lookup.get());
     models->navigator()->push(QStringLiteral("/"));
 
-    // Network pictures are kept on disk in the profile, so they survive restarts.
-    PictureCache pictures(QDir(config.dataDir).filePath(QStringLiteral("pictures")));
     QQmlApplicationEngine engine;
     pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));

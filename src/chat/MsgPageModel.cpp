@@ -132,6 +132,19 @@ void MsgPageModel::updateUnReadNum()
     emit unreadTotalChanged();
 }
 
+void MsgPageModel::resetSession()
+{
+    m_pending.clear();
+    showRows({});
+    m_filtered->setSearchText(QString());
+    setLoading(false);
+    setOnline(false);
+    if (m_lastSyncMs != 0) {
+        m_lastSyncMs = 0;
+        emit lastSyncChanged();
+    }
+}
+
 void MsgPageModel::updateSearchText(const QString &text)
 {
     m_filtered->setSearchText(text);

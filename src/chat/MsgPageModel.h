@@ -94,6 +94,8 @@ public:
     Q_INVOKABLE void goChat(const QString &groupId);
     // Opens a conversation from outside the list (a desktop notification) under this title.
     QCoro::Task<void> openConversation(QString groupId, QString title);
+    // The session ended: no row, count, search text or sync time of that user stays.
+    void resetSession();
 
 signals:
     void loadingChanged();

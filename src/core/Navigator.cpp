@@ -96,10 +96,13 @@ void Navigator::replace(const QString &route)
 
 void Navigator::resetTo(const QString &route)
 {
-    const int count = int(m_pages.size());
+    // The old pages go first, so the lazy models they own are released before the new page
+    // asks for its own: a sign-in screen opened when a session ends gets a new sign-in model,
+    // not the one freed with the old screen a moment later. Both steps happen before anything
+    // is drawn, so the window never shows the empty stack.
+    if (!m_pages.isEmpty())
+        removeRows(0, int(m_pages.size()) - 1);
     push(route);
-    if (count > 0)
-        removeRows(0, count - 1);
 }
 
 void Navigator::back()

@@ -81,6 +81,18 @@ void MainLayoutPageModel::updateIsChatSet()
         m_window->resize(m_isChatSet ? ChatSetWidth : HomePageModel::NormalWidth, HomePageModel::NormalHeight);
 }
 
+void MainLayoutPageModel::resetSession()
+{
+    updateMenuKey(MenuMsg);
+    updateChatTitle(QString());
+    updateSearchFriends(false);
+    updateCurrentFriendMobile(QString());
+    if (m_isChatSet) {
+        m_isChatSet = false;
+        emit isChatSetChanged();
+    }
+}
+
 void MainLayoutPageModel::selectMessages(bool noticesOpen)
 {
     updateMenuKey(noticesOpen ? MenuNotice : MenuMsg);

@@ -2,7 +2,8 @@
 // menu entry ("msg", "contacts", "notice"), the open conversation's title, whether a friend's
 // profile or the chat settings side panel is shown. Moving between menu entries changes
 // menuKey only, never the route. One instance for the whole run; sign-in sets menuKey and
-// chatTitle again, sign-out resets nothing.
+// chatTitle again; when a session ends, resetSession() forgets the open chat, the friend
+// shown and the side panel, so the next user starts from a clean window.
 //
 // QML singleton: the properties, `contentPane` (what the content pane shows), the menu
 // flags and the update operations.
@@ -68,6 +69,9 @@ public:
     Q_INVOKABLE void selectMessages(bool noticesOpen);
     // The contacts button.
     Q_INVOKABLE void selectContacts() { updateMenuKey(MenuContacts); }
+    // The session ended: the conversation list with nothing open, no friend shown, no side
+    // panel (the window size is left alone; sign-in sets it).
+    void resetSession();
 
 signals:
     void menuKeyChanged();

@@ -18,4 +18,15 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// The reply came after the session that sent the request had ended (sign-out, 401, password
+// change, account cancellation); it was dropped unread.
+class SessionEndedError : public ApiError
+{
+public:
+    SessionEndedError()
+        : ApiError(QStringLiteral("会话已结束，丢弃上一会话的回复"))
+    {
+    }
+};
+
 } // namespace quorix

@@ -67,7 +67,7 @@ QCoro::Task<ApiReply> ApiService::post(QString path, QJsonObject body)
 {
     const QUrl url(m_base.toString() + path);
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    co_return co_await finish(m_network->post(jsonRequest(url), json), m_token);
+    co_return co_await finish(m_network->post(jsonRequest(url), json), m_token, m_session);
 }
 
 QCoro::Task<ApiReply> ApiService::get(QString path, QVariantMap queryParams)
@@ -79,16 +79,26 @@ QCoro::Task<ApiReply> ApiService::get(QString path, QVariantMap queryParams)
             query.addQueryItem(it.key(), it.value().toString());
         url.setQuery(query);
     }
-    co_return co_await finish(m_network->get(jsonRequest(url)), m_token);
+    co_return co_await finish(m_network->get(jsonRequest(url)), m_token, m_session);
 }
 
-QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<QString> sentToken)
+void ApiService::endSession()
+{
+    m_token.reset();
+    ++m_session;
+}
+
+QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<QString> sentToken, quint64 session)
 {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(rawReply);
     QPointer<ApiService> self(this);
     co_await reply.get();
     if (!self)
         throw ApiError(QStringLiteral("request abandoned: the client was shut down"));
+    // The session that asked has ended: whatever came back belongs to nobody now. Nothing is
+    // shown and no 401 is looked at; the caller's error path runs.
+    if (session != m_session)
+        throw SessionEndedError();
     // The envelope, not the HTTP status, decides success; only a reply without any HTTP
     // status (refused connection, TLS failure, time-out) is a network error.
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {

@@ -44,6 +44,13 @@ public:
     std::optional<QString> token() const { return m_token; }
     void setToken(const std::optional<QString> &token) { m_token = token; }
 
+    // The session the client is in; endSession() starts the next one. A reply to a request
+    // sent in an earlier session is dropped (the request throws SessionEndedError), so
+    // nothing a signed-out user asked for reaches the next user's session. Callers that wait
+    // on anything else (an upload, a timer) compare session() before and after.
+    quint64 session() const { return m_session; }
+    void endSession();
+
     // Both throw ApiError for a network failure or a reply that is not a JSON object.
     QCoro::Task<ApiReply> post(QString path, QJsonObject body = {});
     QCoro::Task<ApiReply> get(QString path, QVariantMap queryParams = {});
@@ -60,7 +67,7 @@ signals:
     void sessionExpired();
 
 private:
-    QCoro::Task<ApiReply> finish(QNetworkReply *reply, std::optional<QString> sentToken);
+    QCoro::Task<ApiReply> finish(QNetworkReply *reply, std::optional<QString> sentToken, quint64 session);
     QNetworkRequest jsonRequest(const QUrl &url) const;
     void onUnauthorized();
 
@@ -70,6 +77,7 @@ private:
     QUrl m_base;
     std::optional<QString> m_token;
     int m_timeoutMs = DefaultTimeoutMs;
+    quint64 m_session = 0;
 };
 
 } // namespace quorix

@@ -81,7 +81,13 @@ QCoro::Task<QStringList> FilePickerHelper::uploadFiles(QList<PickedFile> files, 
     m_overlay->show(QStringLiteral("正在上传..."));
     QPointer<FilePickerHelper> self(this);
     QStringList addresses;
+    m_cancelled = false;
     for (const PickedFile &file : files) {
+        if (m_cancelled) {
+            qCInfo(lcNet).noquote() << "⚠️ 上传已取消: " + file.name;
+            addresses.append(QString());
+            continue;
+        }
         qCInfo(lcNet).noquote() << "📂 准备上传文件 name: " + file.name;
         qCInfo(lcNet).noquote() << "📂 准备上传文件 path: " + file.path;
         qCInfo(lcNet).noquote() << "📂 准备上传文件 bytes: " + QString::number(file.bytes.size());
@@ -122,6 +128,8 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         const std::optional<QString> token = co_await m_storage->getItem(StorageService::TokenKey);
         if (!self)
             co_return QString();
+        if (m_cancelled)
+            throw std::runtime_error("the upload was cancelled");
         const QUrl url(m_base.toString() + QStringLiteral("/corvale/file/upload?target=local&dir=") + dir);
         qCInfo(lcNet).noquote() << "📡 上传到服务器: " + url.toString();
 
@@ -140,9 +148,14 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->post(request, multipart),
                                                                         [](QNetworkReply *r) { r->deleteLater(); });
         multipart->setParent(reply.get());
+        m_currentUpload = reply.get();
+        connect(reply.get(), &QNetworkReply::uploadProgress, this, &FilePickerHelper::uploadProgress);
         co_await reply.get();
         if (!self)
             co_return QString();
+        m_currentUpload = nullptr;
+        if (reply->error() == QNetworkReply::OperationCanceledError && m_cancelled)
+            throw std::runtime_error("the upload was cancelled");
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
@@ -167,6 +180,13 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         qCWarning(lcNet).noquote() << "🚨 上传出错: " + QString::fromUtf8(e.what());
         co_return QString();
     }
+}
+
+void FilePickerHelper::cancelUploads()
+{
+    m_cancelled = true;
+    if (m_currentUpload)
+        m_currentUpload->abort();
 }
 
 } // namespace quorix

@@ -7,12 +7,14 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace quorix {
 
@@ -49,6 +51,13 @@ public:
     // Leaves the loading overlay shown: the caller hides it after its follow-up request.
     QCoro::Task<QStringList> uploadFiles(QList<PickedFile> files, QString dir);
     QCoro::Task<QString> uploadImg(QString dir, PickedFile form);
+    // Aborts the upload that runs (its address comes back "") and skips the files after it
+    // in the same uploadFiles call.
+    void cancelUploads();
+
+signals:
+    // Bytes of the current file sent so far, of total (total 0 while not known).
+    void uploadProgress(qint64 sent, qint64 total);
 
 private:
     StorageService *m_storage;
@@ -57,6 +66,8 @@ private:
     ImagePicker *m_picker = nullptr;
     QNetworkAccessManager *m_network;
     QUrl m_base;
+    QPointer<QNetworkReply> m_currentUpload;
+    bool m_cancelled = false;
 };
 
 } // namespace quorix

@@ -1,6 +1,7 @@
 #include "platform/PictureCache.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkRequest>
@@ -44,10 +45,23 @@ void PictureCache::install(QQmlEngine &engine)
     engine.setNetworkAccessManagerFactory(this);
 }
 
-void PictureCache::clear()
+qint64 PictureCache::sizeBytes() const
+{
+    qint64 bytes = 0;
+    QDirIterator it(m_folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes;
+}
+
+qint64 PictureCache::clear()
 {
     // Every loader thread's manager works on the same folder; emptying it is what they all see.
+    const qint64 bytes = sizeBytes();
     QDir(m_folder).removeRecursively();
+    return bytes - sizeBytes();
 }
 
 QNetworkAccessManager *PictureCache::create(QObject *parent)

@@ -5,6 +5,8 @@
 // install() has set its factory.
 #pragma once
 
+#include "net/PictureStore.h"
+
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 
@@ -12,7 +14,7 @@ class QQmlEngine;
 
 namespace quorix {
 
-class PictureCache : public QQmlNetworkAccessManagerFactory
+class PictureCache : public QQmlNetworkAccessManagerFactory, public PictureStore
 {
 public:
     static constexpr qint64 MaxBytes = 200LL * 1024 * 1024;
@@ -24,8 +26,9 @@ public:
     void install(QQmlEngine &engine);
 
     QString folder() const { return m_folder; }
-    // Removes every cached picture.
-    void clear();
+    qint64 sizeBytes() const override;
+    // Removes every cached picture; yields the bytes freed.
+    qint64 clear() override;
 
     QNetworkAccessManager *create(QObject *parent) override;
 

@@ -61,5 +61,15 @@ ApplicationWindow {
     Toast { parent: Overlay.overlay }
     LoadingOverlayView { parent: Overlay.overlay }
 
+    // A session ended (no user any more): the pictures of its pages, which are freed with
+    // them, leave the memory too.
+    Connections {
+        target: UserInfoModel
+        function onUserChanged() {
+            if (!UserInfoModel.loaded)
+                Qt.callLater(window.releaseResources)
+        }
+    }
+
     Component.onCompleted: Dialogs.host = window.contentItem
 }

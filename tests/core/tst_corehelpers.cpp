@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 
 #include "core/LoadingOverlayState.h"
+#include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
@@ -131,6 +132,36 @@ private slots:
         QCOMPARE(nav.currentRoute(), QStringLiteral("/login"));
         nav.back(); // never empties the stack
         QCOMPARE(nav.depth(), 1);
+    }
+
+    // A session ends on "/" above "/login": the sign-in screen built by resetTo asks for its
+    // model and keeps it; the old screens' model is released, not handed to the new screen.
+    void resetToGivesTheNewPageALiveLazyModel()
+    {
+        Navigator nav(nullptr);
+        ModelRegistry registry;
+        registry.setNavigator(&nav);
+        int built = 0;
+        registry.registerLazy<ToastService>([&built] {
+            ++built;
+            return new ToastService(nullptr);
+        });
+        QPointer<ToastService> shown;
+        // What the window does: every page that comes asks for its model.
+        connect(&nav, &QAbstractItemModel::rowsInserted, &nav, [&] {
+            if (nav.currentRoute() == QLatin1String("/login"))
+                shown = registry.get<ToastService>();
+        });
+        nav.push("/login");
+        QPointer<ToastService> first = shown;
+        nav.push("/");
+        nav.resetTo("/login");
+        QCOMPARE(nav.depth(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(shown);
+        QCOMPARE(built, 2);
+        QCOMPARE(registry.peek<ToastService>(), shown.data());
     }
 };
 

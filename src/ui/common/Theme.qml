@@ -44,6 +44,9 @@ QtObject {
     readonly property color menuBadge: "red"
     readonly property color toastSuccess: primary
     readonly property color toastFailure: "red"
+    // Read-only values in the account panels (the user's account number).
+    readonly property color textReadOnly: "#909399"
+    readonly property color cardShadow: Qt.rgba(0, 0, 0, 0.15)
 
     // Shades laid over other things.
     readonly property color scrim: Qt.rgba(0, 0, 0, 0.54)
@@ -64,12 +67,16 @@ QtObject {
     readonly property string iconAccent: "green"
     readonly property string iconSearch: "grey"
     readonly property string iconPlaceholder: "black"
+    readonly property string iconRowArrow: "black"
+    readonly property string iconNotification: "blue"
+    readonly property string iconBulletin: "orange"
 
     // Font sizes, in pixels unless said otherwise.
     readonly property int fontBadge: 10
     readonly property int fontSmall: 12
     readonly property int fontNormal: 14
     readonly property int fontLarge: 16
+    readonly property int fontCardTitle: 15
     readonly property int fontFieldLabel: 18
     readonly property int fontViewerArrow: 40
     readonly property int menuBadgePointSize: 12

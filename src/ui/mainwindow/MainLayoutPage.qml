@@ -14,6 +14,20 @@ PageFrame {
 
     Component { id: settingsPopup; SettingsPopup {} }
     Component { id: momentsPanel; MomentsPanel {} }
+    Component { id: personalInfoPanel; PersonalInfoPanel {} }
+    Component { id: accountSecurityPanel; AccountSecurityPanel {} }
+    Component { id: localSettingsPanel; LocalSettingsPanel {} }
+
+    // A row of the settings pop-up opens its panel. The panels belong to this page, so they
+    // go with it when the session ends.
+    function openSettingsPanel(key) {
+        const panel = key === "personalInfo" ? personalInfoPanel
+                    : key === "accountAndSecurity" ? accountSecurityPanel
+                    : key === "localSet" ? localSettingsPanel
+                    : null
+        if (panel)
+            panel.createObject(page).open()
+    }
 
     Row {
         anchors.fill: parent
@@ -22,7 +36,11 @@ PageFrame {
             id: menu
             height: parent.height
             onMomentsRequested: momentsPanel.createObject(page).open()
-            onSettingsRequested: (anchor) => settingsPopup.createObject(anchor).open()
+            onSettingsRequested: (anchor) => {
+                const popup = settingsPopup.createObject(anchor)
+                popup.rowChosen.connect(page.openSettingsPanel)
+                popup.open()
+            }
         }
 
         Rectangle {
@@ -73,9 +91,9 @@ PageFrame {
     }
 
     Component { id: conversationList; ConversationListPane {} }
-    // The contacts directory, the friend profile and the notice list draw into these.
+    // The contacts directory and the friend profile draw into these.
     Component { id: contactsList; Item { objectName: "contactsListPane" } }
     Component { id: chatPane; ChatPane {} }
     Component { id: friendProfilePane; Item { objectName: "friendProfilePane" } }
-    Component { id: noticePane; Item { objectName: "noticeListPane" } }
+    Component { id: noticePane; NoticeListPane {} }
 }

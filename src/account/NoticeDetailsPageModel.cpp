@@ -1,0 +1,67 @@
+#include "account/NoticeDetailsPageModel.h"
+
+#include "account/NoticeHtml.h"
+#include "core/Log.h"
+#include "core/ModelRegistry.h"
+#include "core/ToastService.h"
+#include "net/ApiError.h"
+#include "net/ApiService.h"
+
+#include <QPointer>
+
+namespace quorix {
+
+NoticeDetailsPageModel::NoticeDetailsPageModel(ApiService *api, ToastService *toast, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_toast(toast)
+{
+}
+
+NoticeDetailsPageModel *NoticeDetailsPageModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<NoticeDetailsPageModel>();
+}
+
+QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
+{
+    QPointer<NoticeDetailsPageModel> self(this);
+    try {
+        const ApiReply reply =
+            co_await m_api->get(QStringLiteral("/corvale/sys/getNotice/") + QString::number(noticeId));
+        if (!self)
+            co_return false;
+        if (!checkReply(reply, m_toast))
+            co_return false;
+        const QJsonObject data = reply.object();
+        const QJsonValue title = data.value(QLatin1String("noticeTitle"));
+        const QJsonValue content = data.value(QLatin1String("noticeContent"));
+        const QJsonValue created = data.value(QLatin1String("createTime"));
+        if (!title.isString() || !content.isString() || !created.isString())
+            throw std::runtime_error("NoticeDetailsJson: noticeTitle, noticeContent and createTime must be texts");
+        m_title = title.toString();
+        m_content = NoticeHtml::sanitize(content.toString());
+        m_createTime = created.toString();
+        m_has = true;
+        emit detailsChanged();
+        co_return true;
+    } catch (const SessionEndedError &) {
+        co_return false;
+    } catch (const std::exception &e) {
+        qCWarning(lcAccount).noquote() << "❌ getNotice 出错 " + QString::fromUtf8(e.what());
+        if (self && m_toast)
+            m_toast->showToast(QStringLiteral("公告详情加载失败"), QStringLiteral("err"));
+    }
+    co_return false;
+}
+
+void NoticeDetailsPageModel::resetSession()
+{
+    m_has = false;
+    m_title.clear();
+    m_content.clear();
+    m_createTime.clear();
+    emit detailsChanged();
+}
+
+} // namespace quorix
