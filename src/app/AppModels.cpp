@@ -21,6 +21,9 @@
 #include "core/WindowUtils.h"
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
+#include "moments/MomentItemModel.h"
+#include "moments/MomentListPageModel.h"
+#include "moments/MomentsPageModel.h"
 #include "net/ApiService.h"
 #include "net/CameraHelper.h"
 #include "net/FilePickerHelper.h"
@@ -130,6 +133,40 @@ void AppModels::build(AppPlatform &platform)
     CallingKit *kit = platform.callingKit ? platform.callingKit : new UnavailableCallingKit;
     m_calling = m_registry.registerPermanent(new CallingModel(kit, m_cache, m_userInfo));
     kit->setParent(m_calling);
+
+    buildMoments();
+}
+
+void AppModels::buildMoments()
+{
+    // The feed of the moments panel, one user's moments (kept in the cache for the feed) and
+    // the actions of a moment entry.
+    m_moments = m_registry.registerPermanent(new moments::MomentsPageModel(m_api, m_cache, m_toast, m_currentUser));
+    m_userMoments =
+        m_registry.registerPermanent(new moments::MomentListPageModel(m_api, m_cache, m_toast, m_currentUser));
+    m_momentActions =
+        m_registry.registerPermanent(new moments::MomentItemModel(m_api, m_cache, m_toast, m_currentUser, m_moments));
+}
+
+void AppModels::connectMoments()
+{
+    // The feeds follow the cache themselves (likes and comments, also those pushed by the
+    // server). A session that ends takes its feeds along: nothing of the previous user stays
+    // on screen or on its way.
+    connect(m_currentUser, &CurrentUser::changed, m_moments, [this] {
+        if (!m_currentUser->isSet()) {
+            m_moments->reset();
+            m_userMoments->reset();
+        }
+    });
+    connect(m_api, &ApiService::sessionExpired, m_moments, [this] {
+        m_moments->reset();
+        m_userMoments->reset();
+    });
+
+    // MERGE POINT (friend profile): a moment author's avatar asks for that contact's profile.
+    // Connect MomentItemModel::friendProfileRequested(mobile) to the friend profile model
+    // (FriendInfoPageModel::initFriendInfo) here once it exists.
 }
 
 void AppModels::connectModels()
@@ -158,6 +195,7 @@ void AppModels::connectModels()
     connect(m_layout, &MainLayoutPageModel::menuKeyChanged, m_focus, [this] { followFocus(); });
     connect(m_chat, &chat::ChatPageModel::chatGroupIdChanged, m_focus, [this] { followFocus(); });
     followFocus();
+    connectMoments();
 
     // A 401 ended the session: the server would refuse the token anyway, and the calling kit
     // must not stay signed in as a user whose session is over (the next sign-in may be

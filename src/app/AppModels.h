@@ -44,6 +44,11 @@ namespace chat {
 class ChatPageModel;
 class MsgPageModel;
 } // namespace chat
+namespace moments {
+class MomentItemModel;
+class MomentListPageModel;
+class MomentsPageModel;
+} // namespace moments
 
 // What the platform hands the models.
 struct AppPlatform
@@ -102,12 +107,17 @@ public:
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
+    moments::MomentsPageModel *moments() const { return m_moments; }
+    moments::MomentListPageModel *userMoments() const { return m_userMoments; }
+    moments::MomentItemModel *momentActions() const { return m_momentActions; }
 
 private:
     void build(AppPlatform &platform);
     void connectModels();
     void addSessionSteps();
     void followFocus();
+    void buildMoments();
+    void connectMoments();
 
     ModelRegistry m_registry;
     Navigator *m_navigator = nullptr;
@@ -131,6 +141,9 @@ private:
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
+    moments::MomentsPageModel *m_moments = nullptr;
+    moments::MomentListPageModel *m_userMoments = nullptr;
+    moments::MomentItemModel *m_momentActions = nullptr;
 };
 
 } // namespace quorix
