@@ -153,11 +153,15 @@ void AppModels::connectMoments()
     // The feeds follow the cache themselves (likes and comments, also those pushed by the
     // server). A session that ends takes its feeds along: nothing of the previous user stays
     // on screen or on its way.
-    connect(m_currentUser, &CurrentUser::changed, m_moments, [this] {
-        if (!m_currentUser->isSet()) {
+    connect(m_currentUser, &CurrentUser::changed, m_moments, [this, shownFor = qint64(0)]() mutable {
+        const qint64 now = m_currentUser->isSet() ? m_currentUser->id() : 0;
+        if (now == shownFor)
+            return; // the same user's record reloaded
+        if (shownFor != 0) {
             m_moments->reset();
             m_userMoments->reset();
         }
+        shownFor = now;
     });
     connect(m_api, &ApiService::sessionExpired, m_moments, [this] {
         m_moments->reset();
