@@ -203,6 +203,8 @@ int main(int argc, char *argv[])
     auto *list = find(root, QStringLiteral("momentsList"));
     auto *content = list->property("contentItem").value<QQuickItem *>();
     auto settledRssKb = [&] {
+        // The test backend keeps every request it was sent; that is the harness, not the client.
+        fx->backend.clearRequests();
         engine->collectGarbage();
         QTest::qWait(200); // the pictures on screen arrive
         frameWhere(window, [] { return true; });
@@ -233,10 +235,10 @@ int main(int argc, char *argv[])
                 median(steps), samples[1] - samples[0], samples.back() - samples[samples.size() - 2]);
 
     // 3. A like on the entry at the top of the screen.
-    int index = -1;
-    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 10),
-                              Q_ARG(qreal, list->property("contentY").toReal() + 60));
-    const auto target = fx->feed.moments()->at(std::max(0, index));
+    const int index = 480;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1)); // ListView.Beginning
+    frameWhere(window, [] { return true; });
+    const auto target = fx->feed.moments()->at(index);
     const QString entryName = "momentEntry_" + target->circleKey;
     auto likers = [&] {
         QQuickItem *entry = find(content, entryName);
