@@ -168,6 +168,7 @@ ApiReply Moments::clickThumb(ApiRequest &r) {
     // somebody else's like or lose a like that arrived meanwhile.
     r.body.string(QStringLiteral("praise"), QString());
     const QVariantMap moment = visibleMoment(circleId, r.userId);
+    const QString before = moment.value(QStringLiteral("praise")).toString();
     const QString praise = setLike(circleId, r.userId, liked);
 
     QJsonObject data;
@@ -175,15 +176,39 @@ ApiReply Moments::clickThumb(ApiRequest &r) {
     data.insert(QStringLiteral("praise"), praise);
     data.insert(QStringLiteral("isPraise"), liked);
 
+    // Everyone taking part in the moment sees the new likes at once: the author, who liked
+    // it (before or now) and who commented or was answered. Each push carries whether its
+    // receiver likes the moment.
     const qint64 author = moment.value(QStringLiteral("user_id")).toLongLong();
-    if (author != r.userId) {
+    for (const qint64 receiver : participants(circleId, author, {before, praise})) {
+        if (receiver == r.userId)
+            continue;
         QJsonObject content = data;
-        content.insert(QStringLiteral("isPraise"), likedBy(praise, author));
+        content.insert(QStringLiteral("isPraise"), likedBy(praise, receiver));
         QJsonObject msg;
         msg.insert(QStringLiteral("content"), content);
-        m_hub.push(author, QStringLiteral("FriendCircle"), msg);
+        m_hub.push(receiver, QStringLiteral("FriendCircle"), msg);
     }
     return ApiReply::ok(data);
+}
+
+QList<qint64> Moments::participants(qint64 circleId, qint64 author, const QStringList &praiseTexts) const {
+    QList<qint64> people{author};
+    for (const QString &text : praiseTexts)
+        for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+            people.append(v.toObject().value(QStringLiteral("userId")).toInteger());
+    for (const QVariantMap &c :
+         m_db.rows(QStringLiteral("SELECT DISTINCT user_id, reply_user_id FROM comments WHERE "
+                                  "circle_id = ? AND del_flag = 0"),
+                   {circleId})) {
+        people.append(c.value(QStringLiteral("user_id")).toLongLong());
+        people.append(c.value(QStringLiteral("reply_user_id")).toLongLong());
+    }
+    QList<qint64> out;
+    for (const qint64 id : people)
+        if (id != 0 && !out.contains(id) && (id == author || m_users.areFriends(id, author)))
+            out.append(id);
+    return out;
 }
 
 QJsonObject Moments::addComment(qint64 circleId, qint64 userId, const QString &content, qint64 replyUserId) {

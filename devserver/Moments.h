@@ -30,6 +30,9 @@ private:
     QVariantMap visibleMoment(qint64 circleId, qint64 viewer) const;
     QJsonObject momentJson(const QVariantMap &row, qint64 viewer) const;
     static bool likedBy(const QString &praiseText, qint64 userId);
+    // Who takes part in a moment: its author and, among the author's friends, who liked it (in
+    // any of these like lists) and who commented or was answered.
+    QList<qint64> participants(qint64 circleId, qint64 author, const QStringList &praiseTexts) const;
     QJsonArray page(const QString &whereSql, const QVariantList &binds, const JsonBody &body, qint64 viewer);
 
     Database &m_db;

@@ -8,7 +8,7 @@ out = pathlib.Path(__file__).resolve().parent.parent / "assets" / "icons"
 out.mkdir(parents=True, exist_ok=True)
 
 COLOURS = {"white": "#FFFFFF", "green": "#09C05C", "grey": "#999999", "dark": "#333333", "black": "#000000",
-           "blue": "#2D7FF9", "orange": "#FF9800"}
+           "blue": "#2D7FF9", "orange": "#FF9800", "red": "#E53935"}
 
 # 24 x 24 drawings, stroked with the colour (round caps and joins, width 2 unless given).
 SHAPES = {
@@ -52,6 +52,13 @@ SHAPES = {
     # a crossed-out eye (the password is shown)
     "eyeoff": '<path d="M2 12c2.5-4.5 6-7 10-7s7.5 2.5 10 7c-2.5 4.5-6 7-10 7S4.5 16.5 2 12z"/><circle cx="12" cy="12" r="3"/>'
               '<path d="M4 4l16 16"/>',
+    # a heart; filled in its own colour ({fill})
+    "heart": '<path fill="{fill}" d="M12 20s-7.5-4.6-7.5-10A4.3 4.3 0 0 1 12 7.4 4.3 4.3 0 0 1 19.5 10c0 5.4-7.5 10-7.5 10z"/>',
+    # a round speech bubble with three dots
+    "comment": '<path d="M12 4c4.7 0 8.5 3.1 8.5 7s-3.8 7-8.5 7c-1 0-2-.1-2.9-.4L5 19.5l1.2-3.6C4.6 14.6 3.5 12.9 3.5 11c0-3.9 3.8-7 8.5-7z"/>'
+               '<path d="M8.5 11h.01M12 11h.01M15.5 11h.01"/>',
+    # a waste bin
+    "delete": '<path d="M4 7h16M9 7V4.5h6V7M6.5 7l1 13h9l1-13M10 11v5M14 11v5"/>',
 }
 
 WANTED = {
@@ -73,11 +80,16 @@ WANTED = {
     "speaker": ["orange"],
     "eye": ["dark"],
     "eyeoff": ["dark"],
+    "heart": ["black", "red"],
+    "comment": ["black"],
+    "delete": ["black"],
 }
 
 for shape, colours in WANTED.items():
     for colour in colours:
+        # Only the red heart is filled; the black one is an outline.
+        drawing = SHAPES[shape].replace("{fill}", COLOURS[colour] if colour == "red" else "none")
         svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" '
                f'fill="none" stroke="{COLOURS[colour]}" stroke-width="2" stroke-linecap="round" '
-               f'stroke-linejoin="round">{SHAPES[shape]}</svg>\n')
+               f'stroke-linejoin="round">{drawing}</svg>\n')
         (out / f"{shape}_{colour}.svg").write_text(svg)

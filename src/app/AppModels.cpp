@@ -30,6 +30,9 @@
 #include "core/WindowUtils.h"
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
+#include "moments/MomentItemModel.h"
+#include "moments/MomentListPageModel.h"
+#include "moments/MomentsPageModel.h"
 #include "net/ApiService.h"
 #include "net/CameraHelper.h"
 #include "net/FilePickerHelper.h"
@@ -151,6 +154,43 @@ void AppModels::build(AppPlatform &platform)
     m_localSet = m_registry.registerPermanent(new LocalSetPageModel(m_cache, platform.pictures, m_toast));
     m_noticeDetails = m_registry.registerPermanent(new NoticeDetailsPageModel(m_api, m_toast));
     m_notices = m_registry.registerPermanent(new SystemNoticePageModel(m_cache, m_focus, m_overlay, m_noticeDetails));
+    buildMoments();
+}
+
+void AppModels::buildMoments()
+{
+    // The feed of the moments panel, one user's moments (kept in the cache for the feed) and
+    // the actions of a moment entry.
+    m_moments = m_registry.registerPermanent(new moments::MomentsPageModel(m_api, m_cache, m_toast, m_currentUser));
+    m_userMoments =
+        m_registry.registerPermanent(new moments::MomentListPageModel(m_api, m_cache, m_toast, m_currentUser));
+    m_momentActions =
+        m_registry.registerPermanent(new moments::MomentItemModel(m_api, m_cache, m_toast, m_currentUser, m_moments));
+}
+
+void AppModels::connectMoments()
+{
+    // The feeds follow the cache themselves (likes and comments, also those pushed by the
+    // server). A session that ends takes its feeds along: nothing of the previous user stays
+    // on screen or on its way.
+    connect(m_currentUser, &CurrentUser::changed, m_moments, [this, shownFor = qint64(0)]() mutable {
+        const qint64 now = m_currentUser->isSet() ? m_currentUser->id() : 0;
+        if (now == shownFor)
+            return; // the same user's record reloaded
+        if (shownFor != 0) {
+            m_moments->reset();
+            m_userMoments->reset();
+        }
+        shownFor = now;
+    });
+    connect(this, &AppModels::sessionEnded, m_moments, [this] {
+        m_moments->reset();
+        m_userMoments->reset();
+    });
+
+    // MERGE POINT (friend profile): a moment author's avatar asks for that contact's profile.
+    // Connect MomentItemModel::friendProfileRequested(mobile) to the friend profile model
+    // (FriendInfoPageModel::initFriendInfo) here once it exists.
 }
 
 void AppModels::connectModels()
@@ -184,6 +224,7 @@ void AppModels::connectModels()
     connect(m_layout, &MainLayoutPageModel::menuKeyChanged, m_focus, [this] { followFocus(); });
     connect(m_chat, &chat::ChatPageModel::chatGroupIdChanged, m_focus, [this] { followFocus(); });
     followFocus();
+    connectMoments();
 
     // A stored notice shows at once while the notice pane is open.
     connect(m_cache, &store::LocalStoreManager::noticeSaved, m_notices, &SystemNoticePageModel::addNoticeItem);

@@ -53,6 +53,11 @@ class ChatPageModel;
 class DraftStore;
 class MsgPageModel;
 } // namespace chat
+namespace moments {
+class MomentItemModel;
+class MomentListPageModel;
+class MomentsPageModel;
+} // namespace moments
 
 // What the platform hands the models.
 struct AppPlatform
@@ -128,6 +133,9 @@ public:
     SystemNoticePageModel *notices() const { return m_notices; }
     NoticeDetailsPageModel *noticeDetails() const { return m_noticeDetails; }
 
+    moments::MomentsPageModel *moments() const { return m_moments; }
+    moments::MomentListPageModel *userMoments() const { return m_userMoments; }
+    moments::MomentItemModel *momentActions() const { return m_momentActions; }
 signals:
     // A session ended; whatever holds data of its user empties itself. Models added later
     // connect their reset here.
@@ -139,6 +147,8 @@ private:
     void addSessionSteps();
     void followFocus();
     void connectSessionEnd();
+    void buildMoments();
+    void connectMoments();
 
     ModelRegistry m_registry;
     Navigator *m_navigator = nullptr;
@@ -170,6 +180,9 @@ private:
     LocalSetPageModel *m_localSet = nullptr;
     SystemNoticePageModel *m_notices = nullptr;
     NoticeDetailsPageModel *m_noticeDetails = nullptr;
+    moments::MomentsPageModel *m_moments = nullptr;
+    moments::MomentListPageModel *m_userMoments = nullptr;
+    moments::MomentItemModel *m_momentActions = nullptr;
 };
 
 } // namespace quorix

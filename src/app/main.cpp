@@ -47,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_CallsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_MomentsPlugin)
 
 using namespace quorix;
 

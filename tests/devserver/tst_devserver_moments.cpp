@@ -131,6 +131,24 @@ void tst_DevServerMoments::momentsFeedLikesComments() {
                  .size(),
              2);
 
+    // The author likes the moment too: who took part in it is told, each with whether they
+    // like it themselves; a stranger is not.
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/imFriendCircle/clickThumb"),
+                        {{QStringLiteral("circleId"), circleId}, {QStringLiteral("isPraise"), true}}, a.token)
+                 .code,
+             200);
+    const auto toLiker = wb->waitFor(QStringLiteral("FriendCircle"), [&](const QJsonObject &m) {
+        return QJsonDocument::fromJson(
+                   m[QStringLiteral("content")][QStringLiteral("praise")].toString().toUtf8())
+                   .array()
+                   .size() == 2;
+    });
+    QVERIFY(toLiker);
+    QCOMPARE((*toLiker)[QStringLiteral("content")][QStringLiteral("isPraise")].toBool(), true);
+    QVERIFY(barrier(*m_api, *wc, c.id));
+    QVERIFY(!wc->has(QStringLiteral("FriendCircle")));
+
     QCOMPARE(m_api
                  ->post(QStringLiteral("/corvale/imFriendCircle/deleteCircle"),
                         {{QStringLiteral("circleId"), circleId}}, b.token)

@@ -8,6 +8,7 @@
 
 #include <QStandardPaths>
 #include <algorithm>
+#include <limits>
 
 namespace quorix::store {
 
@@ -470,9 +471,15 @@ void LocalStoreManager::updateMomentItem(const QString &circleKey,
     if (isPraise)
         moment->isPraise = *isPraise;
     if (comment) {
-        auto comments = moment->comment;
-        comments.append(comment);
-        moment->comment = comments;
+        // A comment already held (the feed was read from the server after it was made, and its
+        // push came later) is not shown twice.
+        const bool held = std::any_of(moment->comment.cbegin(), moment->comment.cend(),
+                                      [&](const auto &c) { return c->commentId == comment->commentId; });
+        if (!held) {
+            auto comments = moment->comment;
+            comments.append(comment);
+            moment->comment = comments;
+        }
     }
     m_boxes.moment->put(circleKey, BoxValue(moment));
     emit momentChanged(moment);
@@ -495,6 +502,13 @@ void LocalStoreManager::deleteMoment(const QString &circleKey) {
 
 void LocalStoreManager::deleteAllMoment() {
     m_boxes.moment->clear();
+    emit momentsRemoved();
+}
+
+void LocalStoreManager::deleteOwnerAllMoment() {
+    const qint64 owner = getCurrentUserId();
+    for (const BoxKey &key : m_lookup->momentPage(owner, std::nullopt, 0, std::numeric_limits<int>::max()))
+        m_boxes.moment->remove(key);
     emit momentsRemoved();
 }
 

@@ -94,6 +94,8 @@ public:
     QList<Shared<MomentModel>> getIdMomentList(qint64 userId, int page = 0) const;
     void deleteMoment(const QString &circleKey);
     void deleteAllMoment();
+    // Deletes the signed-in user's cached moments; other accounts' stay.
+    void deleteOwnerAllMoment();
     void deleteIdAllMoment(qint64 userId);
 
     // Call records

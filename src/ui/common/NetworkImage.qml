@@ -14,6 +14,8 @@ Item {
     // Off for the image viewer, which shows the picture as large as the window allows.
     property bool decodeAtShownSize: true
     readonly property int status: picture.status
+    // The loading spinner, for a screen that colours it.
+    property alias spinner: spinner
     clip: true
 
     // Marks the picture's box while there is no picture in it.
@@ -34,6 +36,7 @@ Item {
                                            : undefined
     }
     BusyIndicator {
+        id: spinner
         objectName: "networkImageSpinner"
         anchors.centerIn: parent
         width: Math.min(24, root.width)

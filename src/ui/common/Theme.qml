@@ -83,6 +83,16 @@ QtObject {
     // The error mark of a picture: half the box, within these bounds.
     function errorMarkPixelSize(boxHeight) { return Math.max(fontBadge, Math.min(24, boxHeight / 2)) }
 
+    // The moments screens: authors' and likers' names, the likes and comments block, the
+    // heart of a liked moment.
+    readonly property color momentName: "#36648B"
+    readonly property color momentBlock: "#EEEFF4"
+    readonly property color momentDivider: paneBorder
+    readonly property string iconLiked: "red"
+    readonly property string iconMomentAction: "black"
+    readonly property int fontMomentName: 15
+    readonly property int fontMomentTime: 12
+
     // Lengths the screens give on a 390 × 844 design; scaled by the window width.
     function scaled(length, windowWidth) { return length * Math.max(windowWidth, 1) / 390 }
 }

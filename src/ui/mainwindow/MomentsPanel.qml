@@ -1,8 +1,11 @@
 // The moments panel: a 500 × 900 panel over the window with refresh and close buttons; the
-// feed itself fills the space below them.
+// moments page fills the space below them. The feed lives on when the panel closes; each
+// opening shows the cache at once and asks the server again.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
+import Quorix.I18n
+import Quorix.Moments
 import Quorix.Ui
 
 PanelDialog {
@@ -10,8 +13,6 @@ PanelDialog {
     objectName: "momentsPanel"
     panelWidth: 500
     panelHeight: 900
-    // Asked of the moments feed model when it exists.
-    signal refreshRequested()
 
     content: Component {
         Item {
@@ -24,11 +25,11 @@ PanelDialog {
                     objectName: "momentsRefreshButton"
                     width: 24; height: 24
                     Accessible.role: Accessible.Button
-                    Accessible.name: "刷新"
+                    Accessible.name: S.momentRefresh
                     Keys.onReturnPressed: refresh.clicked()
                     Keys.onEnterPressed: refresh.clicked()
                     contentItem: Item { Icon { anchors.centerIn: parent; name: "refresh"; size: 16 } }
-                    onClicked: panel.refreshRequested()
+                    onClicked: MomentsPageModel.initMomentList()
                 }
                 Item { width: header.width - 48; height: 1 }
                 ToolButton {
@@ -36,16 +37,16 @@ PanelDialog {
                     objectName: "momentsCloseButton"
                     width: 24; height: 24
                     Accessible.role: Accessible.Button
-                    Accessible.name: "关闭"
+                    Accessible.name: S.momentClose
                     Keys.onReturnPressed: closeButton.clicked()
                     Keys.onEnterPressed: closeButton.clicked()
                     contentItem: Item { Icon { anchors.centerIn: parent; name: "close"; size: 16 } }
                     onClicked: panel.close()
                 }
             }
-            Item {
-                objectName: "momentsPage"
+            MomentsPage {
                 anchors.top: header.bottom
+                anchors.topMargin: 6
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

@@ -1,0 +1,3 @@
+#include "moments/MomentsLog.h"
+
+Q_LOGGING_CATEGORY(lcMoments, "quorix.moments")

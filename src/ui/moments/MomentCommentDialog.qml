@@ -1,0 +1,87 @@
+// The comment dialog: title "评论动态", a 2-to-5-line field bound to the shared comment input
+// (emptied before the dialog opens), "取消" and "确定". Confirming sends the comment — or the
+// answer to the comment that was clicked — without waiting and closes the dialog; with
+// nothing but spaces typed there is nothing to send and "确定" stays disabled.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorix.I18n
+import Quorix.Moments
+import Quorix.Ui
+
+Popup {
+    id: root
+    objectName: "momentCommentDialog"
+    property string circleKey
+    property int commentIndex: -1
+    readonly property bool sendable: MomentItemModel.content.trim() !== ""
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    anchors.centerIn: Overlay.overlay
+    padding: 20
+    background: Rectangle { color: Theme.background; radius: 5 }
+    onOpened: input.forceActiveFocus()
+    onClosed: destroy()
+
+    ColumnLayout {
+        spacing: 16
+        Label {
+            objectName: "momentCommentTitle"
+            text: S.momentCommentTitle
+            font.pixelSize: Theme.fontLarge
+            font.bold: true
+            Layout.alignment: Qt.AlignHCenter
+        }
+        ScrollView {
+            Layout.preferredWidth: 300
+            // From two lines up to five; beyond that the field scrolls.
+            Layout.preferredHeight: Math.min(Math.max(input.implicitHeight, 2 * input.lineHeight + 16),
+                                             5 * input.lineHeight + 16)
+            TextArea {
+                id: input
+                objectName: "momentCommentInput"
+                readonly property real lineHeight: fontMetrics.lineSpacing
+                text: MomentItemModel.content
+                onTextChanged: if (text !== MomentItemModel.content) MomentItemModel.content = text
+                placeholderText: S.momentCommentHint
+                wrapMode: TextEdit.Wrap
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontNormal
+                Accessible.name: S.momentCommentTitle
+                background: Rectangle { color: Theme.momentBlock; radius: 5 }
+                FontMetrics { id: fontMetrics; font: input.font }
+            }
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 40
+            Button {
+                id: cancel
+                objectName: "momentCommentCancel"
+                text: S.cancel
+                palette.buttonText: Theme.danger
+                Accessible.name: S.cancel
+                Accessible.role: Accessible.Button
+                Keys.onReturnPressed: cancel.clicked()
+                Keys.onEnterPressed: cancel.clicked()
+                onClicked: root.close()
+            }
+            Button {
+                id: ok
+                objectName: "momentCommentOk"
+                text: S.sure
+                enabled: root.sendable
+                palette.buttonText: Theme.confirm
+                Accessible.name: S.sure
+                Accessible.role: Accessible.Button
+                Keys.onReturnPressed: ok.clicked()
+                Keys.onEnterPressed: ok.clicked()
+                onClicked: {
+                    MomentItemModel.handleComment(root.circleKey, root.commentIndex)
+                    root.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+// The comments of a moment on a light block, oldest first, one line each: "name : text", or
+// "name 回复 other : text" for an answer (one with the answered user's name). A click on a
+// line answers that comment.
+import QtQuick
+import QtQuick.Controls
+import Quorix.I18n
+import Quorix.Ui
+
+Rectangle {
+    id: block
+    objectName: "momentComments"
+    property var comments: []
+    signal commentClicked(int index)
+    color: Theme.momentBlock
+    height: lines.height + 8
+
+    // Names and texts are the users' own: shown as text, never as markup.
+    function escaped(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                           .replace(/"/g, "&quot;").replace(/\n/g, "<br>")
+    }
+    function name(text) {
+        return "<b><font color=\"" + Theme.momentName + "\">" + escaped(text) + "</font></b>"
+    }
+
+    Column {
+        id: lines
+        x: 6
+        y: 4
+        width: block.width - 12
+        spacing: 2
+        Repeater {
+            model: block.comments
+            delegate: PlainButton {
+                id: line
+                required property var modelData
+                required property int index
+                readonly property bool isReply: modelData.replyUserName !== ""
+                objectName: "momentComment_" + index
+                width: lines.width
+                ringInside: true
+                Accessible.name: modelData.commentUserName
+                                 + (isReply ? " " + S.momentReply + " " + modelData.replyUserName : "")
+                                 + " : " + modelData.content
+                contentItem: Label {
+                    objectName: "momentCommentText"
+                    width: line.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.StyledText
+                    font.pixelSize: Theme.fontNormal
+                    text: block.name(line.modelData.commentUserName)
+                          + (line.isReply ? " " + S.momentReply + " " + block.name(line.modelData.replyUserName) : "")
+                          + " : " + block.escaped(line.modelData.content)
+                }
+                onClicked: block.commentClicked(index)
+            }
+        }
+    }
+}
