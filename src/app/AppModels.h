@@ -44,6 +44,14 @@ namespace chat {
 class ChatPageModel;
 class MsgPageModel;
 } // namespace chat
+namespace contacts {
+class ApplyFriendPageModel;
+class ContactsPageModel;
+class FriendInfoPageModel;
+class FriendSetPageModel;
+class NewFriendPageModel;
+class SearchFriendPageModel;
+} // namespace contacts
 
 // What the platform hands the models.
 struct AppPlatform
@@ -102,12 +110,24 @@ public:
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
+    contacts::ContactsPageModel *contacts() const { return m_contacts; }
+    contacts::SearchFriendPageModel *searchFriend() const { return m_searchFriend; }
+    contacts::ApplyFriendPageModel *applyFriend() const { return m_applyFriend; }
+    contacts::NewFriendPageModel *newFriend() const { return m_newFriend; }
+    contacts::FriendInfoPageModel *friendInfo() const { return m_friendInfo; }
+    contacts::FriendSetPageModel *friendSet() const { return m_friendSet; }
+
+    // The session ended: the contacts models forget its user (directory, requests, profile,
+    // forms) and the contacts pane shows no profile.
+    void resetContacts();
 
 private:
     void build(AppPlatform &platform);
     void connectModels();
     void addSessionSteps();
     void followFocus();
+    void buildContacts();
+    void connectContacts();
 
     ModelRegistry m_registry;
     Navigator *m_navigator = nullptr;
@@ -131,6 +151,12 @@ private:
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
+    contacts::ContactsPageModel *m_contacts = nullptr;
+    contacts::SearchFriendPageModel *m_searchFriend = nullptr;
+    contacts::ApplyFriendPageModel *m_applyFriend = nullptr;
+    contacts::NewFriendPageModel *m_newFriend = nullptr;
+    contacts::FriendInfoPageModel *m_friendInfo = nullptr;
+    contacts::FriendSetPageModel *m_friendSet = nullptr;
 };
 
 } // namespace quorix
