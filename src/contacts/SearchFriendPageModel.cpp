@@ -53,7 +53,11 @@ void SearchFriendPageModel::search()
 QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::optional<QString> mobile,
                                                           std::optional<qint64> userId)
 {
-    if (m_submitBtnLoad)
+    // A profile refreshing itself (by mobile) runs apart from the searches the user starts (the
+    // field, a chat partner's id): neither is dropped because the other runs, and the button's
+    // ring only turns for the user's own. Each kind runs one at a time.
+    const bool refresh = mobile.has_value();
+    if (refresh ? m_refreshing : m_submitBtnLoad)
         co_return;
     QString keyWord;
     if (mobile)
@@ -66,26 +70,32 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
         co_return;
 
     QPointer<SearchFriendPageModel> self(this);
-    setSubmitBtnLoad(true);
+    const auto setBusy = [this, refresh](bool busy) {
+        if (refresh)
+            m_refreshing = busy;
+        else
+            setSubmitBtnLoad(busy);
+    };
+    setBusy(true);
     try {
         const QJsonObject body = searchParam(keyWord, userId);
         const ApiReply reply = co_await m_api->post(SearchPath, body);
         if (!self)
             co_return;
         if (!checkReply(reply, m_toast)) {
-            setSubmitBtnLoad(false);
+            setBusy(false);
             co_return;
         }
         if (reply.data.isNull() || reply.data.isUndefined()) {
             m_toast->showToast(reply.message, QStringLiteral("err"));
-            setSubmitBtnLoad(false);
+            setBusy(false);
             co_return;
         }
         if (!reply.data.isArray())
             throw chat::WireError(QStringLiteral("searchUser: data is not a list"));
         if (reply.data.toArray().isEmpty()) {
             m_toast->showToast(strings().userNotFound(), QStringLiteral("err"));
-            setSubmitBtnLoad(false);
+            setBusy(false);
             co_return;
         }
         const QJsonValue first = reply.data.toArray().first();
@@ -95,7 +105,7 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
         if (m_user->isSet() && user.id == m_user->id()) {
             // Oneself is no contact: nothing is cached and no profile opens.
             m_toast->showToast(strings().searchedSelf(), QStringLiteral("err"));
-            setSubmitBtnLoad(false);
+            setBusy(false);
             co_return;
         }
         m_store->updateContactsInfo(user.toJson());
@@ -106,7 +116,7 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
         qCWarning(lcContacts).noquote() << "❌ useSearchFriends 出错 " + QString::fromUtf8(e.what());
     }
     if (self)
-        setSubmitBtnLoad(false);
+        setBusy(false);
 }
 
 void SearchFriendPageModel::reset()

@@ -1,8 +1,8 @@
 // SearchFriendPageModel: finds a user by account or mobile number (or by id, for a chat partner),
 // caches what it found as a contact and announces it (userStored), so the profile shows it;
-// with `isGo` it also asks for that profile in the contacts pane (userOpened). One search runs
-// at a time. A number typed with blanks, dashes or "+86" is searched without them; finding
-// nobody or oneself says so.
+// with `isGo` it also asks for that profile in the contacts pane (userOpened). One search the
+// user started runs at a time, and one refresh of a profile beside it. A number typed with blanks, dashes or "+86" is
+// searched without them; finding nobody or oneself says so.
 //
 // QML singleton: `searchNumber`, `submitBtnLoad`, search().
 #pragma once
@@ -67,6 +67,7 @@ private:
     CurrentUser *m_user;
     QString m_searchNumber;
     bool m_submitBtnLoad = false;
+    bool m_refreshing = false;
 };
 
 } // namespace quorix::contacts

@@ -250,7 +250,7 @@ private slots:
         f.backend.onJson(SearchUser, ContactsFixture::ok(QJsonArray{ContactsFixture::userJson(30, "139", true)}));
         f.backend.hold(SearchUser);
         auto first = f.search.useSearchFriends(false, std::nullopt, 30);
-        auto second = f.search.useSearchFriends(false, QStringLiteral("139"));
+        auto second = f.search.useSearchFriends(false, std::nullopt, 31);
         QTRY_COMPARE(f.backend.heldCount(), 1);
         f.backend.release(SearchUser);
         await(std::move(first));

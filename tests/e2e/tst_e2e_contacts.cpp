@@ -16,6 +16,7 @@
 #include "contacts/NewFriendPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
 #include "core/CurrentUser.h"
+#include "core/SessionSteps.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
 #include "mainwindow/HomePageModel.h"

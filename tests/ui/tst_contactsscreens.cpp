@@ -10,6 +10,7 @@
 #include "core/Navigator.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,7 +45,13 @@ class ContactsScreensTest : public QObject
         QQuickItem *field = item(name);
         QVERIFY2(field, qPrintable(name));
         field->forceActiveFocus();
-        QTest::keyClicks(window, text);
+        // Typed as the window receives it: a key event carrying the text of each character.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(window, &press);
+            QGuiApplication::sendEvent(window, &release);
+        }
     }
 
     void serveDirectory()
@@ -101,7 +108,7 @@ private slots:
 
         typeInto("contactsSearchField", "zzz");
         QTRY_VERIFY(item("noFriendLabel"));
-        QVERIFY(!item("contactRow_131"));
+        QCOMPARE(item("contactsDirectory")->property("count").toInt(), 0);
         QVERIFY(item("letterBar")); // all letters stay
         QCOMPARE(fx->contacts.letterList(), (QStringList{"B", "W", "#"}));
 

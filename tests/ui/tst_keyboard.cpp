@@ -360,7 +360,9 @@ private slots:
         QTRY_COMPARE(focusedName(), QStringLiteral("searchNumberField"));
         type("139");
         press(Qt::Key_Return);
-        QTRY_VERIFY(!item("searchFriendDialogFrame"));
+        QTRY_VERIFY2(!item("searchFriendDialogFrame"),
+                     qPrintable(QString::number(backend->count(SearchUser))
+                                + " searches: " + backend->requests(SearchUser).last().body));
         QTRY_VERIFY(item("addToAddressBookButton"));
         item(QStringLiteral("addToAddressBookButton"))->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);

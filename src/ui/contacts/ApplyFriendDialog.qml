@@ -22,7 +22,7 @@ PanelDialog {
             Item {
                 width: parent.width
                 height: 24
-                DialogCloseButton { anchors.right: parent.right; onClicked: dialog.close() }
+                DialogCloseButton { id: closeButton; anchors.right: parent.right; onClicked: dialog.close() }
             }
             Label { text: S.sendFriendRequest; color: Theme.textSecondary }
             TextArea {
@@ -36,7 +36,9 @@ PanelDialog {
                 onTextChanged: ApplyFriendPageModel.description = text
                 Accessible.role: Accessible.EditableText
                 Accessible.name: S.sendFriendRequest
-                KeyNavigation.tab: remark
+                // Tab leaves the greeting (a text area would take it as a character).
+                Keys.onTabPressed: remark.forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: closeButton.forceActiveFocus(Qt.BacktabFocusReason)
                 background: Rectangle { radius: 4; color: Theme.searchBackground }
             }
             Label { text: S.setRemark; color: Theme.textSecondary }
