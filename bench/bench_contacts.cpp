@@ -11,6 +11,8 @@
 #include "ContactsFixture.h"
 #include "QuickItems.h"
 
+#include "store/local/CacheScan.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -161,6 +163,25 @@ int main(int argc, char *argv[])
         "open the contacts pane to the first frame with rows: median %.1f ms, max %.1f (%d runs, %d contacts)\n",
         open.median(), open.max(), runs, kContacts);
     std::printf("  of which the model (cache read, sort by letter, list filled): median %.2f ms\n", model.median());
+
+    // The cache read alone: the owner's contacts from the indexes, against a scan of the box.
+    Stats indexed, scanned;
+    store::CacheScan scan(fx->store.boxes());
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const auto viaIndex = fx->store.getContactsList();
+        indexed.add(t.nsecsElapsed() / 1e6);
+        t.restart();
+        int found = 0;
+        for (const store::BoxKey &key : scan.contacts(Me))
+            found += fx->store.boxes().contacts->get(key).toRecord() ? 1 : 0;
+        scanned.add(t.nsecsElapsed() / 1e6);
+        if (found != viaIndex.size())
+            std::printf("  ! the scan found %d contacts, the indexes %d\n", found, int(viaIndex.size()));
+    }
+    std::printf("  the cache read: indexed median %.2f ms, plain scan of the box %.2f ms\n", indexed.median(),
+                scanned.median());
 
     // Plain scan: every row's display name and mobile read through the roles, lower-cased.
     auto *list = fx->contacts.contacts();

@@ -197,8 +197,14 @@ void AppModels::addSessionSteps()
     HomePageModel *home = m_home;
     m_steps->add([socket](bool signIn) { return connectStep(socket, signIn); });
     m_steps->add([calling](bool) { return calling->callingLogin(); });
+    // The directory, awaited. After a sign-in the friend-request count starts here as well, so
+    // the contacts badge is right from the first view, as after a start with a stored session.
     contacts::ContactsPageModel *contacts = m_contacts;
-    m_steps->add([contacts](bool) { return contacts->initContacts(); });
+    m_steps->add([contacts, home](bool signIn) {
+        if (signIn)
+            home->fetchBadgeCounts();
+        return contacts->initContacts();
+    });
     m_steps->add([msgs, home](bool signIn) { return catchUpStep(msgs, home, signIn); });
 }
 

@@ -46,6 +46,7 @@ PanelDialog {
                 id: remark
                 objectName: "applyRemarkField"
                 width: parent.width
+                height: 36
                 text: ApplyFriendPageModel.remark
                 onTextEdited: ApplyFriendPageModel.remark = text
                 Accessible.role: Accessible.EditableText
