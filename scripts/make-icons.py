@@ -59,6 +59,17 @@ SHAPES = {
                '<path d="M8.5 11h.01M12 11h.01M15.5 11h.01"/>',
     # a waste bin
     "delete": '<path d="M4 7h16M9 7V4.5h6V7M6.5 7l1 13h9l1-13M10 11v5M14 11v5"/>',
+    "plus": '<path d="M12 5v14M5 12h14"/>',
+    # a person with a plus beside
+    "useradd": '<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c.9-3.6 3.3-5.5 6.5-5.5s5.6 1.9 6.5 5.5M19 8v6M16 11h6"/>',
+    # two people
+    "group": '<circle cx="9" cy="8" r="3.2"/><path d="M3 20c.8-3.4 3-5.2 6-5.2s5.2 1.8 6 5.2"/>'
+             '<path d="M15.5 4.9a3.2 3.2 0 0 1 0 6.2M17.5 14.9c1.8.6 3 2.3 3.5 5.1"/>',
+    # a square code with its three corner marks
+    "qrcode": '<rect x="3" y="3" width="7" height="7"/><rect x="14" y="3" width="7" height="7"/>'
+              '<rect x="3" y="14" width="7" height="7"/><path d="M14 14h3v3M21 14v7h-4M14 18v3"/>',
+    # a forward arrow head
+    "forward": '<path d="M9 5l7 7-7 7"/>',
 }
 
 WANTED = {
@@ -73,7 +84,7 @@ WANTED = {
     "restore": ["dark"],
     "close": ["dark", "green"],
     "refresh": ["dark"],
-    "search": ["grey"],
+    "search": ["grey", "green"],
     "inbox": ["black"],
     "arrow": ["green", "black"],
     "bell": ["blue"],
@@ -83,6 +94,11 @@ WANTED = {
     "heart": ["black", "red"],
     "comment": ["black"],
     "delete": ["black"],
+    "plus": ["green"],
+    "useradd": ["white"],
+    "group": ["white", "green"],
+    "qrcode": ["green"],
+    "forward": ["grey"],
 }
 
 for shape, colours in WANTED.items():

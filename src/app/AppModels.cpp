@@ -19,6 +19,12 @@
 #include "chat/ConversationListModel.h"
 #include "chat/DraftStore.h"
 #include "chat/MsgPageModel.h"
+#include "contacts/ApplyFriendPageModel.h"
+#include "contacts/ContactsPageModel.h"
+#include "contacts/FriendInfoPageModel.h"
+#include "contacts/FriendSetPageModel.h"
+#include "contacts/NewFriendPageModel.h"
+#include "contacts/SearchFriendPageModel.h"
 #include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
@@ -73,8 +79,10 @@ AppModels::AppModels(AppPlatform platform, QObject *parent)
     // The QML singletons hand out what this registry holds.
     ModelRegistry::setInstance(&m_registry);
     build(platform);
+    buildContacts();
     connectModels();
     connectSessionEnd();
+    connectContacts();
     addSessionSteps();
 }
 
@@ -188,9 +196,9 @@ void AppModels::connectMoments()
         m_userMoments->reset();
     });
 
-    // MERGE POINT (friend profile): a moment author's avatar asks for that contact's profile.
-    // Connect MomentItemModel::friendProfileRequested(mobile) to the friend profile model
-    // (FriendInfoPageModel::initFriendInfo) here once it exists.
+    // A moment author's avatar opens that contact's profile, as a dialog over the panel.
+    connect(m_momentActions, &moments::MomentItemModel::friendProfileRequested, m_friendInfo,
+            &contacts::FriendInfoPageModel::showProfileDialog);
 }
 
 void AppModels::connectModels()
@@ -295,7 +303,89 @@ void AppModels::addSessionSteps()
     HomePageModel *home = m_home;
     m_steps->add([socket](bool signIn) { return connectStep(socket, signIn); });
     m_steps->add([calling](bool) { return calling->callingLogin(); });
+    // The directory, awaited. After a sign-in the friend-request count starts here as well, so
+    // the contacts badge is right from the first view, as after a start with a stored session.
+    contacts::ContactsPageModel *contacts = m_contacts;
+    m_steps->add([contacts, home](bool signIn) {
+        if (signIn)
+            home->fetchBadgeCounts();
+        return contacts->initContacts();
+    });
     m_steps->add([msgs, home](bool signIn) { return catchUpStep(msgs, home, signIn); });
+}
+
+void AppModels::buildContacts()
+{
+    m_contacts = m_registry.registerPermanent(new contacts::ContactsPageModel(m_api, m_cache, m_toast, m_currentUser));
+    m_searchFriend =
+        m_registry.registerPermanent(new contacts::SearchFriendPageModel(m_api, m_cache, m_toast, m_currentUser));
+    m_applyFriend = m_registry.registerPermanent(new contacts::ApplyFriendPageModel(m_api, m_toast, m_currentUser));
+    m_newFriend = m_registry.registerPermanent(
+        new contacts::NewFriendPageModel(m_api, m_toast, m_currentUser, m_chat, m_contacts->friendApplyList()));
+    m_friendInfo = m_registry.registerPermanent(
+        new contacts::FriendInfoPageModel(m_cache, m_chat, m_searchFriend, m_applyFriend, m_currentUser));
+    m_friendSet = m_registry.registerPermanent(
+        new contacts::FriendSetPageModel(m_api, m_cache, m_toast, m_overlay, m_friendInfo, m_contacts));
+}
+
+void AppModels::connectContacts()
+{
+    using contacts::ContactsPageModel;
+    // Friend requests or friendships changed on the server: the requests (with the badge) and
+    // the directory are read again.
+    connect(m_push, &PushHandler::friendRelationChanged, m_contacts, [this] {
+        m_contacts->checkFriendApply();
+        m_contacts->getMyFriendList();
+    });
+    connect(m_home, &HomePageModel::badgeCountsRequested, m_contacts, [this] { m_contacts->checkFriendApply(); });
+    connect(m_contacts, &ContactsPageModel::badgeCounted, m_home, &HomePageModel::updateContactsBadge);
+
+    // A profile in the contacts pane: chosen in the directory, or found by the search dialog.
+    auto showProfile = [this](const QString &mobile) {
+        m_layout->updateSearchFriends(true);
+        m_layout->updateCurrentFriendMobile(mobile);
+    };
+    connect(m_contacts, &ContactsPageModel::friendInfoRequested, m_friendInfo, [this, showProfile](const QString &m) {
+        m_friendInfo->initFriendInfo(m);
+        showProfile(m);
+    });
+    connect(m_searchFriend, &contacts::SearchFriendPageModel::userStored, m_friendInfo,
+            &contacts::FriendInfoPageModel::updateFriendInfo);
+    connect(m_searchFriend, &contacts::SearchFriendPageModel::userOpened, m_layout, showProfile);
+    // A profile from a chat opens as a dialog; so does the request form of its "440" line.
+    connect(m_chat, &chat::ChatPageModel::friendProfileRequested, m_friendInfo,
+            &contacts::FriendInfoPageModel::showProfileDialog);
+    connect(m_chat, &chat::ChatPageModel::friendApplyRequested, m_friendInfo,
+            [this](qint64 userId) { m_friendInfo->applyFromChat(userId); });
+    // The chat with a friend opened from the profile.
+    connect(m_friendInfo, &contacts::FriendInfoPageModel::chatOpened, m_layout, [this](const QString &title) {
+        m_layout->updateMenuKey(MainLayoutPageModel::MenuMsg);
+        m_layout->updateChatTitle(title);
+    });
+    connect(m_friendSet, &contacts::FriendSetPageModel::friendDeleted, m_layout,
+            [this] { m_layout->updateSearchFriends(false); });
+
+    connect(m_applyFriend, &contacts::ApplyFriendPageModel::sent, m_contacts,
+            [this] { m_contacts->checkFriendApply(); });
+    connect(m_newFriend, &contacts::NewFriendPageModel::applyHandled, m_contacts, [this](bool accepted) {
+        m_contacts->checkFriendApply();
+        if (accepted)
+            m_contacts->getMyFriendList();
+    });
+
+    connect(this, &AppModels::sessionEnded, this, &AppModels::resetContacts);
+}
+
+void AppModels::resetContacts()
+{
+    m_contacts->reset();
+    m_searchFriend->reset();
+    m_applyFriend->reset();
+    m_friendInfo->reset();
+    m_friendSet->reset();
+    m_home->updateContactsBadge(0);
+    m_layout->updateSearchFriends(false);
+    m_layout->updateCurrentFriendMobile(QString());
 }
 
 void AppModels::setNotificationSink(NotificationSink *sink)

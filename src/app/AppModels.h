@@ -58,6 +58,14 @@ class MomentItemModel;
 class MomentListPageModel;
 class MomentsPageModel;
 } // namespace moments
+namespace contacts {
+class ApplyFriendPageModel;
+class ContactsPageModel;
+class FriendInfoPageModel;
+class FriendSetPageModel;
+class NewFriendPageModel;
+class SearchFriendPageModel;
+} // namespace contacts
 
 // What the platform hands the models.
 struct AppPlatform
@@ -136,6 +144,17 @@ public:
     moments::MomentsPageModel *moments() const { return m_moments; }
     moments::MomentListPageModel *userMoments() const { return m_userMoments; }
     moments::MomentItemModel *momentActions() const { return m_momentActions; }
+
+    contacts::ContactsPageModel *contacts() const { return m_contacts; }
+    contacts::SearchFriendPageModel *searchFriend() const { return m_searchFriend; }
+    contacts::ApplyFriendPageModel *applyFriend() const { return m_applyFriend; }
+    contacts::NewFriendPageModel *newFriend() const { return m_newFriend; }
+    contacts::FriendInfoPageModel *friendInfo() const { return m_friendInfo; }
+    contacts::FriendSetPageModel *friendSet() const { return m_friendSet; }
+
+    // The session ended: the contacts models forget its user (directory, requests, profile,
+    // forms) and the contacts pane shows no profile.
+    void resetContacts();
 signals:
     // A session ended; whatever holds data of its user empties itself. Models added later
     // connect their reset here.
@@ -149,6 +168,8 @@ private:
     void connectSessionEnd();
     void buildMoments();
     void connectMoments();
+    void buildContacts();
+    void connectContacts();
 
     ModelRegistry m_registry;
     Navigator *m_navigator = nullptr;
@@ -183,6 +204,12 @@ private:
     moments::MomentsPageModel *m_moments = nullptr;
     moments::MomentListPageModel *m_userMoments = nullptr;
     moments::MomentItemModel *m_momentActions = nullptr;
+    contacts::ContactsPageModel *m_contacts = nullptr;
+    contacts::SearchFriendPageModel *m_searchFriend = nullptr;
+    contacts::ApplyFriendPageModel *m_applyFriend = nullptr;
+    contacts::NewFriendPageModel *m_newFriend = nullptr;
+    contacts::FriendInfoPageModel *m_friendInfo = nullptr;
+    contacts::FriendSetPageModel *m_friendSet = nullptr;
 };
 
 } // namespace quorix

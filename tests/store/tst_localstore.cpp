@@ -326,13 +326,14 @@ private slots:
         QCOMPARE(contact->friendName, QStringLiteral("乙"));
         QCOMPARE(contact->mobile, QStringLiteral("2"));
         QCOMPARE(contact->firstLetter, QStringLiteral("Y"));
-        QCOMPARE(contact->key(), BoxKey(300));
+        QCOMPARE(contact->key(), BoxKey("7_1"));
+        QCOMPARE(contact->id, 300); // the first relation id stays
         QCOMPARE(m_heard.contacts, 2);
 
         m_store->updateContactsInfo(
             {{"id", 8}, {"userName", "u8"}, {"realName", "r8"}, {"mobile", "88"}, {"isFriend", false}});
         auto found = m_store->getContactsInfoId(8);
-        QCOMPARE(found->key(), BoxKey(8));
+        QCOMPARE(found->key(), BoxKey("8_1"));
         QVERIFY(!found->isFriend);
         m_store->deleteFriend(8);
         QVERIFY(!m_store->getContactsInfoId(8));
@@ -341,6 +342,69 @@ private slots:
         m_store->clearAllFriend();
         m_userId = QStringLiteral("1");
         QCOMPARE(m_store->getContactsList().size(), 1);
+    }
+
+    // A searched user whose id equals a friend's relation id, and two accounts whose friend lists
+    // carry the same relation id, each keep their own record.
+    void contactKeysNeverCollide() {
+        m_store->updateContactsList(friendItem(10, 5, QStringLiteral("朋友"), "139"), "P");
+        m_store->updateContactsInfo(
+            {{"id", 10}, {"userName", "stranger"}, {"mobile", "150"}, {"isFriend", false}});
+        QCOMPARE(m_store->getContactsList().size(), 2);
+        QCOMPARE(m_store->getContactsInfoId(5)->friendName, QStringLiteral("朋友"));
+        QVERIFY(!m_store->getContactsInfoId(10)->isFriend);
+
+        m_userId = QStringLiteral("2");
+        m_store->updateContactsList(friendItem(10, 1, QStringLiteral("对方"), "138"), "D");
+        QCOMPARE(m_store->getContactsList().size(), 1);
+        m_userId = QStringLiteral("1");
+        QCOMPARE(m_store->getContactsList().size(), 2);
+        QCOMPARE(m_store->getContactsInfoId(5)->mobile, QStringLiteral("139"));
+    }
+
+    // Files of earlier builds keyed contacts by bare integers: they still open, their records are
+    // found and changed under the key they have, and nothing new is written under an integer.
+    void contactsUnderIntegerKeysStillWork() {
+        auto legacy = std::make_shared<ContactsModel>();
+        legacy->friendId = 5;
+        legacy->ownerId = 1;
+        legacy->id = 300;
+        legacy->mobile = QStringLiteral("139");
+        legacy->friendName = QStringLiteral("旧");
+        legacy->isFriend = true;
+        m_store->boxes().contacts->put(BoxKey(300), BoxValue(legacy));
+        m_store.reset();
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+
+        QCOMPARE(m_store->getContactsInfo("139")->key(), BoxKey(300));
+        m_store->updateContactsList(friendItem(300, 5, QStringLiteral("新"), "139"), "X");
+        m_store->updateContactsInfo(
+            {{"id", 300}, {"userName", "u300"}, {"mobile", "300"}, {"isFriend", false}});
+        const auto contacts = m_store->getContactsList();
+        QCOMPARE(contacts.size(), 2);
+        QCOMPARE(contacts[0]->key(), BoxKey(300));
+        QCOMPARE(contacts[0]->friendName, QStringLiteral("新"));
+        QCOMPARE(contacts[1]->key(), BoxKey("300_1"));
+    }
+
+    // A refresh that changes nothing writes nothing; friends the server no longer lists stay
+    // cached as not friends.
+    void refreshWritesOnlyChanges() {
+        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1"), "J");
+        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2"), "Y");
+        const int heard = m_heard.contacts;
+        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1"), "J");
+        QCOMPARE(m_heard.contacts, heard);
+
+        m_store->updateFriendsNotListed({5});
+        QCOMPARE(m_heard.contacts, heard + 1);
+        QVERIFY(m_store->getContactsInfoId(5)->isFriend);
+        QVERIFY(!m_store->getContactsInfoId(6)->isFriend);
+        m_store->updateFriendsNotListed({5});
+        QCOMPARE(m_heard.contacts, heard + 1);
+        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2"), "Y");
+        QVERIFY(m_store->getContactsInfoId(6)->isFriend);
     }
 
     void notices() {

@@ -7,6 +7,7 @@
 Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorix_ContactsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
 Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)

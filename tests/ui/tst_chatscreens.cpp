@@ -273,7 +273,9 @@ private slots:
         search->forceActiveFocus();
         typeKeys("te");
         QCOMPARE(fx->msgs.searchText(), QStringLiteral("te"));
-        QTRY_VERIFY(!item("conversationRow_g2"));
+        // The list reuses its rows: a filtered-out row waits in the view's pool (culled, not
+        // hidden), so what the list shows is told by its count.
+        QTRY_COMPARE(item("conversationList")->property("count").toInt(), 1);
         QVERIFY(item("conversationRow_g1"));
 
         OPEN_CHAT({});

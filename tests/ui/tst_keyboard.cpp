@@ -17,6 +17,7 @@
 #include "core/WindowUtils.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "net/StorageService.h"
 #include "store/local/LocalStoreManager.h"
 
@@ -44,6 +45,28 @@ const QString GroupList = QStringLiteral("/corvale/imChatGroup/getMyChatGroupLis
 const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
 const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
 const QString History = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
+const QString FriendList = QStringLiteral("/corvale/imUserFriend/getMyFriendList");
+const QString FriendApply = QStringLiteral("/corvale/imUserFriend/checkFriendApply");
+const QString SearchUser = QStringLiteral("/corvale/imUser/searchUser");
+const QString AddFriend = QStringLiteral("/corvale/imUserFriend/addFriend");
+
+QJsonObject friendJson(qint64 id, const QString &name, const QString &mobile)
+{
+    return {{"chatNumber", "c"},
+            {"friendId", id},
+            {"friendMobile", mobile},
+            {"friendName", name.toUpper()},
+            {"id", id + 1000},
+            {"mobile", mobile},
+            {"status", 1},
+            {"updateTime", "2025-12-06"},
+            {"headImg", ""},
+            {"userName", name},
+            {"realName", name.toUpper()},
+            {"friendTag", ""},
+            {"banDel", 0},
+            {"systemUser", 0}};
+}
 
 QJsonObject user()
 {
@@ -283,6 +306,76 @@ private slots:
         };
         QVERIFY2(reached("loginMobileField") && reached("conversationRow_g2") && reached("selectImageButton"),
                  qPrintable(trail.join("\n")));
+        QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
+    }
+
+    // The contacts pane with the keyboard only: Tab through it, arrows and a letter key in the
+    // directory, Enter on a row opens the profile; the "+" menu, the search dialog and the request
+    // form, each with Enter, Space and typed text.
+    void contactsWithTheKeyboardOnly()
+    {
+        test::await(app->storage()->setItem(StorageService::UserIdKey, QString::number(test::Me)));
+        app->currentUser()->set(SessionUser{test::Me, QStringLiteral("alice"), QStringLiteral("Alice"), QString(),
+                                            QStringLiteral("13800000001")});
+        QJsonArray a{friendJson(20, "amy", "131"), friendJson(21, "ann", "132")};
+        QJsonArray w{friendJson(22, "wu", "133")};
+        backend->onJson(FriendList, ChatFixture::ok(QJsonObject{
+                                        {"myFriendList", QJsonArray{QJsonObject{{"firstLetter", "A"}, {"friends", a}},
+                                                                    QJsonObject{{"firstLetter", "W"}, {"friends", w}}}},
+                                        {"myFriendsIndexList", QJsonArray{"A", "W"}}}));
+        backend->onJson(FriendApply, ChatFixture::ok(QJsonArray{}));
+        backend->onJson(SearchUser, ChatFixture::ok(QJsonArray{QJsonObject{
+                                        {"id", 40}, {"userName", "fay"}, {"mobile", "139"}, {"isFriend", false}}}));
+        backend->onJson(AddFriend, ChatFixture::ok(QJsonValue()));
+        loadWindow(QStringLiteral("/"));
+        if (QTest::currentTestFailed())
+            return;
+
+        item(QStringLiteral("contactsButton"))->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(item("contactRow_133"));
+        const QStringList order{"contactsSearchField", "addMenuButton", "newFriendEntry", "contactRow_131"};
+        item(order.first())->forceActiveFocus(Qt::TabFocusReason);
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            tab();
+            QCOMPARE(focusedName(), order.at(i));
+        }
+        press(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("contactRow_132"));
+        press(Qt::Key_W);
+        QCOMPARE(focusedName(), QStringLiteral("contactRow_133"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(item("friendProfilePane"));
+        QCOMPARE(registry->get<MainLayoutPageModel>()->currentFriendMobile(), QStringLiteral("133"));
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("setRemarkAction"));
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("deleteHistoryAction"));
+
+        // "+" → "搜索朋友" → a number → Enter: the found user's profile; "添加到通讯录" → the form.
+        item(QStringLiteral("addMenuButton"))->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("addFriendMenu_searchFriend"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("searchNumberField"));
+        type("139");
+        press(Qt::Key_Return);
+        QTRY_VERIFY2(!item("searchFriendDialogFrame"),
+                     qPrintable(QString::number(backend->count(SearchUser))
+                                + " searches: " + backend->requests(SearchUser).last().body));
+        QTRY_VERIFY(item("addToAddressBookButton"));
+        item(QStringLiteral("addToAddressBookButton"))->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE(focusedName(), QStringLiteral("greetingField"));
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("applyRemarkField"));
+        type("F");
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("sendApplyButton"));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(backend->count(AddFriend), 1);
+        QCOMPARE(backend->requests(AddFriend).first().json().value("friendTag").toString(), QStringLiteral("F"));
+        QTRY_VERIFY(!item("applyFriendDialogFrame"));
         QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
     }
 

@@ -22,6 +22,16 @@ QString ownerKey(const QString &id, qint64 owner) {
     return id + QLatin1Char('_') + QString::number(owner);
 }
 
+// A contact written by this build is keyed by the contact's user id and its owner, like the
+// records of the other boxes. Earlier builds keyed friends by the relation id and searched users
+// by their user id, both as integers with no owner: a search hit could overwrite a friend and two
+// accounts of one computer each other. Records under such integer keys are still read (the
+// operations find contacts by owner and user id, never by key) and are saved back under the key
+// they have; no new integer key is ever written, so they can collide with nothing any more.
+BoxKey contactKey(qint64 friendId, qint64 owner) {
+    return ownerKey(QString::number(friendId), owner);
+}
+
 // Server lists send numbers sometimes as digit strings; both read as integers.
 qint64 intOf(const QJsonObject &o, const char *name) {
     const QJsonValue v = o.value(QLatin1String(name));
@@ -386,6 +396,10 @@ void LocalStoreManager::updateContactsList(const QJsonObject &item, const QStrin
         contact->avatar = textOf(item, "headImg");
         contact->firstLetter = firstLetter;
         contact->isFriend = true;
+        // Every refresh of the directory merges every friend: one that did not change costs no
+        // write (a large directory would otherwise append itself to the file on every refresh).
+        if (contact->equals(*known))
+            return;
         m_boxes.contacts->put(known->key(), BoxValue(contact));
         emit contactsChanged();
         return;
@@ -405,7 +419,7 @@ void LocalStoreManager::updateContactsList(const QJsonObject &item, const QStrin
     contact->id = intOf(item, "id");
     contact->banDel = intOf(item, "banDel");
     contact->systemUser = intOf(item, "systemUser");
-    m_boxes.contacts->put(BoxKey(quint32(contact->id)), BoxValue(contact));
+    m_boxes.contacts->put(contactKey(friendId, owner), BoxValue(contact));
     emit contactsChanged();
 }
 
@@ -432,7 +446,22 @@ void LocalStoreManager::updateContactsInfo(const QJsonObject &user) {
     contact->friendId = id;
     contact->id = id;
     contact->ownerId = owner;
-    m_boxes.contacts->put(BoxKey(quint32(id)), BoxValue(contact));
+    m_boxes.contacts->put(contactKey(id, owner), BoxValue(contact));
+    emit contactsChanged();
+}
+
+void LocalStoreManager::updateFriendsNotListed(const QSet<qint64> &listedFriendIds) {
+    std::vector<std::pair<BoxKey, BoxValue>> changed;
+    for (const auto &known : getContactsList()) {
+        if (!known->isFriend || listedFriendIds.contains(known->friendId))
+            continue;
+        auto contact = editable(known);
+        contact->isFriend = false;
+        changed.emplace_back(known->key(), BoxValue(contact));
+    }
+    if (changed.empty())
+        return;
+    m_boxes.contacts->putMany(changed);
     emit contactsChanged();
 }
 

@@ -20,6 +20,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -81,6 +82,9 @@ public:
     Shared<ContactsModel> getContactsInfoId(qint64 friendId) const;
     void updateContactsList(const QJsonObject &friendItem, const QString &firstLetter);
     void updateContactsInfo(const QJsonObject &user);
+    // The owner's friends whose user id is not in the friend list the server just sent are no
+    // friends any more (the other side ended the friendship): their records stay, as not friends.
+    void updateFriendsNotListed(const QSet<qint64> &listedFriendIds);
     void deleteFriend(qint64 friendId);
     void clearAllFriend();
 

@@ -1,4 +1,5 @@
-// The confirmation dialog: title (default "提示"), content, "取消" and "确定".
+// The confirmation dialog: title (default "提示"), content, an optional `body` below it (an
+// input, such as the remark's), "取消" and "确定".
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,6 +12,7 @@ Popup {
     property string title: S.tips
     property string content
     property var onConfirm: null
+    property Component body: null
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
@@ -21,7 +23,8 @@ Popup {
     ColumnLayout {
         spacing: 16
         Label { objectName: "confirmTitle"; text: root.title; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
-        Label { text: root.content; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
+        Label { visible: root.content !== ""; text: root.content; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
+        Loader { objectName: "confirmBody"; active: root.body !== null; sourceComponent: root.body; Layout.preferredWidth: 300 }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 40

@@ -4,9 +4,10 @@ import QtQuick
 
 QtObject {
     property Item host: null
-    function showConfirmDialog(content, confirm, title) {
+    function showConfirmDialog(content, confirm, title, body) {
         const props = { content: content, onConfirm: confirm }
         if (title !== undefined && title !== "") props.title = title
+        if (body !== undefined) props.body = body
         const c = Qt.createComponent("ConfirmDialog.qml")
         const d = c.createObject(host, props)
         d.open()

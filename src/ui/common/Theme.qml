@@ -17,6 +17,12 @@ QtObject {
     readonly property color menuBackground: "#2E2E2E"
     readonly property color sidePanelBackground: "#F5F5F5"
     readonly property color rowSelected: "#EBEBEB"
+    // The contact whose profile is shown, and the letter headers of the directory.
+    readonly property color contactSelected: "#EEEFF4"
+    readonly property color letterHeader: "#EEEFF4"
+    // The squares of the contacts pane's fixed entries.
+    readonly property color newFriendEntry: "orange"
+    readonly property color groupChatEntry: "#2D7FF9"
     readonly property color searchBackground: "#EEEFF4"
     // A picture's box while there is no picture in it.
     readonly property color pictureBackground: "#EEEEEE"
@@ -33,6 +39,8 @@ QtObject {
     // Text and marks.
     readonly property color textPrimary: "black"
     readonly property color textSecondary: "#999999"
+    // The time of a friend request.
+    readonly property color requestTime: "#909399"
     // On the primary colour, on badges and on the image viewer's black.
     readonly property color textOnPrimary: "white"
     readonly property color redBagText: "orange"
@@ -54,6 +62,8 @@ QtObject {
     readonly property color toastBackground: Qt.rgba(0xDC / 255, 0xDB / 255, 0xDB / 255, 0.7)
     readonly property color popupShadow: Qt.rgba(0, 0, 0, 0.12)
     readonly property color panelShadow: Qt.rgba(0, 0, 0, 0.1)
+    // The big letter shown while dragging over the letter bar.
+    readonly property color letterHint: Qt.rgba(0, 0, 0, 0.5)
 
     // The ring around the control that has the keyboard focus: seen on white, on the primary
     // colour and on the dark menu column alike.
@@ -78,6 +88,10 @@ QtObject {
     readonly property int fontLarge: 16
     readonly property int fontCardTitle: 15
     readonly property int fontFieldLabel: 18
+    // A contact's name in the directory; the profile's name; the letter bar's drag hint.
+    readonly property int fontContactName: 18
+    readonly property int fontProfileName: 20
+    readonly property int fontLetterHint: 30
     readonly property int fontViewerArrow: 40
     readonly property int menuBadgePointSize: 12
     // The error mark of a picture: half the box, within these bounds.

@@ -4,6 +4,7 @@
 // through the menu column, the list pane, the content pane and then the window buttons.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Contacts
 import Quorix.Core
 import Quorix.MainWindow
 import Quorix.Ui
@@ -27,6 +28,16 @@ PageFrame {
                     : null
         if (panel)
             panel.createObject(page).open()
+    }
+
+    // A profile asked for from a chat opens as a dialog; the send-request form as one from
+    // anywhere (a profile, a chat's friend-check line).
+    Component { id: friendProfileDialog; FriendProfileDialog {} }
+    Component { id: applyFriendDialog; ApplyFriendDialog {} }
+    Connections {
+        target: FriendInfoPageModel
+        function onProfileDialogRequested() { friendProfileDialog.createObject(page).open() }
+        function onApplyDialogRequested() { applyFriendDialog.createObject(page).open() }
     }
 
     Row {
@@ -91,9 +102,8 @@ PageFrame {
     }
 
     Component { id: conversationList; ConversationListPane {} }
-    // The contacts directory and the friend profile draw into these.
-    Component { id: contactsList; Item { objectName: "contactsListPane" } }
+    Component { id: contactsList; ContactsListPane {} }
     Component { id: chatPane; ChatPane {} }
-    Component { id: friendProfilePane; Item { objectName: "friendProfilePane" } }
+    Component { id: friendProfilePane; FriendProfilePane {} }
     Component { id: noticePane; NoticeListPane {} }
 }

@@ -1,0 +1,49 @@
+#include "contacts/ContactFilterModel.h"
+
+#include "contacts/ContactListModel.h"
+
+namespace quorix::contacts {
+
+ContactFilterModel::ContactFilterModel(ContactListModel *source, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_source(source)
+{
+    setSourceModel(source);
+}
+
+void ContactFilterModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    const QString needle = searchNeedle(text);
+    if (needle != m_needle) {
+        m_needle = needle;
+        invalidateFilter();
+    }
+    emit searchTextChanged();
+}
+
+bool ContactFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    const ContactListModel::Row &row = m_source->rowAt(sourceRow);
+    return row.entry.record->isFriend && matchesNeedle(m_needle, row.lowerName, row.lowerMobile);
+}
+
+int ContactFilterModel::indexOfLetter(const QString &letter) const
+{
+    for (int i = 0; i < rowCount(); ++i)
+        if (m_source->rowAt(mapToSource(index(i, 0)).row()).entry.record->firstLetter == letter)
+            return i;
+    return -1;
+}
+
+int ContactFilterModel::indexOfMobile(const QString &mobile) const
+{
+    for (int i = 0; i < rowCount(); ++i)
+        if (m_source->rowAt(mapToSource(index(i, 0)).row()).entry.record->mobile == mobile)
+            return i;
+    return -1;
+}
+
+} // namespace quorix::contacts

@@ -1,0 +1,45 @@
+// ContactFilterModel: the directory as the list screens show it — friends only (searched users
+// who are not friends are never drawn), and of them those whose display name or mobile contains
+// the trimmed, lower-cased search text. The order stays the source's. The rows' lower-cased
+// texts are read straight from ContactListModel, so a keystroke filters thousands of rows
+// without building a QVariant per row.
+#pragma once
+
+#include <QQmlEngine>
+#include <QSortFilterProxyModel>
+
+namespace quorix::contacts {
+
+class ContactListModel;
+
+class ContactFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by ContactsPageModel")
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+
+public:
+    explicit ContactFilterModel(ContactListModel *source, QObject *parent = nullptr);
+
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+
+    // The first shown row of this index letter (for the letter bar), or -1.
+    Q_INVOKABLE int indexOfLetter(const QString &letter) const;
+    // The first shown row of this mobile number, or -1.
+    Q_INVOKABLE int indexOfMobile(const QString &mobile) const;
+
+signals:
+    void searchTextChanged();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    ContactListModel *m_source;
+    QString m_searchText;
+    QString m_needle;
+};
+
+} // namespace quorix::contacts

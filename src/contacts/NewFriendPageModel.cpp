@@ -1,0 +1,108 @@
+#include "contacts/NewFriendPageModel.h"
+
+#include "chat/ChatPageModel.h"
+#include "contacts/ContactsLog.h"
+#include "contacts/FriendApplyListModel.h"
+#include "core/CurrentUser.h"
+#include "core/ModelRegistry.h"
+#include "core/ToastService.h"
+#include "i18n/LocalizationHelper.h"
+#include "net/ApiService.h"
+#include "store/records/ChatCodes.h"
+
+#include <QPointer>
+
+namespace quorix::contacts {
+
+NewFriendPageModel::NewFriendPageModel(ApiService *api, ToastService *toast, CurrentUser *user,
+                                       chat::ChatPageModel *chat, FriendApplyListModel *requests, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_toast(toast)
+    , m_user(user)
+    , m_chat(chat)
+    , m_requests(requests)
+{
+}
+
+NewFriendPageModel *NewFriendPageModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<NewFriendPageModel>();
+}
+
+void NewFriendPageModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void NewFriendPageModel::useHandleFriendApply(int row)
+{
+    if (const auto request = m_requests->requestAt(row))
+        accept(*request);
+}
+
+void NewFriendPageModel::useUnHandleFriendApply(qint64 id)
+{
+    reject(id);
+}
+
+QCoro::Task<void> NewFriendPageModel::accept(FriendApplyItemJson request)
+{
+    if (m_busy)
+        co_return;
+    QPointer<NewFriendPageModel> self(this);
+    setBusy(true);
+    try {
+        const QJsonObject body{{"applyUserId", request.id}, {"status", 1}};
+        const ApiReply reply = co_await m_api->post(AcceptPath, body);
+        if (!self)
+            co_return;
+        if (checkReply(reply, m_toast)) {
+            m_toast->showToast(strings().friendApplyAccepted(), QStringLiteral("success"));
+            emit applyHandled(true);
+            const qint64 me = m_user->id();
+            const QString myName = m_user->user() ? m_user->user()->userName : QString();
+            const QString friendName = request.userName;
+            const qint64 friendId = request.id;
+            co_await m_chat->createSingleChat(friendName, friendId, me);
+            if (!self)
+                co_return;
+            // Greets the new friend: "我是" and the name, with no blank between.
+            const QJsonObject greeting{{"text", strings().iAm() + myName}};
+            const qint64 messageType = store::UserMessage;
+            const qint64 contentType = store::TextContent;
+            co_await m_chat->sendMsg(messageType, contentType, greeting);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcContacts).noquote() << "❌ useHandleFriendApply 出错 " + QString::fromUtf8(e.what());
+    }
+    if (self)
+        setBusy(false);
+}
+
+QCoro::Task<void> NewFriendPageModel::reject(qint64 id)
+{
+    if (m_busy)
+        co_return;
+    QPointer<NewFriendPageModel> self(this);
+    setBusy(true);
+    try {
+        const QJsonObject body{{"unapplyUserId", id}};
+        const ApiReply reply = co_await m_api->post(RejectPath, body);
+        if (!self)
+            co_return;
+        if (checkReply(reply, m_toast)) {
+            m_toast->showToast(strings().friendApplyRejected(), QStringLiteral("success"));
+            emit applyHandled(false);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcContacts).noquote() << "❌ useUnHandleFriendApply 出错 " + QString::fromUtf8(e.what());
+    }
+    if (self)
+        setBusy(false);
+}
+
+} // namespace quorix::contacts

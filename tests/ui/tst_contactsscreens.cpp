@@ -1,0 +1,216 @@
+// The contacts screens in the real window, offscreen, over the real models and the loopback
+// backend: the directory with its letter headers, search and empty state, the request badge of
+// the "新的朋友" entry, the profile beside the directory, the new-friends dialog with its three
+// kinds of rows, the "+" menu, the search dialog (empty field, a user found) and the send-request
+// dialog, and the profile dialog a chat opens.
+#include "ContactsFixture.h"
+#include "QuickItems.h"
+
+#include "core/ModelRegistry.h"
+#include "core/Navigator.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "QmlModules.h"
+
+using namespace quorix;
+using namespace quorix::test;
+
+class ContactsScreensTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ContactsFixture> fx;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    QQuickItem *item(const QString &name) { return findVisibleItem(window, name); }
+    void click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        QVERIFY2(target, qPrintable(name));
+        clickItem(window, target);
+    }
+    QString textOf(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        return i ? i->property("text").toString() : QStringLiteral("<absent>");
+    }
+    void typeInto(const QString &name, const QString &text)
+    {
+        QQuickItem *field = item(name);
+        QVERIFY2(field, qPrintable(name));
+        field->forceActiveFocus();
+        // Typed as the window receives it: a key event carrying the text of each character.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(window, &press);
+            QGuiApplication::sendEvent(window, &release);
+        }
+    }
+
+    void serveDirectory()
+    {
+        fx->backend.onJson(FriendList,
+                           ContactsFixture::friendList(
+                               {{"B", QJsonArray{ContactsFixture::friendJson(1, 20, "bob", "131"),
+                                                 ContactsFixture::friendJson(2, 21, "bea", "132", "老友", "BEA")}},
+                                {"W", QJsonArray{ContactsFixture::friendJson(3, 22, "wu", "133")}},
+                                {"#", QJsonArray{ContactsFixture::friendJson(4, 23, "8ball", "134")}}}));
+        fx->backend.onJson(FriendApply,
+                           ContactsFixture::ok(QJsonArray{ContactsFixture::applyJson(30, "30_7", 0, false, "carl"),
+                                                          ContactsFixture::applyJson(31, "31_7", 1, true, "dora"),
+                                                          ContactsFixture::applyJson(32, "7_32", 2, false, "eve")}));
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<ContactsFixture>();
+        LocalizationHelper::instance()->setAppLookup(fx->texts);
+        serveDirectory();
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window->resize(1250, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(item("mainLayoutPage"));
+    }
+
+    void cleanup()
+    {
+        engine.reset();
+        window = nullptr;
+        fx.reset();
+    }
+
+    void directoryWithHeadersSearchAndBadge()
+    {
+        click("contactsButton");
+        QTRY_VERIFY(item("contactRow_134"));
+        QTRY_COMPARE(textOf("newFriendEntryBadgeText"), QStringLiteral("1"));
+        QStringList headers;
+        for (QQuickItem *i : item("contactsDirectory")->property("contentItem").value<QQuickItem *>()->childItems())
+            if (QQuickItem *h = findVisibleItem(i, "letterHeader"))
+                headers.append(h->property("text").toString());
+        std::sort(headers.begin(), headers.end());
+        QCOMPARE(headers, (QStringList{"#", "B", "W"}));
+        QCOMPARE(findVisibleItem(item("contactRow_132"), "contactName")->property("text").toString(),
+                 QStringLiteral("老友"));
+
+        typeInto("contactsSearchField", "zzz");
+        QTRY_VERIFY(item("noFriendLabel"));
+        QCOMPARE(item("contactsDirectory")->property("count").toInt(), 0);
+        QVERIFY(item("letterBar")); // all letters stay
+        QCOMPARE(fx->contacts.letterList(), (QStringList{"B", "W", "#"}));
+
+        fx->home.updateContactsBadge(0);
+        QTRY_VERIFY(!item("newFriendEntryBadge"));
+    }
+
+    void rowShowsTheProfileHighlighted()
+    {
+        fx->backend.onJson(SearchUser,
+                           ContactsFixture::ok(QJsonArray{ContactsFixture::userJson(22, "133", true, "wu")}));
+        click("contactsButton");
+        QTRY_VERIFY(item("contactRow_133"));
+        click("contactRow_133");
+        QTRY_VERIFY(item("friendProfilePane"));
+        QTRY_COMPARE(textOf("profileName"), QStringLiteral("wu"));
+        QCOMPARE(textOf("profileRemark"), QStringLiteral("未设置"));
+        QVERIFY(item("sendMessageButton"));
+        QVERIFY(!item("addToAddressBookButton"));
+        QCOMPARE(item("contactRow_133")->property("selected").toBool(), true);
+        QCOMPARE(item("contactRow_131")->property("selected").toBool(), false);
+    }
+
+    void newFriendsDialog()
+    {
+        fx->backend.onJson(RejectApply, ContactsFixture::ok(QJsonValue()));
+        click("contactsButton");
+        QTRY_VERIFY(item("newFriendEntry"));
+        QTRY_COMPARE(fx->contacts.friendApplyList()->rowCount(), 3);
+        click("newFriendEntry");
+        QTRY_VERIFY(item("friendApplyRow_30"));
+        // The last request first; waiting rows have the two buttons, the others a status text.
+        QVERIFY(item("friendApplyRow_32")->y() < item("friendApplyRow_30")->y());
+        QVERIFY(findVisibleItem(item("friendApplyRow_30"), "passButton"));
+        QCOMPARE(findVisibleItem(item("friendApplyRow_31"), "applyStatus")->property("text").toString(),
+                 QStringLiteral("已通过"));
+        QCOMPARE(findVisibleItem(item("friendApplyRow_32"), "applyStatus")->property("text").toString(),
+                 QStringLiteral("等待验证"));
+        QVERIFY(!findVisibleItem(item("friendApplyRow_32"), "passButton"));
+        clickItem(window, findVisibleItem(item("friendApplyRow_30"), "rejectButton"));
+        QTRY_COMPARE(fx->backend.count(RejectApply), 1);
+        QCOMPARE(fx->backend.requests(RejectApply).first().json().value("unapplyUserId").toInteger(), 30);
+        click("dialogCloseButton");
+        QTRY_VERIFY(!item("newFriendsDialogFrame"));
+    }
+
+    // "+" → "搜索朋友": an empty search sends nothing and the dialog stays; a user found closes it
+    // and shows the profile with "添加到通讯录", which opens the request form.
+    void searchAndSendRequest()
+    {
+        fx->backend.onJson(SearchUser,
+                           ContactsFixture::ok(QJsonArray{ContactsFixture::userJson(40, "13900000040", false, "fay")}));
+        fx->backend.onJson(AddFriend, ContactsFixture::ok(QJsonValue()));
+        click("contactsButton");
+        QTRY_VERIFY(item("addMenuButton"));
+        click("addMenuButton");
+        QTRY_VERIFY(item("addFriendMenuCard"));
+        QVERIFY(item("addFriendMenu_createGroupChat")); // shown, inactive until groups come
+        click("addFriendMenu_searchFriend");
+        QTRY_VERIFY(item("searchFriendDialogFrame"));
+        QVERIFY(!item("addFriendMenuCard"));
+        click("searchButton");
+        QTest::qWait(50);
+        QCOMPARE(fx->backend.count(SearchUser), 0);
+        QVERIFY(item("searchFriendDialogFrame"));
+
+        typeInto("searchNumberField", "+86 139 0000 0040");
+        click("searchButton");
+        QTRY_VERIFY(!item("searchFriendDialogFrame"));
+        QCOMPARE(fx->backend.requests(SearchUser).last().json().value("keyWord").toString(),
+                 QStringLiteral("13900000040"));
+        QTRY_VERIFY(item("friendProfilePane"));
+        QTRY_COMPARE(textOf("profileName"), QStringLiteral("fay"));
+        QVERIFY(!item("sendMessageButton"));
+        click("addToAddressBookButton");
+        QTRY_VERIFY(item("applyFriendDialogFrame"));
+        QCOMPARE(textOf("greetingField"), QStringLiteral("我是 alice"));
+        typeInto("applyRemarkField", "F");
+        click("sendApplyButton");
+        QTRY_VERIFY(!item("applyFriendDialogFrame"));
+        const QJsonObject body = fx->backend.requests(AddFriend).first().json();
+        QCOMPARE(body.value("friendId").toInteger(), 40);
+        QCOMPARE(body.value("friendTag").toString(), QStringLiteral("F"));
+        QCOMPARE(body.value("description").toString(), QStringLiteral("我是 alice"));
+    }
+
+    void profileDialogFromAChat()
+    {
+        fx->store.updateContactsList(ContactsFixture::friendJson(1, 20, "bob", "131"), "B");
+        fx->chat.goFriendInfo(20);
+        QTRY_VERIFY(item("friendProfileDialogFrame"));
+        QTRY_COMPARE(textOf("profileName"), QStringLiteral("bob"));
+        QVERIFY(item("deleteFriendAction"));
+        click("dialogCloseButton");
+        QTRY_VERIFY(!item("friendProfileDialogFrame"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    ContactsScreensTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_contactsscreens.moc"
