@@ -196,6 +196,13 @@ void AppModels::connectMoments()
         m_userMoments->reset();
     });
 
+    // A friend found by the search: their moments are loaded into the cache, where the feed
+    // finds them.
+    connect(m_searchFriend, &contacts::SearchFriendPageModel::friendFound, m_userMoments,
+            [this](const QString &avatar, const QString &userName, qint64 userId) {
+                m_userMoments->init(avatar, userName, userId);
+                m_userMoments->initMomentList();
+            });
     // A moment author's avatar opens that contact's profile, as a dialog over the panel.
     connect(m_momentActions, &moments::MomentItemModel::friendProfileRequested, m_friendInfo,
             &contacts::FriendInfoPageModel::showProfileDialog);

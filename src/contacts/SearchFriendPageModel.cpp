@@ -110,6 +110,8 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
         }
         m_store->updateContactsInfo(user.toJson());
         emit userStored(user.mobile);
+        if (user.isFriend)
+            emit friendFound(user.avatar, user.userName, user.id);
         if (isGo)
             emit userOpened(user.mobile);
     } catch (const std::exception &e) {

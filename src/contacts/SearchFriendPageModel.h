@@ -55,6 +55,8 @@ signals:
     void submitBtnLoadChanged();
     // A found user was cached under this mobile number.
     void userStored(const QString &mobile);
+    // The user found is a friend: their moments can be loaded into the cache.
+    void friendFound(const QString &avatar, const QString &userName, qint64 userId);
     // The found user's profile should be shown in the contacts pane (the search dialog closes).
     void userOpened(const QString &mobile);
 

@@ -240,6 +240,33 @@ private slots:
         }
     }
 
+    // A friend found by the search has their moments loaded into the cache; someone who is
+    // not a friend has not.
+    void searchedFriendsMomentsAreLoaded_data()
+    {
+        QTest::addColumn<bool>("isFriend");
+        QTest::newRow("friend") << true;
+        QTest::newRow("not a friend") << false;
+    }
+    void searchedFriendsMomentsAreLoaded()
+    {
+        QFETCH(bool, isFriend);
+        ContactsFixture f;
+        const QString OneUsersMoments = QStringLiteral("/corvale/imFriendCircle/getCircleDataList2");
+        f.backend.onJson(SearchUser,
+                         ContactsFixture::ok(QJsonArray{ContactsFixture::userJson(30, "13900000030", isFriend)}));
+        f.backend.hold(OneUsersMoments);
+        f.search.setSearchNumber("13900000030");
+        await(f.search.useSearchFriends(true));
+        if (isFriend) {
+            QTRY_COMPARE(f.backend.heldCount(), 1);
+            QCOMPARE(f.backend.requests(OneUsersMoments).first().json().value("userId").toInteger(), 30);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(f.backend.count(OneUsersMoments), 0);
+        }
+    }
+
     void searchSendsOnceAndNothingWhenEmpty()
     {
         ContactsFixture f;
