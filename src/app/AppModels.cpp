@@ -19,6 +19,7 @@
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
 #include "core/WindowUtils.h"
+#include "i18n/LocalizationHelper.h"
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
@@ -143,6 +144,15 @@ void AppModels::connectModels()
     connect(m_push, &PushHandler::groupMembersChanged, m_chat, &chat::ChatPageModel::reloadGroup);
     // What was pushed while the connection was down is fetched once it is back.
     connect(m_socket, &WebSocketManager::reconnected, m_msgs, [this] { m_msgs->getMyChatGroupList(); });
+
+    // Part of the cache was found damaged when it opened: told once.
+    connect(m_cache, &store::LocalStoreManager::cacheDamaged, m_toast, [this] {
+        auto *helper = LocalizationHelper::instance();
+        m_toast->showToast(helper && helper->isInitialized()
+                               ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
+                               : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留"),
+                           QStringLiteral("err"));
+    });
 
     // The menu badge follows the conversation list's unread total.
     connect(m_msgs, &chat::MsgPageModel::unreadTotalChanged, m_home,

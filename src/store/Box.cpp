@@ -7,6 +7,7 @@
 #include "StoreLog.h"
 #include "ValueCodec.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -38,6 +39,38 @@ QString Box::filePath(const char *extension) const {
 
 QString Box::dataPath() const {
     return filePath(".vesk");
+}
+
+QString Box::keepDamagedCopy(const QString &dataPath) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = dataPath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = dataPath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    // Copied under a temporary name and renamed, so a copy under the final name is complete.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(dataPath, partial))
+        throw BoxError(QStringLiteral("The data file is damaged at its end, and a copy of it cannot be kept "
+                                      "(%1); it was left as it is.")
+                           .arg(partial));
+    {
+        QFile copy(partial);
+        if (copy.open(QIODevice::ReadWrite)) {
+#ifndef Q_OS_WIN
+            ::fdatasync(copy.handle());
+#endif
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(),
+                            ec);
+    if (ec) {
+        QFile::remove(partial);
+        throw BoxError(QStringLiteral("The data file is damaged at its end, and a copy of it cannot be kept "
+                                      "(%1: %2); it was left as it is.")
+                           .arg(target, QString::fromStdString(ec.message())));
+    }
+    return target;
 }
 
 void Box::ensureOpen() const {
@@ -72,8 +105,8 @@ void Box::open() {
         }
         m_data.open(data);
 
-        std::vector<Change> noUndo;
         ScanResult scan;
+        bool zerosOnly = false;
         {
             auto bytes = FileBytes::load(data);
             scan = scanFrames(bytes->data(), bytes->size(), m_codecs, [this](ScannedFrame &frame) {
@@ -100,10 +133,28 @@ void Box::open() {
                 bind(it->second.value, it->first);
             });
             m_writeOffset = bytes->size();
+            if (!scan.complete) {
+                const char *tail = bytes->data() + scan.goodEnd;
+                zerosOnly = std::all_of(tail, bytes->data() + bytes->size(), [](char c) { return c == 0; });
+            }
         }
         if (!scan.complete) {
             qCWarning(lcStore) << "Recovering corrupted box." << m_name << "at offset" << scan.goodEnd << ":"
                                << scan.badReason;
+            // An append cut short by a crash leaves a frame that runs past the end (or zeros
+            // where the file system extended it); cutting that off loses nothing that was ever
+            // written whole. Anything else is damage to data that was: the file as found is
+            // kept beside the box before the cut, and the box reports it.
+            if (!scan.torn && !zerosOnly) {
+                Damage damage;
+                damage.goodEnd = scan.goodEnd;
+                damage.droppedBytes = m_writeOffset - scan.goodEnd;
+                damage.reason = scan.badReason;
+                damage.keptCopy = keepDamagedCopy(data);
+                qCWarning(lcStore).noquote() << "Box" << m_name << "was damaged at offset" << scan.goodEnd
+                                             << "; the file as found is kept in" << damage.keptCopy;
+                m_damage = std::move(damage);
+            }
             m_data.truncate(scan.goodEnd);
             m_writeOffset = scan.goodEnd;
         }

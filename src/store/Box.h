@@ -32,6 +32,15 @@ public:
         quint32 length = 0; // the frame's length
     };
 
+    // What the open found when it had to cut a damaged data file back to its last good frame.
+    // The file as found is kept beside the box first (keptCopy), so nothing is lost silently.
+    struct Damage {
+        qint64 goodEnd = 0;      // the frames before this offset were kept
+        qint64 droppedBytes = 0; // what the cut removed from the data file
+        QString reason;          // why the frame at goodEnd is bad
+        QString keptCopy;        // path of the file as it was found
+    };
+
     ~Box();
     Box(const Box &) = delete;
     Box &operator=(const Box &) = delete;
@@ -63,6 +72,8 @@ public:
     qint64 writeOffset() const { return m_writeOffset; }
     qint64 largestIntKey() const { return m_largestIntKey; }
     QString dataPath() const;
+    // Set when this open found damage (not a merely torn last frame) and cut it off.
+    const std::optional<Damage> &damage() const { return m_damage; }
     // Makes the next append fail with the given error, as a full disk would.
     void failNextAppendForTesting(const QString &error) { m_injectedFailure = error; }
 
@@ -86,6 +97,7 @@ private:
     void checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) const;
     void compactIfNeeded();
     void reopenDataFile();
+    QString keepDamagedCopy(const QString &dataPath);
 
     BoxStore *m_store;
     QString m_directory;
@@ -103,6 +115,7 @@ private:
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextListenerId = 1;
     std::optional<QString> m_injectedFailure;
+    std::optional<Damage> m_damage;
 };
 
 } // namespace quorix::store

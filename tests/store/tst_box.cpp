@@ -4,6 +4,7 @@
 #include "store/BoxObject.h"
 #include "store/BoxStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,6 +164,66 @@ private slots:
         box->close();
         BoxStore again(m_dir.path());
         QCOMPARE(again.openBox(QStringLiteral("t"))->get(99u), BoxValue(true));
+    }
+
+    // Damage to frames once written whole is cut off as before, but the file as found is kept
+    // beside the box first and the box says so; a torn last append is cut off quietly.
+    void damageKeepsTheFileAsFound_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("keysLeft");
+        QTest::addColumn<bool>("copyKept");
+        QTest::newRow("flipped byte in the middle") << "flip 2" << 2 << true;
+        QTest::newRow("flipped bit in the first frame") << "flip 0" << 0 << true;
+        QTest::newRow("impossible length after the last frame") << "length" << 5 << true;
+        QTest::newRow("torn last frame") << "cut" << 4 << false;
+        QTest::newRow("zeros where the file grew") << "zeros" << 5 << false;
+    }
+    void damageKeepsTheFileAsFound() {
+        QFETCH(QString, damage);
+        QFETCH(int, keysLeft);
+        QFETCH(bool, copyKept);
+        QList<qint64> offsets;
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("d"));
+            for (int i = 0; i < 5; ++i) {
+                offsets.append(box->writeOffset());
+                box->put(BoxKey(quint32(i)), QStringLiteral("value %1").arg(i));
+            }
+        }
+        QByteArray bytes = readAll(path("d.vesk"));
+        if (damage.startsWith(QLatin1String("flip"))) {
+            const qint64 at = offsets[damage.mid(5).toInt()] + 9;
+            bytes[at] = char(bytes[at] ^ 0x01);
+        } else if (damage == QLatin1String("length")) {
+            bytes.append(QByteArray::fromHex("0300000001020304"));
+        } else if (damage == QLatin1String("cut")) {
+            bytes.chop(3);
+        } else {
+            bytes.append(QByteArray(4096, '\0'));
+        }
+        writeAll(path("d.vesk"), bytes);
+
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("d"));
+        QCOMPARE(box->length(), keysLeft);
+        const QStringList copies =
+            QDir(m_dir.path()).entryList({QStringLiteral("d.vesk.damaged-*")}, QDir::Files);
+        QCOMPARE(bool(box->damage()), copyKept);
+        QCOMPARE(copies.size(), copyKept ? 1 : 0);
+        if (copyKept) {
+            QCOMPARE(readAll(path(copies.first())), bytes); // byte for byte as it was found
+            QCOMPARE(box->damage()->keptCopy, path(copies.first()));
+            QCOMPARE(box->damage()->goodEnd, box->writeOffset());
+            QCOMPARE(box->damage()->droppedBytes, bytes.size() - box->writeOffset());
+            QVERIFY(!box->damage()->reason.isEmpty());
+        }
+        // The cut file is whole again: the next open finds no damage and keeps no second copy.
+        box->close();
+        BoxStore again(m_dir.path());
+        QVERIFY(!again.openBox(QStringLiteral("d"))->damage());
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("d.vesk.damaged-*")}, QDir::Files).size(),
+                 copyKept ? 1 : 0);
     }
 
     void undecodableFrameAbortsOpen() {

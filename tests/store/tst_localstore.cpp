@@ -6,6 +6,8 @@
 
 #include "store/local/LocalStoreManager.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -430,6 +432,35 @@ private slots:
 
     // Random operations over several owners and groups, applied to an indexed store and to one
     // that scans; every answer must be the same, also after the indexed store is reopened.
+    // A damaged box opens with what came before the damage and is announced once, after the
+    // open, so that whoever connects to the cache right after building it hears it.
+    void damageIsAnnouncedOnce() {
+        for (int i = 1; i <= 3; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
+        const QString file = m_store->boxes().chatMsg->dataPath();
+        const qint64 second = m_store->boxes().chatMsg->entries().at(BoxKey(QStringLiteral("2_1"))).offset;
+        m_store.reset();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(second + 20));
+        const char flipped = char(f.peek(1).at(0) ^ 0x10);
+        f.write(&flipped, 1);
+        f.close();
+
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        QList<QStringList> heard;
+        connect(m_store.get(), &LocalStoreManager::cacheDamaged, this,
+                [&](const QStringList &b) { heard.append(b); });
+        m_store->init(m_dir.path());
+        QVERIFY(heard.isEmpty()); // not yet: from the event loop
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QList<QStringList>{QStringList{kChatMsgBox}});
+        QCOMPARE(m_store->damagedBoxes(), QStringList{kChatMsgBox});
+        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 1); // the message before the damage
+        QVERIFY(QFile::exists(m_store->boxes().chatMsg->damage()->keptCopy));
+    }
+
     void indexesAnswerLikeScans() {
         QTemporaryDir scanDir;
         QString user = QStringLiteral("1");

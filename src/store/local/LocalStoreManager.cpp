@@ -59,17 +59,33 @@ QString LocalStoreManager::defaultDirectory() {
 void LocalStoreManager::init(const QString &directory, Lookup lookup) {
     m_store.init(directory.isEmpty() ? defaultDirectory() : directory);
     registerRecordCodecs(m_store.codecs());
-    m_boxes.msgList = m_store.openBox(kMsgListBox);
-    m_boxes.chatMsg = m_store.openBox(kChatMsgBox);
-    m_boxes.contacts = m_store.openBox(kContactsBox);
-    m_boxes.callRecord = m_store.openBox(kCallRecordBox);
-    m_boxes.msgImg = m_store.openBox(kMsgImgBox);
-    m_boxes.moment = m_store.openBox(kMomentBox);
-    m_boxes.systemNotice = m_store.openBox(kSystemNoticeBox);
+    m_boxes.msgList = openBox(kMsgListBox);
+    m_boxes.chatMsg = openBox(kChatMsgBox);
+    m_boxes.contacts = openBox(kContactsBox);
+    m_boxes.callRecord = openBox(kCallRecordBox);
+    m_boxes.msgImg = openBox(kMsgImgBox);
+    m_boxes.moment = openBox(kMomentBox);
+    m_boxes.systemNotice = openBox(kSystemNoticeBox);
     if (lookup == Lookup::Indexed)
         m_lookup = std::make_unique<CacheIndex>(m_boxes);
     else
         m_lookup = std::make_unique<CacheScan>(m_boxes);
+    announceDamage();
+}
+
+Box *LocalStoreManager::openBox(const QString &name) {
+    Box *box = m_store.openBox(name);
+    if (box->damage())
+        m_damaged.append(name);
+    return box;
+}
+
+void LocalStoreManager::announceDamage() {
+    if (m_damaged.isEmpty() || m_damageAnnounced)
+        return;
+    m_damageAnnounced = true;
+    QMetaObject::invokeMethod(
+        this, [this] { emit cacheDamaged(m_damaged); }, Qt::QueuedConnection);
 }
 
 qint64 LocalStoreManager::getCurrentUserId() const {

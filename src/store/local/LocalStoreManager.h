@@ -20,6 +20,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,10 @@ public:
     // exists to check and measure the indexes.
     void init(const QString &directory = QString(), Lookup lookup = Lookup::Indexed);
     static QString defaultDirectory();
+
+    // The boxes that were found damaged when they opened (their files as found are kept beside
+    // them, see Box::damage()). Announced once by cacheDamaged.
+    QStringList damagedBoxes() const { return m_damaged; }
 
     qint64 getCurrentUserId() const;
     BoxStore &boxStore() { return m_store; }
@@ -126,16 +131,24 @@ signals:
     void momentsRemoved();
     void callRecordsChanged();
     void noticeSaved(const quorix::store::Shared<quorix::store::SystemNoticeModel> &notice);
+    // Opening found part of the cache damaged: what came before the damage is kept, the rest is
+    // in a copy of the file as found (the box names are given). Sent once, from the event loop
+    // after the open, so that whoever connects right after building the cache hears it.
+    void cacheDamaged(const QStringList &boxes);
 
 private:
     template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
     template <class T> Shared<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
     void putMsgRow(const std::shared_ptr<MsgListModel> &row);
+    Box *openBox(const QString &name);
+    void announceDamage();
 
     std::function<QString()> m_userIdSetting;
     BoxStore m_store;
     CacheBoxes m_boxes;
     std::unique_ptr<CacheLookup> m_lookup;
+    QStringList m_damaged;
+    bool m_damageAnnounced = false;
 };
 
 } // namespace quorix::store
