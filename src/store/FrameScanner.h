@@ -46,8 +46,13 @@ private:
     QString m_reason;
 };
 
+// Decode: every frame's value is built. Check: values are checked as reading them would, but
+// not built (ScannedFrame::value stays null); the caller reads them later from the bytes.
+enum class ScanMode { Decode, Check };
+
 template <class OnFrame>
-ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs, OnFrame &&onFrame) {
+ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs, OnFrame &&onFrame,
+                      ScanMode mode = ScanMode::Decode) {
     ScanResult result;
     qint64 p = 0;
     ScannedFrame frame;
@@ -72,7 +77,12 @@ ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs
         try {
             key = reader.readKey();
             frame.deletion = reader.atEnd();
-            frame.value = frame.deletion ? BoxValue() : reader.readValue();
+            if (mode == ScanMode::Check) {
+                if (!frame.deletion)
+                    reader.skipValue();
+            } else {
+                frame.value = frame.deletion ? BoxValue() : reader.readValue();
+            }
             if (!reader.atEnd())
                 throw BoxError(QStringLiteral("%1 bytes left over after the value").arg(reader.remaining()));
         } catch (const FrameDecodeError &) {

@@ -425,6 +425,68 @@ private slots:
         QVERIFY(store.openBox(QStringLiteral("msgListBox")) != nullptr);
     }
 
+    // Values are read from the frames' bytes when asked for. A record handed out owns its data,
+    // so compaction (which moves the frames), a cut torn tail and closing never pull anything
+    // from under it; while it is held, reads hand out that same object.
+    void recordsReadAfterTheBoxChanged() {
+        BoxStore store(m_dir.path());
+        store.registerCodec(itemCodec());
+        auto itemNamed = [](const QString &name) {
+            auto i = std::make_shared<Item>();
+            i->name = name;
+            return BoxValue(i);
+        };
+        auto nameOf = [](const BoxValue &v) { return std::dynamic_pointer_cast<Item>(v.toRecord())->name; };
+        {
+            Box *box = store.openBox(QStringLiteral("lazy"));
+            for (int i = 0; i < 100; ++i)
+                box->put(BoxKey(quint32(i)), itemNamed(QStringLiteral("v%1").arg(i)));
+        }
+        Box *box = store.openBox(QStringLiteral("lazy"));
+        const auto held = std::dynamic_pointer_cast<Item>(box->get(5u).toRecord());
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        QCOMPARE(box->get(5u).toRecord().get(), held.get()); // the same object while held
+        QCOMPARE(held->box(), box);
+
+        // 80 overwrites of other keys: the box compacts and every frame moves.
+        std::vector<std::pair<BoxKey, BoxValue>> batch;
+        for (int i = 20; i < 100; ++i)
+            batch.emplace_back(BoxKey(quint32(i)), itemNamed(QStringLiteral("w%1").arg(i)));
+        box->putMany(batch);
+        box->put(200u, itemNamed(QStringLiteral("after")));
+        QCOMPARE(box->obsoleteFrames(), 0);
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        QCOMPARE(box->get(5u).toRecord().get(), held.get());
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(nameOf(box->get(BoxKey(quint32(i)))),
+                     QStringLiteral("%1%2").arg(i < 20 ? "v" : "w").arg(i));
+        QCOMPARE(nameOf(box->get(200u)), QStringLiteral("after"));
+
+        // Closing: the held record stays readable, the box answers with its error.
+        box->close();
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        QVERIFY(!held->isInBox());
+        try {
+            box->get(5u);
+            QFAIL("read a closed box");
+        } catch (const BoxError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Box has already been closed."));
+        }
+
+        // A torn tail cut at open: what was read before is whole, what is read after is right.
+        QByteArray bytes = readAll(path("lazy.vesk"));
+        writeAll(path("lazy.vesk"), bytes + bytes.mid(0, 11));
+        box = store.openBox(QStringLiteral("lazy"));
+        QCOMPARE(box->writeOffset(), bytes.size());
+        QCOMPARE(nameOf(box->get(99u)), QStringLiteral("w99"));
+        box->put(300u, itemNamed(QStringLiteral("past the cut")));
+        QCOMPARE(nameOf(box->get(300u)), QStringLiteral("past the cut"));
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        box->clear();
+        QVERIFY(!box->contains(99u));
+        QCOMPARE(held->name, QStringLiteral("v5"));
+    }
+
     void recordsBoundToTheirBox() {
         BoxStore store(m_dir.path());
         store.registerCodec(itemCodec());

@@ -44,9 +44,19 @@ std::shared_ptr<MsgImgModel> MsgImgModel::fromFields(const FieldTable &fields) {
 }
 
 RecordCodec MsgImgModel::codec() {
-    return makeRecordCodec<MsgImgModel>(
+    RecordCodec codec = makeRecordCodec<MsgImgModel>(
         kTypeId, [](const MsgImgModel &m) { return m.toFields(); },
         [](const FieldTable &f) { return fromFields(f); }, true);
+    // What fromFields requires, so that a box can check a stored record without building it.
+    codec.schema = RecordSchema{"MsgImgModel",
+                                {
+                                    {0, "groupId", FieldRule::String},
+                                    {1, "msgKey", FieldRule::String},
+                                    {2, "ownerId", FieldRule::Int},
+                                    {3, "fullPath", FieldRule::String},
+                                    {4, "timestamp", FieldRule::Int},
+                                }};
+    return codec;
 }
 
 } // namespace quorix::store
