@@ -97,7 +97,9 @@ void AppModels::build(AppPlatform &platform)
     StorageService *storage = m_storage;
     m_cache = m_registry.registerPermanent(new store::LocalStoreManager(
         [storage] { return storage->setting(StorageService::UserIdKey).value_or(QString()); }));
-    m_cache->init(platform.cacheDir, platform.cacheLookup);
+    // Only the conversation rows open now (the first screen shows them); the rest opens after
+    // the first frame, or at the first operation that needs it.
+    m_cache->init(platform.cacheDir, platform.cacheLookup, store::LocalStoreManager::Opening::Staged);
 
     // The account and the main window.
     m_userInfo = m_registry.registerPermanent(new UserInfoModel(m_api, m_storage, m_toast, m_currentUser));

@@ -220,6 +220,12 @@ int main(int argc, char *argv[])
     if (!window)
         return fail(5, QStringLiteral("the window could not be built"));
 
+    // The rest of the cache opens once the first frame is on screen, a box per pass of the
+    // event loop.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, models->cache(), [cache = models->cache()] { cache->openRestStepwise(); },
+        Qt::SingleShotConnection);
+
     QtWindowHost host(window);
     models->window()->setHost(&host);
 

@@ -432,6 +432,49 @@ private slots:
 
     // Random operations over several owners and groups, applied to an indexed store and to one
     // that scans; every answer must be the same, also after the indexed store is reopened.
+    // Staged: the conversation rows answer at once; whatever needs another box opens the rest
+    // first (or the event loop does, box by box), with the same answers as an open of everything.
+    void stagedOpening_data() {
+        QTest::addColumn<bool>("stepwise");
+        QTest::newRow("opened by the first operation that needs it") << false;
+        QTest::newRow("opened box by box from the event loop") << true;
+    }
+    void stagedOpening() {
+        QFETCH(bool, stepwise);
+        for (int i = 1; i <= 30; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), i % 2 ? "g" : "h", 1, 2), unreadMerge());
+        const auto rows = m_store->getUserMsgList();
+        const auto page = m_store->getChatMsgList("g", 0);
+        m_store.reset();
+
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        int opened = 0;
+        connect(m_store.get(), &LocalStoreManager::opened, this, [&] { ++opened; });
+        m_store->init(m_dir.path(), LocalStoreManager::Lookup::Indexed, LocalStoreManager::Opening::Staged);
+        QVERIFY(!m_store->isFullyOpen());
+        QVERIFY(!m_store->boxStore().isOpen(kChatMsgBox));
+        const auto early = m_store->getUserMsgList();
+        QCOMPARE(early.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QVERIFY(early[i]->equals(*rows[i]));
+        QVERIFY(m_store->getMessage("h"));
+        QVERIFY(!m_store->isFullyOpen());
+        if (stepwise) {
+            m_store->openRestStepwise();
+            QVERIFY(m_store->boxStore().isOpen(kChatMsgBox));
+            QVERIFY(!m_store->boxStore().isOpen(kSystemNoticeBox)); // one box per pass
+            QTRY_VERIFY(m_store->isFullyOpen());
+        }
+        const auto again = m_store->getChatMsgList("g", 0);
+        QVERIFY(m_store->isFullyOpen());
+        QCOMPARE(opened, 1);
+        QCOMPARE(again.size(), page.size());
+        for (qsizetype i = 0; i < page.size(); ++i)
+            QVERIFY(again[i]->equals(*page[i]));
+        m_store->openRest(); // nothing left to open
+        QCOMPARE(opened, 1);
+    }
+
     // A damaged box opens with what came before the damage and is announced once, after the
     // open, so that whoever connects to the cache right after building it hears it.
     void damageIsAnnouncedOnce() {

@@ -39,10 +39,22 @@ public:
     ~LocalStoreManager() override;
 
     enum class Lookup { Indexed, Scan };
+    // AtOnce: every box is open when init returns. Staged: only the conversation rows' box
+    // (what the first screen shows); the rest opens with openRest or openRestStepwise, or at
+    // the first operation that needs it, which opens it before it goes on. No operation ever
+    // sees a box half opened: everything runs on one thread and an open is one step.
+    enum class Opening { AtOnce, Staged };
     // Opens the boxes in `directory` (the per-user application-data folder when empty), after
     // registering the nine record codecs. `Lookup::Scan` answers by walking every record; it
-    // exists to check and measure the indexes.
-    void init(const QString &directory = QString(), Lookup lookup = Lookup::Indexed);
+    // exists to check and measure the indexes. Throws BoxError.
+    void init(const QString &directory = QString(), Lookup lookup = Lookup::Indexed,
+              Opening opening = Opening::AtOnce);
+    // Opens what init left for later, now. Throws BoxError.
+    void openRest();
+    // The same one box per pass of the event loop, so the window keeps painting in between; a
+    // failure is logged and left to the operations that need the box.
+    void openRestStepwise();
+    bool isFullyOpen() const { return m_lookup != nullptr; }
     static QString defaultDirectory();
 
     // The boxes that were found damaged when they opened (their files as found are kept beside
@@ -51,7 +63,8 @@ public:
 
     qint64 getCurrentUserId() const;
     BoxStore &boxStore() { return m_store; }
-    const CacheBoxes &boxes() const { return m_boxes; }
+    // Every box (opening the rest first when needed).
+    const CacheBoxes &boxes() const;
 
     // Conversations
     QList<Shared<MsgListModel>> getUserMsgList() const;
@@ -135,6 +148,8 @@ signals:
     // in a copy of the file as found (the box names are given). Sent once, from the event loop
     // after the open, so that whoever connects right after building the cache hears it.
     void cacheDamaged(const QStringList &boxes);
+    // Every box is open.
+    void opened();
 
 private:
     template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
@@ -142,11 +157,16 @@ private:
     void putMsgRow(const std::shared_ptr<MsgListModel> &row);
     Box *openBox(const QString &name);
     void announceDamage();
+    bool openNext(); // opens one more box, or builds the lookup; false when all was open
+    void needAll() const;
+    const CacheLookup &lookup() const;
 
     std::function<QString()> m_userIdSetting;
     BoxStore m_store;
     CacheBoxes m_boxes;
-    std::unique_ptr<CacheLookup> m_lookup;
+    std::unique_ptr<CacheLookup> m_lookup;   // once every box is open
+    std::unique_ptr<CacheLookup> m_rowsOnly; // the conversation rows until then
+    Lookup m_lookupKind = Lookup::Indexed;
     QStringList m_damaged;
     bool m_damageAnnounced = false;
 };
