@@ -2,6 +2,7 @@
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
 #include "app/AppModels.h"
 #include "app/Screenshots.h"
+#include "app/StartupProbe.h"
 #include "core/AppConfig.h"
 #include "core/Log.h"
 #include "core/ModelRegistry.h"
@@ -220,11 +221,11 @@ int main(int argc, char *argv[])
     if (!window)
         return fail(5, QStringLiteral("the window could not be built"));
 
-    // The rest of the cache opens once the first frame is on screen, a box per pass of the
-    // event loop.
+    // The rest of the cache opens once the first frame is on screen, on another thread.
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, models->cache(), [cache = models->cache()] { cache->openRestStepwise(); },
-        Qt::SingleShotConnection);
+        window, &QQuickWindow::frameSwapped, models->cache(),
+        [cache = models->cache()] { cache->openRestInBackground(); }, Qt::SingleShotConnection);
+    installStartupProbe(window, models.get());
 
     QtWindowHost host(window);
     models->window()->setHost(&host);

@@ -180,6 +180,12 @@ BoxValue Box::peekValue(const Entry &entry) const {
         return entry.pending;
     if (auto record = entry.handedOut.lock())
         return BoxValue(std::move(record));
+    return decodeValue(entry);
+}
+
+BoxValue Box::decodeValue(const Entry &entry) const {
+    if (!entry.frame)
+        return entry.pending;
     ValueReader reader(entry.frame + 4, qsizetype(entry.length) - 8, m_codecs);
     reader.readKey();
     return reader.atEnd() ? BoxValue() : reader.readValue();

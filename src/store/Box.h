@@ -64,6 +64,9 @@ public:
     const std::map<BoxKey, Entry> &entries() const;
     // The value of an entry of this box, read from its bytes.
     BoxValue valueOf(const BoxKey &key, const Entry &entry) const;
+    // The entry's value built anew from its bytes: nothing of the box changes (no record is
+    // remembered or bound), so another thread may do it while this one only reads.
+    BoxValue decodeValue(const Entry &entry) const;
     // The stored bytes of an entry's value (starting with its code), for a look at single fields
     // without building the value (RecordPeek). Null while a write of it is pending; valid until
     // the box is compacted, cleared or closed.

@@ -608,7 +608,7 @@ BoxValue ValueReader::readRecord(int typeId) {
         fields.emplace_back(index, readValue());
     }
     if (!codec)
-        return std::shared_ptr<BoxObject>(std::make_shared<GenericRecord>(typeId, std::move(fields)));
+        return std::shared_ptr<BoxObject>(new GenericRecord(typeId, std::move(fields)));
     auto object = codec->read(FieldTable(std::move(fields)));
     if (!object)
         throw BoxError(QStringLiteral("The codec of type %1 returned no record.").arg(typeId));

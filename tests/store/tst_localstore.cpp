@@ -435,12 +435,13 @@ private slots:
     // Staged: the conversation rows answer at once; whatever needs another box opens the rest
     // first (or the event loop does, box by box), with the same answers as an open of everything.
     void stagedOpening_data() {
-        QTest::addColumn<bool>("stepwise");
-        QTest::newRow("opened by the first operation that needs it") << false;
-        QTest::newRow("opened box by box from the event loop") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("opened by the first operation that needs it") << "first use";
+        QTest::newRow("opened on another thread") << "background";
+        QTest::newRow("needed while the other thread opens it") << "needed meanwhile";
     }
     void stagedOpening() {
-        QFETCH(bool, stepwise);
+        QFETCH(QString, how);
         for (int i = 1; i <= 30; ++i)
             m_store->updateChatMsg(*chatMsg(QString::number(i), i % 2 ? "g" : "h", 1, 2), unreadMerge());
         const auto rows = m_store->getUserMsgList();
@@ -459,11 +460,13 @@ private slots:
             QVERIFY(early[i]->equals(*rows[i]));
         QVERIFY(m_store->getMessage("h"));
         QVERIFY(!m_store->isFullyOpen());
-        if (stepwise) {
-            m_store->openRestStepwise();
-            QVERIFY(m_store->boxStore().isOpen(kChatMsgBox));
-            QVERIFY(!m_store->boxStore().isOpen(kSystemNoticeBox)); // one box per pass
+        if (how != QLatin1String("first use"))
+            m_store->openRestInBackground();
+        if (how == QLatin1String("background")) {
+            // The rows are read here while the other thread opens the rest.
+            QCOMPARE(m_store->getUserMsgList().size(), rows.size());
             QTRY_VERIFY(m_store->isFullyOpen());
+            QVERIFY(m_store->boxStore().isOpen(kChatMsgBox));
         }
         const auto again = m_store->getChatMsgList("g", 0);
         QVERIFY(m_store->isFullyOpen());

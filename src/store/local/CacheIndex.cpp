@@ -65,7 +65,7 @@ void CacheIndex::watch(Box *box, int typeId, FileFn file) {
         if (peek && peek->typeId() == typeId) {
             (this->*file)(key, Source{nullptr, &*peek, &interner, &box->codecs()});
         } else {
-            const auto record = box->valueOf(key, entry).toRecord();
+            const auto record = box->decodeValue(entry).toRecord();
             (this->*file)(key, Source{record.get(), nullptr, nullptr, nullptr});
         }
     }

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcLocalStore, "quorix.localstore")
 
@@ -49,10 +51,26 @@ bool boolOf(const QJsonObject &o, const char *name) {
 
 } // namespace
 
+// The rest of the cache as another thread opens it (openRestInBackground).
+struct LocalStoreManager::Background {
+    std::thread thread;
+    struct Opened {
+        Box *CacheBoxes::*member; // where it goes
+        const QString *name;
+        std::unique_ptr<Box> box;
+    };
+    std::vector<Opened> boxes;           // in order
+    std::unique_ptr<CacheLookup> lookup; // after the boxes: it goes first
+    std::exception_ptr error;
+};
+
 LocalStoreManager::LocalStoreManager(std::function<QString()> userIdSetting, QObject *parent)
     : QObject(parent), m_userIdSetting(std::move(userIdSetting)) {}
 
 LocalStoreManager::~LocalStoreManager() {
+    if (m_background)
+        m_background->thread.join();
+    m_background.reset();
     m_lookup.reset(); // its listeners go before the boxes close
 }
 
@@ -103,21 +121,72 @@ void LocalStoreManager::openRest() {
     }
 }
 
-void LocalStoreManager::openRestStepwise() {
-    if (m_lookup)
+void LocalStoreManager::openRestInBackground() {
+    if (m_lookup || m_background)
         return;
-    try {
-        if (openNext())
-            QTimer::singleShot(0, this, &LocalStoreManager::openRestStepwise);
-    } catch (const BoxError &e) {
-        // Whatever needs the box tries again and fails with this error.
-        qCWarning(lcLocalStore).noquote() << "❌ 打开本地缓存出错 " + e.message();
+    auto job = std::make_unique<Background>();
+    Background *work = job.get();
+    // What the other thread touches: the store's directory and codecs (read only), the boxes it
+    // opens itself, and the conversation rows' box (read only; every write here waits for it).
+    work->thread = std::thread([this, work, boxes = m_boxes, kind = m_lookupKind]() mutable {
+        try {
+            const std::pair<Box * CacheBoxes::*, const QString *> order[] = {
+                {&CacheBoxes::chatMsg, &kChatMsgBox},       {&CacheBoxes::contacts, &kContactsBox},
+                {&CacheBoxes::callRecord, &kCallRecordBox}, {&CacheBoxes::msgImg, &kMsgImgBox},
+                {&CacheBoxes::moment, &kMomentBox},         {&CacheBoxes::systemNotice, &kSystemNoticeBox}};
+            for (const auto &[member, name] : order) {
+                if (boxes.*member)
+                    continue;
+                work->boxes.push_back({member, name, m_store.openDetached(*name)});
+                boxes.*member = work->boxes.back().box.get();
+            }
+            if (kind == Lookup::Indexed)
+                work->lookup = std::make_unique<CacheIndex>(boxes);
+            else
+                work->lookup = std::make_unique<CacheScan>(boxes);
+        } catch (...) {
+            work->error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { takeOverBackground(); }, Qt::QueuedConnection);
+    });
+    m_background = std::move(job);
+}
+
+void LocalStoreManager::takeOverBackground() {
+    if (!m_background)
+        return;
+    m_background->thread.join();
+    std::unique_ptr<Background> job = std::move(m_background);
+    if (job->error) {
+        try {
+            std::rethrow_exception(job->error);
+        } catch (const std::exception &e) {
+            // Whatever needs the boxes opens them again and fails with this error.
+            qCWarning(lcLocalStore).noquote() << "❌ 打开本地缓存出错 " + QString::fromUtf8(e.what());
+        }
+        return; // the boxes it opened close with it
     }
+    for (auto &opened : job->boxes) {
+        const bool damaged = bool(opened.box->damage());
+        m_boxes.*opened.member = m_store.adopt(std::move(opened.box));
+        if (damaged)
+            m_damaged.append(*opened.name);
+    }
+    m_lookup = std::move(job->lookup);
+    m_rowsOnly.reset();
+    announceDamage();
+    emit opened();
 }
 
 void LocalStoreManager::needAll() const {
+    if (m_lookup)
+        return;
+    auto *self = const_cast<LocalStoreManager *>(this);
+    if (m_background)
+        self->takeOverBackground();
     if (!m_lookup)
-        const_cast<LocalStoreManager *>(this)->openRest();
+        self->openRest();
 }
 
 const CacheLookup &LocalStoreManager::lookup() const {

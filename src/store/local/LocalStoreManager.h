@@ -40,7 +40,7 @@ public:
 
     enum class Lookup { Indexed, Scan };
     // AtOnce: every box is open when init returns. Staged: only the conversation rows' box
-    // (what the first screen shows); the rest opens with openRest or openRestStepwise, or at
+    // (what the first screen shows); the rest opens with openRest or openRestInBackground, or at
     // the first operation that needs it, which opens it before it goes on. No operation ever
     // sees a box half opened: everything runs on one thread and an open is one step.
     enum class Opening { AtOnce, Staged };
@@ -51,9 +51,13 @@ public:
               Opening opening = Opening::AtOnce);
     // Opens what init left for later, now. Throws BoxError.
     void openRest();
-    // The same one box per pass of the event loop, so the window keeps painting in between; a
-    // failure is logged and left to the operations that need the box.
-    void openRestStepwise();
+    // The same on another thread, so the window keeps painting: the boxes are opened and the
+    // indexes built there, then taken over here from the event loop (`opened` tells). Until
+    // then only the conversation rows are read (the other thread only reads them too); an
+    // operation that needs more waits for the other thread and takes its work over first. A
+    // failure there is logged and left to the operations that need the boxes, which open them
+    // again and fail with the box's error.
+    void openRestInBackground();
     bool isFullyOpen() const { return m_lookup != nullptr; }
     static QString defaultDirectory();
 
@@ -159,6 +163,8 @@ private:
     void announceDamage();
     bool openNext(); // opens one more box, or builds the lookup; false when all was open
     void needAll() const;
+    void takeOverBackground();
+    struct Background;
     const CacheLookup &lookup() const;
 
     std::function<QString()> m_userIdSetting;
@@ -167,6 +173,7 @@ private:
     std::unique_ptr<CacheLookup> m_lookup;   // once every box is open
     std::unique_ptr<CacheLookup> m_rowsOnly; // the conversation rows until then
     Lookup m_lookupKind = Lookup::Indexed;
+    std::unique_ptr<Background> m_background;
     QStringList m_damaged;
     bool m_damageAnnounced = false;
 };

@@ -52,7 +52,9 @@ RecordFields CallRecordModel::toFields() const {
 
 std::shared_ptr<CallRecordModel> CallRecordModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "CallRecordModel");
-    auto m = std::make_shared<CallRecordModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<CallRecordModel> m(new CallRecordModel);
     m->msgId = r.string(0, "msgId");
     m->callType = r.integer(1, "callType");
     m->callStatus = r.integer(2, "callStatus");

@@ -73,7 +73,9 @@ RecordFields ChatMsgModel::toFields() const {
 
 std::shared_ptr<ChatMsgModel> ChatMsgModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "ChatMsgModel");
-    auto m = std::make_shared<ChatMsgModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<ChatMsgModel> m(new ChatMsgModel);
     m->msgId = r.string(0, "msgId");
     m->groupId = r.string(1, "groupId");
     m->sendMsgUserId = r.integer(2, "sendMsgUserId");

@@ -70,7 +70,9 @@ RecordFields ContactsModel::toFields() const {
 
 std::shared_ptr<ContactsModel> ContactsModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "ContactsModel");
-    auto m = std::make_shared<ContactsModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<ContactsModel> m(new ContactsModel);
     m->chatNumber = r.string(0, "chatNumber");
     m->mobile = r.string(1, "mobile");
     m->friendName = r.string(2, "friendName");

@@ -34,7 +34,9 @@ RecordFields MsgImgModel::toFields() const {
 
 std::shared_ptr<MsgImgModel> MsgImgModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "MsgImgModel");
-    auto m = std::make_shared<MsgImgModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<MsgImgModel> m(new MsgImgModel);
     m->groupId = r.string(0, "groupId");
     m->msgKey = r.string(1, "msgKey");
     m->ownerId = r.integer(2, "ownerId");

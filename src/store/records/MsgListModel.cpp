@@ -64,7 +64,9 @@ RecordFields MsgListModel::toFields() const {
 
 std::shared_ptr<MsgListModel> MsgListModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "MsgListModel");
-    auto m = std::make_shared<MsgListModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<MsgListModel> m(new MsgListModel);
     m->groupId = r.string(0, "groupId");
     m->lastMsgContent = r.string(1, "lastMsgContent");
     m->lastMsgUserName = r.string(2, "lastMsgUserName");

@@ -43,7 +43,9 @@ RecordFields SystemNoticeModel::toFields() const {
 
 std::shared_ptr<SystemNoticeModel> SystemNoticeModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "SystemNoticeModel");
-    auto m = std::make_shared<SystemNoticeModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<SystemNoticeModel> m(new SystemNoticeModel);
     m->noticeId = r.integer(0, "noticeId");
     m->noticeType = r.integer(1, "noticeType");
     m->noticeTitle = r.string(2, "noticeTitle");
