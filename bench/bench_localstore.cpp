@@ -194,6 +194,13 @@ int main(int argc, char **argv)
         std::printf("staged open, conversation rows only, and the owner's %lld rows read: %.1f ms CPU\n",
                     qlonglong(shown), (cpuUs() - start) / 1000.0);
     }
+    {
+        // The boxes alone: every frame read and checked, no index.
+        LocalStoreManager boxesOnly([&] { return user; });
+        const double start = cpuUs();
+        boxesOnly.init(dir.path(), LocalStoreManager::Lookup::Scan);
+        std::printf("open of every box without the indexes: %.2f s CPU\n", (cpuUs() - start) / 1e6);
+    }
     LocalStoreManager indexed([&] { return user; });
     t.restart();
     const double openStart = cpuUs();

@@ -319,7 +319,7 @@ private slots:
         QFETCH(QByteArray, message);
         QFile garbage(path("garbage.vesk"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray("\xde\xad\xbe\xef this is not a box at all", 31));
+        garbage.write(QByteArray("\xde\xad\xbe\xef this is not a box at all"));
         garbage.close();
         BoxStore store(m_dir.path());
         store.openBox(QStringLiteral("held"))->put(1u, 1);
