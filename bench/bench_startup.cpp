@@ -16,7 +16,7 @@
 #include "store/local/CacheBoxes.h"
 #include "store/records/Records.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -130,6 +130,8 @@ Run runProgram(const QString &program, const QString &dir, const QProcessEnviron
 {
     const quint16 port = closedPort();
     QProcess p;
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setProcessEnvironment(env);
     p.setProgram(program);
     p.setArguments({QStringLiteral("--data-dir"), dir, QStringLiteral("--api-base"),
@@ -141,11 +143,14 @@ Run runProgram(const QString &program, const QString &dir, const QProcessEnviron
     p.start();
     while (p.state() != QProcess::NotRunning || p.canReadLine()) {
         if (!p.canReadLine() && !p.waitForReadyRead(100)) {
-            if (t.elapsed() > 300000)
+            if (t.elapsed() > 120000)
                 break;
             continue;
         }
-        const QList<QByteArray> f = p.readLine().trimmed().split(' ');
+        const QByteArray line = p.readLine().trimmed();
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            std::fprintf(stderr, "[quorix] %s\n", line.constData());
+        const QList<QByteArray> f = line.split(' ');
         if (f.value(0) == "first-frame") {
             run.firstFrameMs = t.nsecsElapsed() / 1e6;
             run.rows = f.value(2).toLongLong();
@@ -175,7 +180,7 @@ qint64 filesKb(const QString &dir)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QList<int> sizes{0, 100000};
     if (argc > 1) {
         sizes.clear();

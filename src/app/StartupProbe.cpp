@@ -29,6 +29,20 @@ qint64 residentKb()
     return -1;
 }
 
+// Items are found through the visual tree (an item's QObject parent need not be its visual one).
+QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findVisibleItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 struct Probe
 {
     QElapsedTimer sinceFirstFrame;
@@ -63,11 +77,12 @@ void installStartupProbe(QQuickWindow *window, AppModels *models)
         if (probe->shown)
             QTimer::singleShot(0, qApp, finish);
     });
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, models, probe, tick, finish] {
+    // afterRendering, not frameSwapped: the software renderer offscreen reports no swaps.
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [window, models, probe, tick, finish] {
         if (probe->shown || models->navigator()->currentPath() != QLatin1String("/"))
             return;
-        auto *pane = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("conversationListPane"));
-        auto *list = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("conversationList"));
+        auto *pane = findVisibleItem(window->contentItem(), QStringLiteral("conversationListPane"));
+        auto *list = pane ? findVisibleItem(pane, QStringLiteral("conversationList")) : nullptr;
         if (!pane || !list || !pane->property("loadedOnce").toBool()
             || list->property("count").toInt() != models->msgs()->conversations()->rowCount())
             return;

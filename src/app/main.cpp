@@ -221,10 +221,12 @@ int main(int argc, char *argv[])
     if (!window)
         return fail(5, QStringLiteral("the window could not be built"));
 
-    // The rest of the cache opens once the first frame is on screen, on another thread.
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, models->cache(),
-        [cache = models->cache()] { cache->openRestInBackground(); }, Qt::SingleShotConnection);
+    // The rest of the cache opens once the first frame is drawn, on another thread (some
+    // renderers report no swap, so whichever comes first).
+    for (auto frameDone : {&QQuickWindow::frameSwapped, &QQuickWindow::afterRendering})
+        QObject::connect(
+            window, frameDone, models->cache(), [cache = models->cache()] { cache->openRestInBackground(); },
+            Qt::SingleShotConnection);
     installStartupProbe(window, models.get());
 
     QtWindowHost host(window);
