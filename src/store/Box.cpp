@@ -21,6 +21,7 @@ namespace {
 constexpr qsizetype kCopyBufferSize = 64000;
 constexpr qsizetype kInitialWriteBuffer = 4096;
 constexpr qsizetype kKeptWriteBuffer = 1 << 20;
+constexpr qint64 kAppendBlock = 64 * 1024;
 } // namespace
 
 Box::Box(BoxStore *store, QString directory, QString name, const CodecRegistry &codecs)
@@ -435,10 +436,16 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
     }
 
     // The written bytes stay in memory as the entries' frames; the values are no longer held.
-    std::unique_ptr<char[]> block(new char[size_t(m_buffer.size())]);
-    std::memcpy(block.get(), m_buffer.constData(), size_t(m_buffer.size()));
-    const char *base = block.get();
-    m_blocks.push_back(std::move(block));
+    if (m_appendRoom < m_buffer.size()) {
+        const qint64 size = std::max<qint64>(kAppendBlock, m_buffer.size());
+        m_blocks.emplace_back(new char[size_t(size)]);
+        m_appendAt = m_blocks.back().get();
+        m_appendRoom = size;
+    }
+    std::memcpy(m_appendAt, m_buffer.constData(), size_t(m_buffer.size()));
+    const char *base = m_appendAt;
+    m_appendAt += m_buffer.size();
+    m_appendRoom -= m_buffer.size();
     // Backwards, so that when one operation writes a key twice its entry points at the later frame.
     qint64 end = m_buffer.size();
     for (size_t i = ops.size(); i-- > 0;) {
@@ -574,6 +581,8 @@ void Box::compact() {
         }
         m_blocks.clear();
         m_blocks.push_back(std::move(block));
+        m_appendAt = nullptr;
+        m_appendRoom = 0;
     }
 }
 
@@ -591,6 +600,8 @@ int Box::clear() {
         notify(key, &before, nullptr);
     }
     m_blocks.clear();
+    m_appendAt = nullptr;
+    m_appendRoom = 0;
     return int(removed.size());
 }
 
@@ -601,6 +612,8 @@ void Box::close() {
         unbindEntry(entry, key);
     m_index.clear();
     m_blocks.clear();
+    m_appendAt = nullptr;
+    m_appendRoom = 0;
     m_data.close();
     m_lock.release(true);
     m_listeners.clear();

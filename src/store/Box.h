@@ -135,6 +135,9 @@ private:
     // The bytes the entries' frames point into: the data file as read at open (after a
     // compaction: its live frames), then one block per append.
     std::vector<std::unique_ptr<char[]>> m_blocks;
+    // Appends go into the last block while they fit (it was made for appends, with room to spare).
+    char *m_appendAt = nullptr;
+    qint64 m_appendRoom = 0;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextListenerId = 1;
     std::optional<QString> m_injectedFailure;
