@@ -41,6 +41,17 @@ template <class Sets> std::vector<BoxKey> ownerKeys(const Sets &sets, qint64 own
 } // namespace
 
 CacheIndex::CacheIndex(CacheBoxes boxes) : m_boxes(boxes) {
+    m_rowsByOwner.reserve(m_boxes.msgList->length());
+    m_rowsByGroup.reserve(m_boxes.msgList->length());
+    m_msgsByGroup.reserve(m_boxes.chatMsg->length());
+    m_imgsByGroup.reserve(m_boxes.msgImg->length());
+    m_contactsByOwner.reserve(m_boxes.contacts->length());
+    m_contactsByFriend.reserve(m_boxes.contacts->length());
+    m_contactsByMobile.reserve(m_boxes.contacts->length());
+    m_momentsByOwner.reserve(m_boxes.moment->length());
+    m_momentsByAuthor.reserve(m_boxes.moment->length());
+    m_noticesByOwner.reserve(m_boxes.systemNotice->length());
+    m_callsByOwner.reserve(m_boxes.callRecord->length());
     watch(m_boxes.msgList, MsgListModel::kTypeId, &CacheIndex::fileMsgList);
     watch(m_boxes.chatMsg, ChatMsgModel::kTypeId, &CacheIndex::fileChatMsg);
     watch(m_boxes.contacts, ContactsModel::kTypeId, &CacheIndex::fileContact);
