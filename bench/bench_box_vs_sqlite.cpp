@@ -110,7 +110,8 @@ void row(const char *what, double box, double sqlite, const char *note = "")
     std::printf("%-40s %10.1f ms %10.1f ms %8.2f  %s\n", what, box, sqlite, box / sqlite, note);
 }
 
-// Open: the engine decodes every value; SQLite reads every row into memory. Both against the
+// Open: the engine checks every frame and value (building none); SQLite reads every row into
+// memory. Then the open followed by building every value. Both against the
 // raw cost of reading the file's bytes into a fresh buffer and computing their CRC-32.
 int measureOpen(const QString &dirPath)
 {
@@ -141,6 +142,20 @@ int measureOpen(const QString &dirPath)
             std::exit(2);
         return elapsed;
     });
+    // The open followed by building every value, as the open did before values were read on demand.
+    const double boxOpenDecode = median3([&] {
+        QElapsedTimer t;
+        t.start();
+        BoxStore store(dir.filePath("batch"));
+        Box *box = store.openBox("b");
+        qsizetype built = 0;
+        for (const auto &[key, entry] : box->entries())
+            built += box->valueOf(key, entry).isNull() ? 0 : 1;
+        const double elapsed = ms(t);
+        if (built != records)
+            std::exit(2);
+        return elapsed;
+    });
     const double sqlOpen = median3([&] {
         QElapsedTimer t;
         t.start();
@@ -159,7 +174,9 @@ int measureOpen(const QString &dirPath)
     char note[200];
     std::snprintf(note, sizeof note, "%.1f MB: open %.0f MB/s; raw read + CRC-32 %.1f ms = %.0f MB/s; open/raw %.2f",
                   mb, mb / (boxOpen / 1000), raw, mb / (raw / 1000), boxOpen / raw);
-    row("open (full decode) vs read all rows", boxOpen, sqlOpen, note);
+    row("open (every frame checked) vs read all rows", boxOpen, sqlOpen, note);
+    std::snprintf(note, sizeof note, "open + build every value / raw read + CRC-32 %.2f", boxOpenDecode / raw);
+    row("open + build every value vs read all rows", boxOpenDecode, sqlOpen, note);
     return 0;
 }
 

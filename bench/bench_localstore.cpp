@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace quorix::store;
 
@@ -135,14 +136,22 @@ void writeCache(const QString &dir)
     moments->putMany(batch);
 }
 
+// CPU time of this process: on a machine shared with other work, wall time says more about the
+// neighbours than about the code. The benchmark runs on one thread.
+double cpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
 template<class F>
 double perCallUs(int calls, F &&f)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuUs();
     for (int i = 0; i < calls; ++i)
         f(i);
-    return double(t.nsecsElapsed()) / 1000.0 / calls;
+    return (cpuUs() - start) / calls;
 }
 
 void row(const char *what, double indexed, double scanned, const char *unit)
@@ -176,12 +185,41 @@ int main(int argc, char **argv)
     const qint64 rssBefore = peakRssKb();
 
     QString user = QStringLiteral("1");
+    {
+        // What the first screen waits for: the conversation rows' box alone.
+        LocalStoreManager rows([&] { return user; });
+        const double start = cpuUs();
+        rows.init(dir.path(), LocalStoreManager::Lookup::Indexed, LocalStoreManager::Opening::Staged);
+        const qsizetype shown = rows.getUserMsgList().size();
+        std::printf("staged open, conversation rows only, and the owner's %lld rows read: %.1f ms CPU\n",
+                    qlonglong(shown), (cpuUs() - start) / 1000.0);
+    }
+    {
+        // The boxes alone: every frame read and checked, no index.
+        LocalStoreManager boxesOnly([&] { return user; });
+        const double start = cpuUs();
+        boxesOnly.init(dir.path(), LocalStoreManager::Lookup::Scan);
+        std::printf("open of every box without the indexes: %.2f s CPU\n", (cpuUs() - start) / 1e6);
+    }
     LocalStoreManager indexed([&] { return user; });
     t.restart();
+    const double openStart = cpuUs();
     indexed.init(dir.path(), LocalStoreManager::Lookup::Indexed);
-    std::printf(
-        "open of every box with full decode and index build: %.2f s; peak RSS %.0f MB (before the open %.0f MB)\n",
-        t.elapsed() / 1000.0, peakRssKb() / 1024.0, rssBefore / 1024.0);
+    const double openCpuS = (cpuUs() - openStart) / 1e6;
+    const qint64 openRss = peakRssKb();
+    std::printf("open of every box (frames checked, values not built) and index build: %.2f s CPU (%.2f s wall); "
+                "peak RSS %.0f MB (before the open %.0f MB) = %.2fx the files, %.0f bytes per message\n",
+                openCpuS, t.elapsed() / 1000.0, openRss / 1024.0, rssBefore / 1024.0,
+                openRss * 1024.0 / dirSize(dir.path()), (openRss - rssBefore) * 1024.0 / g_messages);
+    {
+        // Building every message once, as the open did before values were read on demand.
+        const double start = cpuUs();
+        qsizetype built = 0;
+        for (const auto &[key, entry] : indexed.boxes().chatMsg->entries())
+            built += indexed.boxes().chatMsg->decodeValue(entry).isRecord() ? 1 : 0;
+        std::printf("building every one of the %lld messages from its bytes: %.2f s CPU\n", qlonglong(built),
+                    (cpuUs() - start) / 1e6);
+    }
     // The scanning store reads the same boxes: it shares the open boxes of the indexed one.
     CacheScan scan(indexed.boxes());
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         Box *box = store.openBox(QStringLiteral("fuzz"));
         for (const auto &[key, entry] : box->entries())
-            (void)entry.value.type();
+            (void)box->valueOf(key, entry).type();
         box->put(QStringLiteral("after"), 1);
         box->compact();
     } catch (const BoxError &) {

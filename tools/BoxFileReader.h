@@ -21,4 +21,28 @@ struct Inspection {
 // Throws store::BoxError (a held lock, an unreadable file) or store::FrameDecodeError.
 Inspection inspectBoxFile(const QString &path, const store::CodecRegistry &codecs);
 
+// The good frames that follow the first damaged part of a file, found by looking for the next
+// offset where a whole frame with a matching checksum (and a key and value that decode) starts,
+// as often as the file needs. Frames before the damage are what an open keeps; these are what
+// it drops.
+struct SalvagedFrame {
+    qint64 offset = 0;
+    quint32 length = 0;
+    store::BoxKey key;
+    store::BoxValue value;
+    bool deletion = false;
+};
+struct DamagedRange {
+    qint64 from = 0;
+    qint64 to = 0; // the next good frame, or the end of the file
+    QString reason;
+};
+struct Salvage {
+    qint64 fileSize = 0;
+    qint64 goodEnd = 0; // where the open would cut the file
+    std::vector<DamagedRange> damaged;
+    std::vector<SalvagedFrame> frames; // in file order
+};
+Salvage salvageBoxFile(const QString &path, const store::CodecRegistry &codecs);
+
 } // namespace quorix::tools

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 
 using namespace quorix;
@@ -31,6 +32,16 @@ Commands:
                  frame cannot be decoded. With --records, every record of
                  the cache's types (ids 1-9) must also fit its type's fields:
                  a record that does not exits 2 naming the key and the field
+  salvage [--list] FILE
+                 find the good frames after the damaged part(s) of a file
+                 (an open keeps only the frames before the first damage and
+                 keeps the file as found beside the box, NAME.vesk.damaged-
+                 TIME). Prints the entries those frames leave, in key order,
+                 as dump lines that load takes; with --list, one JSON line
+                 per good frame: {"offset", "length", "key", "deletion"}.
+                 The damaged ranges and a summary go to standard error.
+                 A salvaged entry overwrites the box's entry of the same key
+                 when loaded, so look at them before loading them
   compact FILE   (writes) rewrite the file without obsolete frames
   load FILE      (writes) read dump lines from standard input and put each
                  entry into the box, creating the file if needed
@@ -93,6 +104,57 @@ int verify(const QString &path, bool records) {
                     qPrintable(inspection.scan.badReason));
         return 1;
     }
+    return 0;
+}
+
+int salvage(const QString &path, bool list) {
+    const auto codecs = genericCodecs();
+    const auto found = tools::salvageBoxFile(path, codecs);
+    if (found.damaged.empty()) {
+        std::fprintf(stderr, "quorix-box: %s: no damage; nothing to salvage\n", qPrintable(path));
+        return 0;
+    }
+    for (const auto &range : found.damaged)
+        std::fprintf(stderr, "quorix-box: %s: damaged bytes %lld to %lld (%s)\n", qPrintable(path),
+                     qlonglong(range.from), qlonglong(range.to), qPrintable(range.reason));
+    std::string line;
+    auto print = [&line](const Json &j) {
+        line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    };
+    if (list) {
+        for (const auto &frame : found.frames) {
+            Json j = Json::object();
+            j["offset"] = frame.offset;
+            j["length"] = frame.length;
+            j["key"] = tools::keyToJson(frame.key);
+            j["deletion"] = frame.deletion;
+            print(j);
+        }
+    }
+    // The entries the frames after the damage leave: the later frame of a key wins; a key they
+    // delete is not an entry (it is counted).
+    std::map<BoxKey, BoxValue> entries;
+    qint64 deletions = 0;
+    for (const auto &frame : found.frames) {
+        if (frame.deletion) {
+            entries.erase(frame.key);
+            ++deletions;
+        } else {
+            entries[frame.key] = frame.value;
+        }
+    }
+    if (!list) {
+        for (const auto &[key, value] : entries) {
+            Json j = Json::object();
+            j["key"] = tools::keyToJson(key);
+            j["value"] = tools::valueToJson(value);
+            print(j);
+        }
+    }
+    std::fprintf(stderr, "quorix-box: %s: %lld good frames after the damage (%lld deletions), %lld entries\n",
+                 qPrintable(path), qlonglong(found.frames.size()), deletions, qlonglong(entries.size()));
     return 0;
 }
 
@@ -166,7 +228,9 @@ int main(int argc, char **argv) {
     QString command = args.first();
     const bool records =
         command == QLatin1String("verify") && args.size() == 3 && args.at(1) == QLatin1String("--records");
-    if (args.size() != (records ? 3 : 2))
+    const bool list =
+        command == QLatin1String("salvage") && args.size() == 3 && args.at(1) == QLatin1String("--list");
+    if (args.size() != (records || list ? 3 : 2))
         return fail(QStringLiteral("%1 takes one FILE (see --help)").arg(command), 64);
     const QString path = args.last();
     try {
@@ -174,6 +238,8 @@ int main(int argc, char **argv) {
             return dump(path);
         if (command == QLatin1String("verify"))
             return verify(path, records);
+        if (command == QLatin1String("salvage"))
+            return salvage(path, list);
         if (command == QLatin1String("compact"))
             return compact(path);
         if (command == QLatin1String("load"))

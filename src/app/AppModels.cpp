@@ -34,6 +34,7 @@
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
 #include "core/WindowUtils.h"
+#include "i18n/LocalizationHelper.h"
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
 #include "moments/MomentItemModel.h"
@@ -117,7 +118,9 @@ void AppModels::build(AppPlatform &platform)
     StorageService *storage = m_storage;
     m_cache = m_registry.registerPermanent(new store::LocalStoreManager(
         [storage] { return storage->setting(StorageService::UserIdKey).value_or(QString()); }));
-    m_cache->init(platform.cacheDir, platform.cacheLookup);
+    // Only the conversation rows open now (the first screen shows them); the rest opens after
+    // the first frame, or at the first operation that needs it.
+    m_cache->init(platform.cacheDir, platform.cacheLookup, store::LocalStoreManager::Opening::Staged);
 
     // The account and the main window.
     m_userInfo = m_registry.registerPermanent(new UserInfoModel(m_api, m_storage, m_toast, m_currentUser));
@@ -224,6 +227,15 @@ void AppModels::connectModels()
     connect(m_push, &PushHandler::groupMembersChanged, m_chat, &chat::ChatPageModel::reloadGroup);
     // What was pushed while the connection was down is fetched once it is back.
     connect(m_socket, &WebSocketManager::reconnected, m_msgs, [this] { m_msgs->getMyChatGroupList(); });
+
+    // Part of the cache was found damaged when it opened: told once.
+    connect(m_cache, &store::LocalStoreManager::cacheDamaged, m_toast, [this] {
+        auto *helper = LocalizationHelper::instance();
+        m_toast->showToast(helper && helper->isInitialized()
+                               ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
+                               : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留"),
+                           QStringLiteral("err"));
+    });
 
     // The menu badge follows the conversation list's unread total.
     connect(m_msgs, &chat::MsgPageModel::unreadTotalChanged, m_home,

@@ -2,6 +2,7 @@
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
 #include "app/AppModels.h"
 #include "app/Screenshots.h"
+#include "app/StartupProbe.h"
 #include "core/AppConfig.h"
 #include "core/Log.h"
 #include "core/ModelRegistry.h"
@@ -228,6 +229,14 @@ int main(int argc, char *argv[])
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return fail(5, QStringLiteral("the window could not be built"));
+
+    // The rest of the cache opens once the first frame is drawn, on another thread (some
+    // renderers report no swap, so whichever comes first).
+    for (auto frameDone : {&QQuickWindow::frameSwapped, &QQuickWindow::afterRendering})
+        QObject::connect(
+            window, frameDone, models->cache(), [cache = models->cache()] { cache->openRestInBackground(); },
+            Qt::SingleShotConnection);
+    installStartupProbe(window, models.get());
 
     QtWindowHost host(window);
     models->window()->setHost(&host);

@@ -7,9 +7,11 @@
 #include "StoreLog.h"
 #include "ValueCodec.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -19,6 +21,7 @@ namespace {
 constexpr qsizetype kCopyBufferSize = 64000;
 constexpr qsizetype kInitialWriteBuffer = 4096;
 constexpr qsizetype kKeptWriteBuffer = 1 << 20;
+constexpr qint64 kAppendBlock = 64 * 1024;
 } // namespace
 
 Box::Box(BoxStore *store, QString directory, QString name, const CodecRegistry &codecs)
@@ -38,6 +41,38 @@ QString Box::filePath(const char *extension) const {
 
 QString Box::dataPath() const {
     return filePath(".vesk");
+}
+
+QString Box::keepDamagedCopy(const QString &dataPath) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = dataPath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = dataPath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    // Copied under a temporary name and renamed, so a copy under the final name is complete.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(dataPath, partial))
+        throw BoxError(QStringLiteral("The data file is damaged at its end, and a copy of it cannot be kept "
+                                      "(%1); it was left as it is.")
+                           .arg(partial));
+    {
+        QFile copy(partial);
+        if (copy.open(QIODevice::ReadWrite)) {
+#ifndef Q_OS_WIN
+            ::fdatasync(copy.handle());
+#endif
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(),
+                            ec);
+    if (ec) {
+        QFile::remove(partial);
+        throw BoxError(QStringLiteral("The data file is damaged at its end, and a copy of it cannot be kept "
+                                      "(%1: %2); it was left as it is.")
+                           .arg(target, QString::fromStdString(ec.message())));
+    }
+    return target;
 }
 
 void Box::ensureOpen() const {
@@ -72,56 +107,117 @@ void Box::open() {
         }
         m_data.open(data);
 
-        std::vector<Change> noUndo;
         ScanResult scan;
+        bool zerosOnly = false;
         {
-            auto bytes = FileBytes::load(data);
-            scan = scanFrames(bytes->data(), bytes->size(), m_codecs, [this](ScannedFrame &frame) {
-                // Files are mostly written in key order, so the end is the usual place.
-                auto it = m_index.empty() || !(std::prev(m_index.end())->first < frame.key)
-                              ? m_index.find(frame.key)
-                              : m_index.end();
-                const bool inserted = it == m_index.end();
-                if (inserted)
-                    it = m_index.emplace_hint(m_index.end(), frame.key, Entry{});
-                if (!inserted) {
-                    ++m_obsolete;
-                    unbind(it->second.value, it->first);
-                }
-                if (frame.deletion) {
-                    m_index.erase(it);
-                    return;
-                }
-                if (frame.key.isInt())
-                    m_largestIntKey = std::max<qint64>(m_largestIntKey, frame.key.toInt());
-                it->second.value = std::move(frame.value);
-                it->second.offset = frame.offset;
-                it->second.length = frame.length;
-                bind(it->second.value, it->first);
-            });
-            m_writeOffset = bytes->size();
+            OwnedBytes bytes = OwnedBytes::read(data);
+            const char *base = bytes.data.get();
+            // Every frame is checked (checksum, key, and its value as reading it would), but
+            // values are not built: entries point at their frames in this block.
+            scan = scanFrames(
+                base, bytes.size, m_codecs,
+                [this, base](ScannedFrame &frame) {
+                    // Files are mostly written in key order, so the end is the usual place.
+                    auto it = m_index.empty() || !(std::prev(m_index.end())->first < frame.key)
+                                  ? m_index.find(frame.key)
+                                  : m_index.end();
+                    const bool inserted = it == m_index.end();
+                    if (!inserted)
+                        ++m_obsolete;
+                    if (frame.deletion) {
+                        if (!inserted)
+                            m_index.erase(it);
+                        return;
+                    }
+                    if (inserted)
+                        it = m_index.emplace_hint(m_index.end(), std::move(frame.key), Entry{});
+                    if (it->first.isInt())
+                        m_largestIntKey = std::max<qint64>(m_largestIntKey, it->first.toInt());
+                    Entry &entry = it->second;
+                    entry.offset = frame.offset;
+                    entry.length = frame.length;
+                    entry.frame = base + frame.offset;
+                },
+                ScanMode::Check);
+            m_writeOffset = bytes.size;
+            if (!scan.complete) {
+                const char *tail = base + scan.goodEnd;
+                zerosOnly = std::all_of(tail, base + bytes.size, [](char c) { return c == 0; });
+            }
+            m_blocks.push_back(std::move(bytes.data));
         }
         if (!scan.complete) {
             qCWarning(lcStore) << "Recovering corrupted box." << m_name << "at offset" << scan.goodEnd << ":"
                                << scan.badReason;
+            // An append cut short by a crash leaves a frame that runs past the end (or zeros
+            // where the file system extended it); cutting that off loses nothing that was ever
+            // written whole. Anything else is damage to data that was: the file as found is
+            // kept beside the box before the cut, and the box reports it.
+            if (!scan.torn && !zerosOnly) {
+                Damage damage;
+                damage.goodEnd = scan.goodEnd;
+                damage.droppedBytes = m_writeOffset - scan.goodEnd;
+                damage.reason = scan.badReason;
+                damage.keptCopy = keepDamagedCopy(data);
+                qCWarning(lcStore).noquote() << "Box" << m_name << "was damaged at offset" << scan.goodEnd
+                                             << "; the file as found is kept in" << damage.keptCopy;
+                m_damage = std::move(damage);
+            }
             m_data.truncate(scan.goodEnd);
             m_writeOffset = scan.goodEnd;
         }
         m_open = true;
     } catch (const BoxError &e) {
-        for (auto &[key, entry] : m_index)
-            unbind(entry.value, key);
         m_index.clear();
+        m_blocks.clear();
         m_data.close();
         m_lock.release(true);
         throw BoxError(QStringLiteral("Cannot open box \"%1\": %2").arg(m_name, e.message()));
     }
 }
 
+BoxValue Box::peekValue(const Entry &entry) const {
+    if (!entry.frame)
+        return entry.pending;
+    if (auto record = entry.handedOut.lock())
+        return BoxValue(std::move(record));
+    return decodeValue(entry);
+}
+
+BoxValue Box::decodeValue(const Entry &entry) const {
+    if (!entry.frame)
+        return entry.pending;
+    ValueReader reader(entry.frame + 4, qsizetype(entry.length) - 8, m_codecs);
+    reader.readKey();
+    return reader.atEnd() ? BoxValue() : reader.readValue();
+}
+
+BoxValue Box::valueOf(const BoxKey &key, const Entry &entry) const {
+    if (!entry.frame)
+        return entry.pending;
+    if (auto record = entry.handedOut.lock())
+        return BoxValue(std::move(record));
+    BoxValue value = peekValue(entry);
+    if (value.isRecord()) {
+        const_cast<Box *>(this)->bind(value, key);
+        entry.handedOut = value.toRecord();
+    }
+    return value;
+}
+
+std::pair<const char *, qsizetype> Box::valueBytes(const Entry &entry) const {
+    if (!entry.frame)
+        return {nullptr, 0};
+    const char *p = entry.frame + 4;
+    const char *end = entry.frame + entry.length - 4;
+    p += quint8(*p) == 0 ? 5 : 2 + quint8(p[1]);
+    return {p, end - p};
+}
+
 BoxValue Box::get(const BoxKey &key) const {
     ensureOpen();
     auto it = m_index.find(key);
-    return it == m_index.end() ? BoxValue() : it->second.value;
+    return it == m_index.end() ? BoxValue() : valueOf(it->first, it->second);
 }
 
 bool Box::contains(const BoxKey &key) const {
@@ -148,7 +244,7 @@ QList<BoxValue> Box::values() const {
     QList<BoxValue> out;
     out.reserve(qsizetype(m_index.size()));
     for (const auto &[key, entry] : m_index)
-        out.append(entry.value);
+        out.append(valueOf(key, entry));
     return out;
 }
 
@@ -213,6 +309,22 @@ void Box::unbind(const BoxValue &value, const BoxKey &key) {
         record->m_box = nullptr;
 }
 
+void Box::unbindEntry(const Entry &entry, const BoxKey &key) {
+    if (!entry.frame) {
+        unbind(entry.pending, key);
+    } else if (auto record = entry.handedOut.lock()) {
+        unbind(BoxValue(std::move(record)), key);
+    }
+}
+
+void Box::rebindEntry(const Entry &entry, const BoxKey &key) {
+    if (!entry.frame) {
+        bind(entry.pending, key);
+    } else if (auto record = entry.handedOut.lock()) {
+        bind(BoxValue(std::move(record)), key);
+    }
+}
+
 void Box::checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) const {
     std::unordered_map<const BoxObject *, const BoxKey *> placed;
     for (const auto &op : ops) {
@@ -240,15 +352,19 @@ void Box::notify(const BoxKey &key, const BoxValue *before, const BoxValue *afte
 void Box::apply(const BoxKey &key, const BoxValue *value, std::vector<Change> *undo, bool notifyListeners) {
     auto it = m_index.find(key);
     std::optional<Entry> before;
+    BoxValue beforeValue;
     if (it != m_index.end()) {
+        if (notifyListeners && !m_listeners.empty())
+            beforeValue = peekValue(it->second);
         before = it->second;
         ++m_obsolete;
-        unbind(before->value, key);
+        unbindEntry(*before, key);
     }
     if (value) {
         if (it == m_index.end())
             it = m_index.emplace(key, Entry{}).first;
-        it->second = Entry{*value, -1, 0};
+        it->second = Entry{};
+        it->second.pending = *value;
         bind(*value, key);
         if (key.isInt())
             m_largestIntKey = std::max<qint64>(m_largestIntKey, key.toInt());
@@ -256,7 +372,7 @@ void Box::apply(const BoxKey &key, const BoxValue *value, std::vector<Change> *u
         m_index.erase(it);
     }
     if (notifyListeners)
-        notify(key, before ? &before->value : nullptr, value);
+        notify(key, before ? &beforeValue : nullptr, value);
     if (undo)
         undo->push_back({key, std::move(before)});
 }
@@ -266,16 +382,18 @@ void Box::rollback(std::vector<Change> &undo) {
         auto it = m_index.find(change->key);
         std::optional<BoxValue> current;
         if (it != m_index.end()) {
-            current = it->second.value;
-            unbind(it->second.value, change->key);
+            current = peekValue(it->second);
+            unbindEntry(it->second, change->key);
         }
+        BoxValue restored;
         if (change->before) {
             m_index[change->key] = *change->before;
-            bind(change->before->value, change->key);
+            rebindEntry(*change->before, change->key);
+            restored = peekValue(*change->before);
         } else if (it != m_index.end()) {
             m_index.erase(it);
         }
-        notify(change->key, current ? &*current : nullptr, change->before ? &change->before->value : nullptr);
+        notify(change->key, current ? &*current : nullptr, change->before ? &restored : nullptr);
     }
 }
 
@@ -317,16 +435,32 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
         throw;
     }
 
+    // The written bytes stay in memory as the entries' frames; the values are no longer held.
+    if (m_appendRoom < m_buffer.size()) {
+        const qint64 size = std::max<qint64>(kAppendBlock, m_buffer.size());
+        m_blocks.emplace_back(new char[size_t(size)]);
+        m_appendAt = m_blocks.back().get();
+        m_appendRoom = size;
+    }
+    std::memcpy(m_appendAt, m_buffer.constData(), size_t(m_buffer.size()));
+    const char *base = m_appendAt;
+    m_appendAt += m_buffer.size();
+    m_appendRoom -= m_buffer.size();
     // Backwards, so that when one operation writes a key twice its entry points at the later frame.
-    qint64 end = m_writeOffset + m_buffer.size();
+    qint64 end = m_buffer.size();
     for (size_t i = ops.size(); i-- > 0;) {
         end -= lengths[i];
         if (!ops[i].second)
             continue;
         auto it = m_index.find(ops[i].first);
-        if (it != m_index.end() && it->second.offset < 0) {
-            it->second.offset = end;
-            it->second.length = lengths[i];
+        if (it != m_index.end() && !it->second.frame) {
+            Entry &entry = it->second;
+            entry.offset = m_writeOffset + end;
+            entry.length = lengths[i];
+            entry.frame = base + end;
+            if (entry.pending.isRecord())
+                entry.handedOut = entry.pending.toRecord();
+            entry.pending = BoxValue();
         }
     }
     m_writeOffset += m_buffer.size();
@@ -436,6 +570,20 @@ void Box::compact() {
         offset += entry->length;
     }
     m_obsolete = 0;
+
+    // Memory follows the file: one block of the live frames, and the old blocks (with every
+    // obsolete frame) go. Records handed out own their data, so nothing points into them.
+    if (frames.size() == m_index.size()) {
+        std::unique_ptr<char[]> block(new char[size_t(std::max<qint64>(offset, 1))]);
+        for (auto &[old, entry] : frames) {
+            std::memcpy(block.get() + entry->offset, entry->frame, entry->length);
+            entry->frame = block.get() + entry->offset;
+        }
+        m_blocks.clear();
+        m_blocks.push_back(std::move(block));
+        m_appendAt = nullptr;
+        m_appendRoom = 0;
+    }
 }
 
 int Box::clear() {
@@ -447,9 +595,13 @@ int Box::clear() {
     m_obsolete = 0;
     m_largestIntKey = -1;
     for (auto &[key, entry] : removed) {
-        unbind(entry.value, key);
-        notify(key, &entry.value, nullptr);
+        const BoxValue before = m_listeners.empty() ? BoxValue() : peekValue(entry);
+        unbindEntry(entry, key);
+        notify(key, &before, nullptr);
     }
+    m_blocks.clear();
+    m_appendAt = nullptr;
+    m_appendRoom = 0;
     return int(removed.size());
 }
 
@@ -457,8 +609,11 @@ void Box::close() {
     ensureOpen();
     m_open = false;
     for (auto &[key, entry] : m_index)
-        unbind(entry.value, key);
+        unbindEntry(entry, key);
     m_index.clear();
+    m_blocks.clear();
+    m_appendAt = nullptr;
+    m_appendRoom = 0;
     m_data.close();
     m_lock.release(true);
     m_listeners.clear();

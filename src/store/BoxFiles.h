@@ -47,6 +47,14 @@ private:
     QByteArray m_copy;
 };
 
+// The whole contents of a file in memory the caller owns (not a mapping, so that nothing a later
+// truncation or rename does to the file can pull the bytes away).
+struct OwnedBytes {
+    std::unique_ptr<char[]> data;
+    qint64 size = 0;
+    static OwnedBytes read(const QString &path); // throws BoxError
+};
+
 class DataFile {
 public:
     DataFile() = default;

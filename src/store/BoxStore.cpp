@@ -53,6 +53,22 @@ Box *BoxStore::openBox(const QString &name) {
     return raw;
 }
 
+std::unique_ptr<Box> BoxStore::openDetached(const QString &name) const {
+    if (m_directory.isEmpty())
+        throw BoxError("The box store has no directory; call init() first.");
+    std::unique_ptr<Box> box(new Box(const_cast<BoxStore *>(this), m_directory, name.toLower(), m_codecs));
+    box->open();
+    return box;
+}
+
+Box *BoxStore::adopt(std::unique_ptr<Box> box) {
+    if (m_open.count(box->name()))
+        throw BoxError(QStringLiteral("Box \"%1\" is open already.").arg(box->name()));
+    Box *raw = box.get();
+    m_open.emplace(raw->name(), std::move(box));
+    return raw;
+}
+
 Box *BoxStore::box(const QString &name) const {
     auto it = m_open.find(name.toLower());
     if (it == m_open.end())

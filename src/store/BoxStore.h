@@ -29,6 +29,12 @@ public:
     // Opens the box (its name lower-cased) or returns it when already open. Throws BoxError;
     // a failed open leaves no lock behind.
     Box *openBox(const QString &name);
+    // Opens a box without registering it, so that another thread can do the work of opening it
+    // while this one goes on; hand it back with adopt() on the store's thread. The store must
+    // not change meanwhile (no codecs registered, no box of that name opened). Throws BoxError.
+    std::unique_ptr<Box> openDetached(const QString &name) const;
+    // Registers a box opened with openDetached; throws BoxError when one of its name is open.
+    Box *adopt(std::unique_ptr<Box> box);
     // An open box by name; throws BoxError when it is not open.
     Box *box(const QString &name) const;
     bool isOpen(const QString &name) const;

@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <typeindex>
+#include <vector>
 
 namespace quorix::store {
 
@@ -24,6 +26,27 @@ private:
     RecordFields m_fields;
 };
 
+// The kinds a record type requires of its fields, so that the engine can check a stored record
+// from its bytes without building it (a box opens without decoding its records). The checks
+// and their messages are those of reading the record: "<Record> field <i> (<name>) is missing",
+// "... is not a string", and so on, in the order of the rules.
+struct FieldRule {
+    enum Kind : quint8 {
+        String,    // code 4, required
+        Int,       // code 1, required
+        IntOrNull, // code 1, or missing / null (the record reads a default)
+        Bool,      // code 3, required
+        Any,       // anything, also missing
+    };
+    quint8 index;
+    const char *name;
+    Kind kind;
+};
+struct RecordSchema {
+    const char *record = nullptr;
+    std::vector<FieldRule> rules;
+};
+
 struct RecordCodec {
     int typeId = -1;
     std::type_index type = typeid(void);
@@ -35,6 +58,9 @@ struct RecordCodec {
     std::function<std::shared_ptr<BoxObject>(const FieldTable &)> read;
     // Whether objects of this type remember their box and key.
     bool boundToBox = true;
+    // When set, what `read` requires of the fields, checked from the stored bytes; without it,
+    // checking a stored record means building it.
+    std::optional<RecordSchema> schema;
 };
 
 template <class T>

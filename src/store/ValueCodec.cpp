@@ -377,6 +377,224 @@ BoxValue ValueReader::readValue() {
     }
 }
 
+void ValueReader::skipValue() {
+    const quint8 c = readU8();
+    switch (c) {
+    case code::Null:
+        return;
+    case code::Int:
+    case code::Double:
+    case code::DateTime:
+        need(8);
+        m_p += 8;
+        return;
+    case code::DateTimeTz:
+        need(9);
+        m_p += 9;
+        return;
+    case code::Bool:
+        need(1);
+        m_p += 1;
+        return;
+    case code::String:
+    case code::Bytes:
+    case code::BoolList: {
+        const quint32 n = readU32();
+        need(n);
+        m_p += n;
+        return;
+    }
+    case code::IntList:
+    case code::DoubleList: {
+        const quint32 n = readU32();
+        need(qsizetype(n) * 8);
+        m_p += qsizetype(n) * 8;
+        return;
+    }
+    case code::StringList: {
+        const quint32 n = readU32();
+        need(qsizetype(n) * 4);
+        for (quint32 i = 0; i < n; ++i) {
+            const quint32 len = readU32();
+            need(len);
+            m_p += len;
+        }
+        return;
+    }
+    case code::List: {
+        const quint32 n = readU32();
+        need(n);
+        for (quint32 i = 0; i < n; ++i)
+            skipValue();
+        return;
+    }
+    case code::Map: {
+        const quint32 n = readU32();
+        need(qsizetype(n) * 2);
+        for (quint32 i = 0; i < n; ++i) {
+            skipValue();
+            skipValue();
+        }
+        return;
+    }
+    case code::BigInt: {
+        const quint8 n = readU8();
+        need(n);
+        m_p += n;
+        return;
+    }
+    default:
+        if (c >= code::FirstRecord)
+            return skipRecord(c - code::FirstRecord);
+        throw BoxError(
+            QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register a codec?").arg(c));
+    }
+}
+
+void ValueReader::skipRecord(int typeId) {
+    const char *start = m_p;
+    const RecordCodec *codec = m_codecs.byTypeId(typeId);
+    if (!codec && !m_codecs.genericFallback())
+        throw BoxError(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register a codec?")
+                           .arg(typeId + code::FirstRecord));
+    if (codec && !codec->schema) {
+        // Only building the record can tell whether its codec takes it.
+        m_p = start;
+        readRecord(typeId);
+        return;
+    }
+    std::array<qint16, 256> last;
+    last.fill(-1);
+    const quint8 count = readU8();
+    for (quint8 i = 0; i < count; ++i) {
+        const quint8 index = readU8();
+        need(1);
+        last[index] = qint16(quint8(*m_p));
+        skipValue();
+    }
+    if (!codec)
+        return;
+    const RecordSchema &schema = *codec->schema;
+    for (const FieldRule &rule : schema.rules) {
+        const int c = last[rule.index];
+        const bool missing = c < 0 || c == code::Null;
+        const char *problem = nullptr;
+        switch (rule.kind) {
+        case FieldRule::String:
+            problem = missing ? "is missing" : c != code::String ? "is not a string" : nullptr;
+            break;
+        case FieldRule::Int:
+            problem = missing ? "is missing" : c != code::Int ? "is not an integer" : nullptr;
+            break;
+        case FieldRule::IntOrNull:
+            problem = !missing && c != code::Int ? "is not an integer" : nullptr;
+            break;
+        case FieldRule::Bool:
+            problem = missing ? "is missing" : c != code::Bool ? "is not a boolean" : nullptr;
+            break;
+        case FieldRule::Any:
+            break;
+        }
+        if (problem)
+            throw BoxError(QStringLiteral("%1 field %2 (%3) %4")
+                               .arg(QLatin1String(schema.record))
+                               .arg(rule.index)
+                               .arg(QLatin1String(rule.name), QLatin1String(problem)));
+    }
+}
+
+// ---- peeking into records ------------------------------------------------------------
+
+namespace {
+// Steps over records of any type without asking their codecs.
+const CodecRegistry &lenientCodecs() {
+    static const CodecRegistry codecs = [] {
+        CodecRegistry c;
+        c.setGenericFallback(true);
+        return c;
+    }();
+    return codecs;
+}
+} // namespace
+
+std::optional<RecordPeek> RecordPeek::of(const char *value, qsizetype size) {
+    if (size < 2 || quint8(value[0]) < code::FirstRecord)
+        return std::nullopt;
+    RecordPeek peek;
+    peek.m_typeId = quint8(value[0]) - code::FirstRecord;
+    peek.m_end = value + size;
+    const quint8 count = quint8(value[1]);
+    if (count > kMaxFields)
+        return std::nullopt;
+    // The bytes were checked when the box opened; only the field boundaries are needed.
+    const char *p = value + 2;
+    for (quint8 i = 0; i < count; ++i) {
+        if (p >= peek.m_end)
+            return std::nullopt;
+        peek.m_fields[i] = {quint8(*p), p + 1};
+        ValueReader step(p + 1, peek.m_end - p - 1, lenientCodecs());
+        step.skipValue();
+        p = step.position();
+    }
+    peek.m_count = count;
+    return peek;
+}
+
+const char *RecordPeek::find(quint8 index) const {
+    for (int i = m_count - 1; i >= 0; --i)
+        if (m_fields[i].index == index)
+            return m_fields[i].value;
+    return nullptr;
+}
+
+quint8 RecordPeek::code(quint8 index) const {
+    const char *v = find(index);
+    return v ? quint8(*v) : quint8(code::Null);
+}
+
+qint64 RecordPeek::integer(quint8 index) const {
+    const char *v = find(index);
+    if (!v || quint8(*v) != code::Int)
+        return 0;
+    quint64 bits;
+    std::memcpy(&bits, v + 1, 8);
+    bits = qFromLittleEndian(bits);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return doubleToInt(d);
+}
+
+QString RecordPeek::string(quint8 index, StringInterner *interner) const {
+    const char *v = find(index);
+    if (!v || quint8(*v) != code::String)
+        return {};
+    const qsizetype n = readU32At(v + 1);
+    if (interner && n <= StringInterner::kMaxLength)
+        return interner->get(v + 5, n);
+    return QString::fromUtf8(v + 5, n);
+}
+
+BoxValue RecordPeek::member(quint8 index, QLatin1StringView name, const CodecRegistry &codecs) const {
+    const char *v = find(index);
+    if (!v || quint8(*v) != code::Map)
+        return {};
+    const quint32 n = readU32At(v + 1);
+    const char *p = v + 5;
+    for (quint32 i = 0; i < n; ++i) {
+        // The first member whose key is that string, as BoxValue::member finds it.
+        const bool match = quint8(*p) == code::String && readU32At(p + 1) == quint32(name.size()) &&
+                           std::memcmp(p + 5, name.data(), size_t(name.size())) == 0;
+        ValueReader key(p, m_end - p, lenientCodecs());
+        key.skipValue();
+        if (match)
+            return ValueReader(key.position(), m_end - key.position(), codecs).readValue();
+        ValueReader value(key.position(), m_end - key.position(), lenientCodecs());
+        value.skipValue();
+        p = value.position();
+    }
+    return {};
+}
+
 BoxValue ValueReader::readRecord(int typeId) {
     const RecordCodec *codec = m_codecs.byTypeId(typeId);
     if (!codec && !m_codecs.genericFallback())
@@ -390,7 +608,7 @@ BoxValue ValueReader::readRecord(int typeId) {
         fields.emplace_back(index, readValue());
     }
     if (!codec)
-        return std::shared_ptr<BoxObject>(std::make_shared<GenericRecord>(typeId, std::move(fields)));
+        return std::shared_ptr<BoxObject>(new GenericRecord(typeId, std::move(fields)));
     auto object = codec->read(FieldTable(std::move(fields)));
     if (!object)
         throw BoxError(QStringLiteral("The codec of type %1 returned no record.").arg(typeId));

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QtEndian>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +87,11 @@ public:
 
     BoxKey readKey();
     BoxValue readValue();
+    // Steps over one value with every check that reading it makes (kinds, lengths, unknown
+    // codes, and the codecs' requirements of nested records), building nothing unless a record
+    // type has no schema to check against.
+    void skipValue();
+    const char *position() const { return m_p; }
     bool atEnd() const { return m_p == m_end; }
     qsizetype remaining() const { return m_end - m_p; }
 
@@ -95,12 +102,41 @@ private:
     double readF64();
     qint64 readIntPayload();
     BoxValue readRecord(int typeId);
+    void skipRecord(int typeId);
     QString readUtf8(qsizetype n);
 
     const char *m_p;
     const char *m_end;
     const CodecRegistry &m_codecs;
     StringInterner *m_interner;
+};
+
+// One stored record's fields, read from its bytes without building the record: where each
+// field's value starts (the last occurrence of an index wins, as when reading). The bytes must
+// have been checked (a frame of an open box).
+class RecordPeek {
+public:
+    // `value` starts with the value's code; nothing when it is not a record (or one with very
+    // many fields).
+    static std::optional<RecordPeek> of(const char *value, qsizetype size);
+    int typeId() const { return m_typeId; }
+    quint8 code(quint8 index) const;    // the field's value code; 0 (null) when missing
+    qint64 integer(quint8 index) const; // an integer field (code 1); 0 otherwise
+    QString string(quint8 index, StringInterner *interner = nullptr) const; // code 4; empty otherwise
+    // A string-keyed member of a map field, decoded (null when the field is no map or lacks it).
+    BoxValue member(quint8 index, QLatin1StringView name, const CodecRegistry &codecs) const;
+
+private:
+    struct Field {
+        quint8 index;
+        const char *value;
+    };
+    const char *find(quint8 index) const;
+    const char *m_end = nullptr;
+    int m_typeId = -1;
+    quint8 m_count = 0;
+    static constexpr int kMaxFields = 32; // more: no peek, read the record
+    std::array<Field, kMaxFields> m_fields;
 };
 
 inline quint32 readU32At(const char *p) {

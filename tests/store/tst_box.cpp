@@ -4,6 +4,7 @@
 #include "store/BoxObject.h"
 #include "store/BoxStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,6 +164,66 @@ private slots:
         box->close();
         BoxStore again(m_dir.path());
         QCOMPARE(again.openBox(QStringLiteral("t"))->get(99u), BoxValue(true));
+    }
+
+    // Damage to frames once written whole is cut off as before, but the file as found is kept
+    // beside the box first and the box says so; a torn last append is cut off quietly.
+    void damageKeepsTheFileAsFound_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("keysLeft");
+        QTest::addColumn<bool>("copyKept");
+        QTest::newRow("flipped byte in the middle") << "flip 2" << 2 << true;
+        QTest::newRow("flipped bit in the first frame") << "flip 0" << 0 << true;
+        QTest::newRow("impossible length after the last frame") << "length" << 5 << true;
+        QTest::newRow("torn last frame") << "cut" << 4 << false;
+        QTest::newRow("zeros where the file grew") << "zeros" << 5 << false;
+    }
+    void damageKeepsTheFileAsFound() {
+        QFETCH(QString, damage);
+        QFETCH(int, keysLeft);
+        QFETCH(bool, copyKept);
+        QList<qint64> offsets;
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("d"));
+            for (int i = 0; i < 5; ++i) {
+                offsets.append(box->writeOffset());
+                box->put(BoxKey(quint32(i)), QStringLiteral("value %1").arg(i));
+            }
+        }
+        QByteArray bytes = readAll(path("d.vesk"));
+        if (damage.startsWith(QLatin1String("flip"))) {
+            const qint64 at = offsets[damage.mid(5).toInt()] + 9;
+            bytes[at] = char(bytes[at] ^ 0x01);
+        } else if (damage == QLatin1String("length")) {
+            bytes.append(QByteArray::fromHex("0300000001020304"));
+        } else if (damage == QLatin1String("cut")) {
+            bytes.chop(3);
+        } else {
+            bytes.append(QByteArray(4096, '\0'));
+        }
+        writeAll(path("d.vesk"), bytes);
+
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("d"));
+        QCOMPARE(box->length(), keysLeft);
+        const QStringList copies =
+            QDir(m_dir.path()).entryList({QStringLiteral("d.vesk.damaged-*")}, QDir::Files);
+        QCOMPARE(bool(box->damage()), copyKept);
+        QCOMPARE(copies.size(), copyKept ? 1 : 0);
+        if (copyKept) {
+            QCOMPARE(readAll(path(copies.first())), bytes); // byte for byte as it was found
+            QCOMPARE(box->damage()->keptCopy, path(copies.first()));
+            QCOMPARE(box->damage()->goodEnd, box->writeOffset());
+            QCOMPARE(box->damage()->droppedBytes, bytes.size() - box->writeOffset());
+            QVERIFY(!box->damage()->reason.isEmpty());
+        }
+        // The cut file is whole again: the next open finds no damage and keeps no second copy.
+        box->close();
+        BoxStore again(m_dir.path());
+        QVERIFY(!again.openBox(QStringLiteral("d"))->damage());
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("d.vesk.damaged-*")}, QDir::Files).size(),
+                 copyKept ? 1 : 0);
     }
 
     void undecodableFrameAbortsOpen() {
@@ -362,6 +423,68 @@ private slots:
         QVERIFY(holder.waitForFinished(30000));
         QVERIFY(QFile::exists(path("msglistbox.lock")));
         QVERIFY(store.openBox(QStringLiteral("msgListBox")) != nullptr);
+    }
+
+    // Values are read from the frames' bytes when asked for. A record handed out owns its data,
+    // so compaction (which moves the frames), a cut torn tail and closing never pull anything
+    // from under it; while it is held, reads hand out that same object.
+    void recordsReadAfterTheBoxChanged() {
+        BoxStore store(m_dir.path());
+        store.registerCodec(itemCodec());
+        auto itemNamed = [](const QString &name) {
+            auto i = std::make_shared<Item>();
+            i->name = name;
+            return BoxValue(i);
+        };
+        auto nameOf = [](const BoxValue &v) { return std::dynamic_pointer_cast<Item>(v.toRecord())->name; };
+        {
+            Box *box = store.openBox(QStringLiteral("lazy"));
+            for (int i = 0; i < 100; ++i)
+                box->put(BoxKey(quint32(i)), itemNamed(QStringLiteral("v%1").arg(i)));
+        }
+        Box *box = store.openBox(QStringLiteral("lazy"));
+        const auto held = std::dynamic_pointer_cast<Item>(box->get(5u).toRecord());
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        QCOMPARE(box->get(5u).toRecord().get(), held.get()); // the same object while held
+        QCOMPARE(held->box(), box);
+
+        // 80 overwrites of other keys: the box compacts and every frame moves.
+        std::vector<std::pair<BoxKey, BoxValue>> batch;
+        for (int i = 20; i < 100; ++i)
+            batch.emplace_back(BoxKey(quint32(i)), itemNamed(QStringLiteral("w%1").arg(i)));
+        box->putMany(batch);
+        box->put(200u, itemNamed(QStringLiteral("after")));
+        QCOMPARE(box->obsoleteFrames(), 0);
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        QCOMPARE(box->get(5u).toRecord().get(), held.get());
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(nameOf(box->get(BoxKey(quint32(i)))),
+                     QStringLiteral("%1%2").arg(i < 20 ? "v" : "w").arg(i));
+        QCOMPARE(nameOf(box->get(200u)), QStringLiteral("after"));
+
+        // Closing: the held record stays readable, the box answers with its error.
+        box->close();
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        QVERIFY(!held->isInBox());
+        try {
+            box->get(5u);
+            QFAIL("read a closed box");
+        } catch (const BoxError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Box has already been closed."));
+        }
+
+        // A torn tail cut at open: what was read before is whole, what is read after is right.
+        QByteArray bytes = readAll(path("lazy.vesk"));
+        writeAll(path("lazy.vesk"), bytes + bytes.mid(0, 11));
+        box = store.openBox(QStringLiteral("lazy"));
+        QCOMPARE(box->writeOffset(), bytes.size());
+        QCOMPARE(nameOf(box->get(99u)), QStringLiteral("w99"));
+        box->put(300u, itemNamed(QStringLiteral("past the cut")));
+        QCOMPARE(nameOf(box->get(300u)), QStringLiteral("past the cut"));
+        QCOMPARE(held->name, QStringLiteral("v5"));
+        box->clear();
+        QVERIFY(!box->contains(99u));
+        QCOMPARE(held->name, QStringLiteral("v5"));
     }
 
     void recordsBoundToTheirBox() {

@@ -151,6 +151,95 @@ private slots:
                  undecodable.err.constData());
     }
 
+    // After the program has cut a damaged box back, salvage finds the good frames beyond each
+    // damaged part in the copy it kept, and load puts them back: nothing written whole is lost.
+    void salvageAfterDamage_data() {
+        QTest::addColumn<QList<int>>("flipped"); // frames whose bytes are damaged
+        QTest::newRow("one damaged frame in the middle") << QList<int>{3};
+        QTest::newRow("the first frame") << QList<int>{0};
+        QTest::newRow("two damaged parts") << QList<int>{2, 5};
+    }
+    void salvageAfterDamage() {
+        QFETCH(QList<int>, flipped);
+        QTemporaryDir dir; // one per row
+        const auto path = [&dir](const QString &f) { return dir.filePath(f); };
+        QList<qint64> offsets;
+        {
+            BoxStore store(dir.path());
+            Box *box = store.openBox(QStringLiteral("s"));
+            for (int i = 0; i < 8; ++i) {
+                offsets.append(box->writeOffset());
+                box->put(QStringLiteral("k%1").arg(i), QStringLiteral("value %1").arg(i));
+            }
+            offsets.append(box->writeOffset());
+            box->put(QStringLiteral("k1"), QStringLiteral("value 1 again")); // frame 8
+            offsets.append(box->writeOffset());
+            box->remove(QStringLiteral("k7")); // frame 9
+        }
+        QByteArray bytes = readAll(path("s.vesk"));
+        offsets.append(bytes.size());
+        for (int frame : flipped)
+            bytes[offsets[frame] + 10] = char(bytes[offsets[frame] + 10] ^ 0x40);
+        QFile f(path("s.vesk"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        // The program's open keeps the frames before the first damage and the file as found.
+        QString kept;
+        {
+            BoxStore store(dir.path());
+            Box *box = store.openBox(QStringLiteral("s"));
+            QVERIFY(box->damage());
+            kept = box->damage()->keptCopy;
+            QCOMPARE(box->length(), flipped.first());
+        }
+
+        const Run list = runTool({QStringLiteral("salvage"), QStringLiteral("--list"), kept});
+        QCOMPARE(list.exitCode, 0);
+        QByteArray expectedList;
+        for (int i = flipped.first() + 1; i < 10; ++i) {
+            if (flipped.contains(i))
+                continue;
+            const BoxKey key = i == 8   ? QStringLiteral("k1")
+                               : i == 9 ? QStringLiteral("k7")
+                                        : QStringLiteral("k%1").arg(i);
+            expectedList += QStringLiteral("{\"offset\":%1,\"length\":%2,\"key\":\"%3\",\"deletion\":%4}\n")
+                                .arg(offsets[i])
+                                .arg(offsets[i + 1] - offsets[i])
+                                .arg(key.toString(), i == 9 ? "true" : "false")
+                                .toUtf8();
+        }
+        QCOMPARE(list.out, expectedList);
+        QCOMPARE(list.err.count("damaged bytes"), flipped.size());
+        QVERIFY2(list.err.contains("damaged bytes " + QByteArray::number(offsets[flipped.first()]) + " to " +
+                                   QByteArray::number(offsets[flipped.first() + 1])),
+                 list.err.constData());
+
+        const Run salvage = runTool({QStringLiteral("salvage"), kept});
+        QCOMPARE(salvage.exitCode, 0);
+        QCOMPARE(readAll(kept), bytes); // read only
+        const Run load = runTool({QStringLiteral("load"), path("s.vesk")}, salvage.out);
+        QCOMPARE(load.exitCode, 0);
+
+        // Everything but the damaged frames themselves is back, with the later frame of a key winning.
+        BoxStore store(dir.path());
+        Box *box = store.openBox(QStringLiteral("s"));
+        QVERIFY(!box->damage());
+        for (int i = 0; i < 8; ++i) {
+            const BoxKey key = QStringLiteral("k%1").arg(i);
+            const bool lost = flipped.contains(i) && !(i == 1 && !flipped.contains(8));
+            if (i == 7) {
+                QVERIFY(!box->contains(key) || flipped.contains(9));
+                continue;
+            }
+            QCOMPARE(box->contains(key), !lost);
+            if (!lost)
+                QCOMPARE(box->get(key), BoxValue(i == 1 ? QStringLiteral("value 1 again")
+                                                        : QStringLiteral("value %1").arg(i)));
+        }
+    }
+
     void verifyRecords_data() {
         QTest::addColumn<int>("dropField");
         QTest::addColumn<int>("mistypeField");
@@ -230,7 +319,7 @@ private slots:
         QFETCH(QByteArray, message);
         QFile garbage(path("garbage.vesk"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray("\xde\xad\xbe\xef this is not a box at all", 31));
+        garbage.write(QByteArray("\xde\xad\xbe\xef this is not a box at all"));
         garbage.close();
         BoxStore store(m_dir.path());
         store.openBox(QStringLiteral("held"))->put(1u, 1);

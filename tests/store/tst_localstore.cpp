@@ -6,6 +6,8 @@
 
 #include "store/local/LocalStoreManager.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -494,6 +496,81 @@ private slots:
 
     // Random operations over several owners and groups, applied to an indexed store and to one
     // that scans; every answer must be the same, also after the indexed store is reopened.
+    // Staged: the conversation rows answer at once; whatever needs another box opens the rest
+    // first (or the event loop does, box by box), with the same answers as an open of everything.
+    void stagedOpening_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("opened by the first operation that needs it") << "first use";
+        QTest::newRow("opened on another thread") << "background";
+        QTest::newRow("needed while the other thread opens it") << "needed meanwhile";
+    }
+    void stagedOpening() {
+        QFETCH(QString, how);
+        for (int i = 1; i <= 30; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), i % 2 ? "g" : "h", 1, 2), unreadMerge());
+        const auto rows = m_store->getUserMsgList();
+        const auto page = m_store->getChatMsgList("g", 0);
+        m_store.reset();
+
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        int opened = 0;
+        connect(m_store.get(), &LocalStoreManager::opened, this, [&] { ++opened; });
+        m_store->init(m_dir.path(), LocalStoreManager::Lookup::Indexed, LocalStoreManager::Opening::Staged);
+        QVERIFY(!m_store->isFullyOpen());
+        QVERIFY(!m_store->boxStore().isOpen(kChatMsgBox));
+        const auto early = m_store->getUserMsgList();
+        QCOMPARE(early.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QVERIFY(early[i]->equals(*rows[i]));
+        QVERIFY(m_store->getMessage("h"));
+        QVERIFY(!m_store->isFullyOpen());
+        if (how != QLatin1String("first use"))
+            m_store->openRestInBackground();
+        if (how == QLatin1String("background")) {
+            // The rows are read here while the other thread opens the rest.
+            QCOMPARE(m_store->getUserMsgList().size(), rows.size());
+            QTRY_VERIFY(m_store->isFullyOpen());
+            QVERIFY(m_store->boxStore().isOpen(kChatMsgBox));
+        }
+        const auto again = m_store->getChatMsgList("g", 0);
+        QVERIFY(m_store->isFullyOpen());
+        QCOMPARE(opened, 1);
+        QCOMPARE(again.size(), page.size());
+        for (qsizetype i = 0; i < page.size(); ++i)
+            QVERIFY(again[i]->equals(*page[i]));
+        m_store->openRest(); // nothing left to open
+        QCOMPARE(opened, 1);
+    }
+
+    // A damaged box opens with what came before the damage and is announced once, after the
+    // open, so that whoever connects to the cache right after building it hears it.
+    void damageIsAnnouncedOnce() {
+        for (int i = 1; i <= 3; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
+        const QString file = m_store->boxes().chatMsg->dataPath();
+        const qint64 second = m_store->boxes().chatMsg->entries().at(BoxKey(QStringLiteral("2_1"))).offset;
+        m_store.reset();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(second + 20));
+        const char flipped = char(f.peek(1).at(0) ^ 0x10);
+        f.write(&flipped, 1);
+        f.close();
+
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        QList<QStringList> heard;
+        connect(m_store.get(), &LocalStoreManager::cacheDamaged, this,
+                [&](const QStringList &b) { heard.append(b); });
+        m_store->init(m_dir.path());
+        QVERIFY(heard.isEmpty()); // not yet: from the event loop
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QList<QStringList>{QStringList{kChatMsgBox}});
+        QCOMPARE(m_store->damagedBoxes(), QStringList{kChatMsgBox});
+        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 1); // the message before the damage
+        QVERIFY(QFile::exists(m_store->boxes().chatMsg->damage()->keptCopy));
+    }
+
     void indexesAnswerLikeScans() {
         QTemporaryDir scanDir;
         QString user = QStringLiteral("1");

@@ -28,5 +28,7 @@ struct CacheBoxes {
 // The key of a sent red envelope or transfer: the body's "tradeRecord"."tradeCode" as text
 // (servers send it as a string or a number). Empty when the body has none.
 QString tradeCodeOf(const BoxValue &content);
+// The same from the body's "tradeRecord" entry alone.
+QString tradeCodeOfRecord(const BoxValue &tradeRecord);
 
 } // namespace quorix::store

@@ -8,10 +8,6 @@ namespace quorix::store {
 
 namespace {
 
-template <class T> std::shared_ptr<T> recordOf(const BoxValue *value) {
-    return value ? std::dynamic_pointer_cast<T>(value->toRecord()) : nullptr;
-}
-
 std::vector<BoxKey> toVector(const std::set<BoxKey> &keys) {
     return {keys.begin(), keys.end()};
 }
@@ -45,13 +41,24 @@ template <class Sets> std::vector<BoxKey> ownerKeys(const Sets &sets, qint64 own
 } // namespace
 
 CacheIndex::CacheIndex(CacheBoxes boxes) : m_boxes(boxes) {
-    watch(m_boxes.msgList, &CacheIndex::fileMsgList);
-    watch(m_boxes.chatMsg, &CacheIndex::fileChatMsg);
-    watch(m_boxes.contacts, &CacheIndex::fileContact);
-    watch(m_boxes.callRecord, &CacheIndex::fileCallRecord);
-    watch(m_boxes.msgImg, &CacheIndex::fileMsgImg);
-    watch(m_boxes.moment, &CacheIndex::fileMoment);
-    watch(m_boxes.systemNotice, &CacheIndex::fileNotice);
+    m_rowsByOwner.reserve(m_boxes.msgList->length());
+    m_rowsByGroup.reserve(m_boxes.msgList->length());
+    m_msgsByGroup.reserve(m_boxes.chatMsg->length());
+    m_imgsByGroup.reserve(m_boxes.msgImg->length());
+    m_contactsByOwner.reserve(m_boxes.contacts->length());
+    m_contactsByFriend.reserve(m_boxes.contacts->length());
+    m_contactsByMobile.reserve(m_boxes.contacts->length());
+    m_momentsByOwner.reserve(m_boxes.moment->length());
+    m_momentsByAuthor.reserve(m_boxes.moment->length());
+    m_noticesByOwner.reserve(m_boxes.systemNotice->length());
+    m_callsByOwner.reserve(m_boxes.callRecord->length());
+    watch(m_boxes.msgList, MsgListModel::kTypeId, &CacheIndex::fileMsgList);
+    watch(m_boxes.chatMsg, ChatMsgModel::kTypeId, &CacheIndex::fileChatMsg);
+    watch(m_boxes.contacts, ContactsModel::kTypeId, &CacheIndex::fileContact);
+    watch(m_boxes.callRecord, CallRecordModel::kTypeId, &CacheIndex::fileCallRecord);
+    watch(m_boxes.msgImg, MsgImgModel::kTypeId, &CacheIndex::fileMsgImg);
+    watch(m_boxes.moment, MomentModel::kTypeId, &CacheIndex::fileMoment);
+    watch(m_boxes.systemNotice, SystemNoticeModel::kTypeId, &CacheIndex::fileNotice);
 }
 
 CacheIndex::~CacheIndex() {
@@ -59,59 +66,123 @@ CacheIndex::~CacheIndex() {
         box->removeListener(id);
 }
 
-void CacheIndex::watch(Box *box, void (CacheIndex::*file)(const BoxKey &, const BoxValue *)) {
-    for (const auto &[key, entry] : box->entries())
-        (this->*file)(key, &entry.value);
+void CacheIndex::watch(Box *box, int typeId, FileFn file) {
+    // Built from the stored bytes: reading a few fields of each record costs far less than
+    // building every record, and the texts they share (group ids) are shared here too.
+    StringInterner interner;
+    for (const auto &[key, entry] : box->entries()) {
+        const auto [bytes, size] = box->valueBytes(entry);
+        const std::optional<RecordPeek> peek = bytes ? RecordPeek::of(bytes, size) : std::nullopt;
+        if (peek && peek->typeId() == typeId) {
+            (this->*file)(key, Source{nullptr, &*peek, &interner, &box->codecs()});
+        } else {
+            const auto record = box->decodeValue(entry).toRecord();
+            (this->*file)(key, Source{record.get(), nullptr, nullptr, nullptr});
+        }
+    }
     const int id = box->addListener([this, file](const BoxKey &key, const BoxValue *, const BoxValue *after) {
-        (this->*file)(key, after);
+        const auto record = after ? after->toRecord() : nullptr;
+        (this->*file)(key, Source{record.get(), nullptr, nullptr, nullptr});
     });
     m_listeners.emplace_back(box, id);
 }
 
-void CacheIndex::fileMsgList(const BoxKey &key, const BoxValue *value) {
-    auto m = recordOf<MsgListModel>(value);
-    m_rowsByOwner.assign(key, m ? std::optional(m->ownerId) : std::nullopt);
-    m_rowsByGroup.assign(key, m ? std::optional(OwnerGroup(m->ownerId, m->groupId)) : std::nullopt);
-}
-
-void CacheIndex::fileChatMsg(const BoxKey &key, const BoxValue *value) {
-    auto m = recordOf<ChatMsgModel>(value);
-    m_msgsByGroup.assign(key, m ? std::optional(OwnerGroup(m->userId, m->groupId)) : std::nullopt);
-    std::optional<OwnerGroup> trade;
-    if (m && m->sendMsgUserId == m->userId) {
-        const QString code = tradeCodeOf(m->content);
-        if (!code.isEmpty())
-            trade = OwnerGroup(m->userId, code);
+// Field indexes of the stored records, as their codecs write them.
+void CacheIndex::fileMsgList(const BoxKey &key, const Source &source) {
+    std::optional<qint64> owner;
+    std::optional<OwnerGroup> group;
+    if (auto m = source.as<MsgListModel>()) {
+        owner = m->ownerId;
+        group = OwnerGroup(m->ownerId, m->groupId);
+    } else if (source.peek) {
+        owner = source.peek->integer(9);
+        group = OwnerGroup(*owner, source.peek->string(0, source.interner));
     }
-    m_msgsByTrade.assign(key, trade);
+    m_rowsByOwner.assign(key, owner);
+    m_rowsByGroup.assign(key, std::move(group));
 }
 
-void CacheIndex::fileContact(const BoxKey &key, const BoxValue *value) {
-    auto m = recordOf<ContactsModel>(value);
-    m_contactsByOwner.assign(key, m ? std::optional(m->ownerId) : std::nullopt);
-    m_contactsByFriend.assign(key, m ? std::optional(OwnerId(m->ownerId, m->friendId)) : std::nullopt);
-    m_contactsByMobile.assign(key, m ? std::optional(OwnerGroup(m->ownerId, m->mobile)) : std::nullopt);
+void CacheIndex::fileChatMsg(const BoxKey &key, const Source &source) {
+    std::optional<OwnerGroup> group;
+    std::optional<OwnerGroup> trade;
+    if (auto m = source.as<ChatMsgModel>()) {
+        group = OwnerGroup(m->userId, m->groupId);
+        if (m->sendMsgUserId == m->userId) {
+            const QString code = tradeCodeOf(m->content);
+            if (!code.isEmpty())
+                trade = OwnerGroup(m->userId, code);
+        }
+    } else if (source.peek) {
+        const qint64 owner = source.peek->integer(8);
+        group = OwnerGroup(owner, source.peek->string(1, source.interner));
+        if (source.peek->integer(2) == owner) {
+            const QString code =
+                tradeCodeOfRecord(source.peek->member(7, QLatin1StringView("tradeRecord"), *source.codecs));
+            if (!code.isEmpty())
+                trade = OwnerGroup(owner, code);
+        }
+    }
+    m_msgsByGroup.assign(key, std::move(group));
+    m_msgsByTrade.assign(key, std::move(trade));
 }
 
-void CacheIndex::fileCallRecord(const BoxKey &key, const BoxValue *value) {
-    auto m = recordOf<CallRecordModel>(value);
-    m_callsByOwner.assign(key, m ? std::optional(m->ownerId) : std::nullopt);
+void CacheIndex::fileContact(const BoxKey &key, const Source &source) {
+    std::optional<qint64> owner;
+    std::optional<OwnerId> byFriend;
+    std::optional<OwnerGroup> byMobile;
+    if (auto m = source.as<ContactsModel>()) {
+        owner = m->ownerId;
+        byFriend = OwnerId(m->ownerId, m->friendId);
+        byMobile = OwnerGroup(m->ownerId, m->mobile);
+    } else if (source.peek) {
+        owner = source.peek->integer(9);
+        byFriend = OwnerId(*owner, source.peek->integer(8));
+        byMobile = OwnerGroup(*owner, source.peek->string(1, source.interner));
+    }
+    m_contactsByOwner.assign(key, owner);
+    m_contactsByFriend.assign(key, byFriend);
+    m_contactsByMobile.assign(key, std::move(byMobile));
 }
 
-void CacheIndex::fileMsgImg(const BoxKey &key, const BoxValue *value) {
-    auto m = recordOf<MsgImgModel>(value);
-    m_imgsByGroup.assign(key, m ? std::optional(OwnerGroup(m->ownerId, m->groupId)) : std::nullopt);
+void CacheIndex::fileCallRecord(const BoxKey &key, const Source &source) {
+    std::optional<qint64> owner;
+    if (auto m = source.as<CallRecordModel>())
+        owner = m->ownerId;
+    else if (source.peek)
+        owner = source.peek->integer(5);
+    m_callsByOwner.assign(key, owner);
 }
 
-void CacheIndex::fileMoment(const BoxKey &key, const BoxValue *value) {
-    auto m = recordOf<MomentModel>(value);
-    m_momentsByOwner.assign(key, m ? std::optional(m->belongId) : std::nullopt);
-    m_momentsByAuthor.assign(key, m ? std::optional(OwnerId(m->belongId, m->userId)) : std::nullopt);
+void CacheIndex::fileMsgImg(const BoxKey &key, const Source &source) {
+    std::optional<OwnerGroup> group;
+    if (auto m = source.as<MsgImgModel>())
+        group = OwnerGroup(m->ownerId, m->groupId);
+    else if (source.peek)
+        group = OwnerGroup(source.peek->integer(2), source.peek->string(0, source.interner));
+    m_imgsByGroup.assign(key, std::move(group));
 }
 
-void CacheIndex::fileNotice(const BoxKey &key, const BoxValue *value) {
-    auto m = recordOf<SystemNoticeModel>(value);
-    m_noticesByOwner.assign(key, m ? std::optional(m->ownerId) : std::nullopt);
+void CacheIndex::fileMoment(const BoxKey &key, const Source &source) {
+    std::optional<qint64> owner;
+    std::optional<OwnerId> author;
+    if (auto m = source.as<MomentModel>()) {
+        owner = m->belongId;
+        author = OwnerId(m->belongId, m->userId);
+    } else if (source.peek) {
+        owner = source.peek->integer(16);
+        author = OwnerId(*owner, source.peek->integer(1));
+    }
+    m_momentsByOwner.assign(key, owner);
+    m_momentsByAuthor.assign(key, author);
+}
+
+void CacheIndex::fileNotice(const BoxKey &key, const Source &source) {
+    std::optional<qint64> owner;
+    if (auto m = source.as<SystemNoticeModel>())
+        owner = m->ownerId;
+    else if (source.peek)
+        owner = source.peek->integer(6);
+    m_noticesByOwner.assign(key, owner);
 }
 
 std::vector<BoxKey> CacheIndex::conversations(qint64 owner) const {

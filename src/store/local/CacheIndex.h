@@ -5,6 +5,8 @@
 #include "CacheLookup.h"
 #include "KeySets.h"
 
+#include "store/ValueCodec.h"
+
 namespace quorix::store {
 
 class CacheIndex final : public CacheLookup {
@@ -36,14 +38,25 @@ private:
     using OwnerGroup = std::pair<qint64, QString>;
     using OwnerId = std::pair<qint64, qint64>;
 
-    void fileMsgList(const BoxKey &key, const BoxValue *value);
-    void fileChatMsg(const BoxKey &key, const BoxValue *value);
-    void fileContact(const BoxKey &key, const BoxValue *value);
-    void fileCallRecord(const BoxKey &key, const BoxValue *value);
-    void fileMsgImg(const BoxKey &key, const BoxValue *value);
-    void fileMoment(const BoxKey &key, const BoxValue *value);
-    void fileNotice(const BoxKey &key, const BoxValue *value);
-    void watch(Box *box, void (CacheIndex::*file)(const BoxKey &, const BoxValue *));
+    // What a record is filed under, read from a built record or from its stored bytes (at open,
+    // without building the record).
+    struct Source {
+        const BoxObject *record = nullptr;
+        const RecordPeek *peek = nullptr;
+        StringInterner *interner = nullptr;
+        const CodecRegistry *codecs = nullptr;
+        template <class T> const T *as() const { return dynamic_cast<const T *>(record); }
+        bool present() const { return record || peek; }
+    };
+    void fileMsgList(const BoxKey &key, const Source &source);
+    void fileChatMsg(const BoxKey &key, const Source &source);
+    void fileContact(const BoxKey &key, const Source &source);
+    void fileCallRecord(const BoxKey &key, const Source &source);
+    void fileMsgImg(const BoxKey &key, const Source &source);
+    void fileMoment(const BoxKey &key, const Source &source);
+    void fileNotice(const BoxKey &key, const Source &source);
+    using FileFn = void (CacheIndex::*)(const BoxKey &, const Source &);
+    void watch(Box *box, int typeId, FileFn file);
 
     CacheBoxes m_boxes;
     std::vector<std::pair<Box *, int>> m_listeners;

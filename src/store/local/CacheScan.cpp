@@ -9,7 +9,7 @@ namespace {
 template <class T, class Pred> std::vector<BoxKey> scan(const Box *box, Pred pred) {
     std::vector<BoxKey> out;
     for (const auto &[key, entry] : box->entries()) {
-        auto record = std::dynamic_pointer_cast<T>(entry.value.toRecord());
+        auto record = std::dynamic_pointer_cast<T>(box->valueOf(key, entry).toRecord());
         if (record && pred(*record))
             out.push_back(key);
     }
@@ -18,7 +18,7 @@ template <class T, class Pred> std::vector<BoxKey> scan(const Box *box, Pred pre
 
 template <class T, class Pred> std::optional<BoxKey> first(const Box *box, Pred pred) {
     for (const auto &[key, entry] : box->entries()) {
-        auto record = std::dynamic_pointer_cast<T>(entry.value.toRecord());
+        auto record = std::dynamic_pointer_cast<T>(box->valueOf(key, entry).toRecord());
         if (record && pred(*record))
             return key;
     }
@@ -36,7 +36,11 @@ std::vector<BoxKey> page(std::vector<BoxKey> keys, int skip, int take) {
 } // namespace
 
 QString tradeCodeOf(const BoxValue &content) {
-    const BoxValue code = content.member(u"tradeRecord").member(u"tradeCode");
+    return tradeCodeOfRecord(content.member(u"tradeRecord"));
+}
+
+QString tradeCodeOfRecord(const BoxValue &tradeRecord) {
+    const BoxValue code = tradeRecord.member(u"tradeCode");
     if (code.isString())
         return code.toString();
     if (code.isInt())

@@ -48,6 +48,9 @@ public:
             f(it->second);
     }
 
+    // Room for this many keys, so that building over a whole box does not grow the table step by step.
+    void reserve(qsizetype keys) { m_attrOf.reserve(keys); }
+
     void clear() {
         m_sets.clear();
         m_attrOf.clear();

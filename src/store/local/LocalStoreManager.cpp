@@ -6,9 +6,15 @@
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 
+#include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <exception>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcLocalStore, "quorix.localstore")
 
 namespace quorix::store {
 
@@ -56,10 +62,26 @@ bool boolOf(const QJsonObject &o, const char *name) {
 
 } // namespace
 
+// The rest of the cache as another thread opens it (openRestInBackground).
+struct LocalStoreManager::Background {
+    std::thread thread;
+    struct Opened {
+        Box *CacheBoxes::*member; // where it goes
+        const QString *name;
+        std::unique_ptr<Box> box;
+    };
+    std::vector<Opened> boxes;           // in order
+    std::unique_ptr<CacheLookup> lookup; // after the boxes: it goes first
+    std::exception_ptr error;
+};
+
 LocalStoreManager::LocalStoreManager(std::function<QString()> userIdSetting, QObject *parent)
     : QObject(parent), m_userIdSetting(std::move(userIdSetting)) {}
 
 LocalStoreManager::~LocalStoreManager() {
+    if (m_background)
+        m_background->thread.join();
+    m_background.reset();
     m_lookup.reset(); // its listeners go before the boxes close
 }
 
@@ -67,20 +89,139 @@ QString LocalStoreManager::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void LocalStoreManager::init(const QString &directory, Lookup lookup) {
+void LocalStoreManager::init(const QString &directory, Lookup lookup, Opening opening) {
     m_store.init(directory.isEmpty() ? defaultDirectory() : directory);
     registerRecordCodecs(m_store.codecs());
-    m_boxes.msgList = m_store.openBox(kMsgListBox);
-    m_boxes.chatMsg = m_store.openBox(kChatMsgBox);
-    m_boxes.contacts = m_store.openBox(kContactsBox);
-    m_boxes.callRecord = m_store.openBox(kCallRecordBox);
-    m_boxes.msgImg = m_store.openBox(kMsgImgBox);
-    m_boxes.moment = m_store.openBox(kMomentBox);
-    m_boxes.systemNotice = m_store.openBox(kSystemNoticeBox);
-    if (lookup == Lookup::Indexed)
+    m_lookupKind = lookup;
+    m_boxes.msgList = openBox(kMsgListBox);
+    if (opening == Opening::Staged) {
+        CacheBoxes rows;
+        rows.msgList = m_boxes.msgList;
+        m_rowsOnly = std::make_unique<CacheScan>(rows);
+        return;
+    }
+    openRest();
+}
+
+bool LocalStoreManager::openNext() {
+    if (m_lookup)
+        return false;
+    // In the fixed order of the boxes.
+    const std::pair<Box **, const QString *> order[] = {
+        {&m_boxes.chatMsg, &kChatMsgBox},       {&m_boxes.contacts, &kContactsBox},
+        {&m_boxes.callRecord, &kCallRecordBox}, {&m_boxes.msgImg, &kMsgImgBox},
+        {&m_boxes.moment, &kMomentBox},         {&m_boxes.systemNotice, &kSystemNoticeBox}};
+    for (const auto &[slot, name] : order) {
+        if (!*slot) {
+            *slot = openBox(*name);
+            return true;
+        }
+    }
+    if (m_lookupKind == Lookup::Indexed)
         m_lookup = std::make_unique<CacheIndex>(m_boxes);
     else
         m_lookup = std::make_unique<CacheScan>(m_boxes);
+    m_rowsOnly.reset();
+    announceDamage();
+    emit opened();
+    return false;
+}
+
+void LocalStoreManager::openRest() {
+    while (openNext()) {
+    }
+}
+
+void LocalStoreManager::openRestInBackground() {
+    if (m_lookup || m_background)
+        return;
+    auto job = std::make_unique<Background>();
+    Background *work = job.get();
+    // What the other thread touches: the store's directory and codecs (read only), the boxes it
+    // opens itself, and the conversation rows' box (read only; every write here waits for it).
+    work->thread = std::thread([this, work, boxes = m_boxes, kind = m_lookupKind]() mutable {
+        try {
+            const std::pair<Box * CacheBoxes::*, const QString *> order[] = {
+                {&CacheBoxes::chatMsg, &kChatMsgBox},       {&CacheBoxes::contacts, &kContactsBox},
+                {&CacheBoxes::callRecord, &kCallRecordBox}, {&CacheBoxes::msgImg, &kMsgImgBox},
+                {&CacheBoxes::moment, &kMomentBox},         {&CacheBoxes::systemNotice, &kSystemNoticeBox}};
+            for (const auto &[member, name] : order) {
+                if (boxes.*member)
+                    continue;
+                work->boxes.push_back({member, name, m_store.openDetached(*name)});
+                boxes.*member = work->boxes.back().box.get();
+            }
+            if (kind == Lookup::Indexed)
+                work->lookup = std::make_unique<CacheIndex>(boxes);
+            else
+                work->lookup = std::make_unique<CacheScan>(boxes);
+        } catch (...) {
+            work->error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { takeOverBackground(); }, Qt::QueuedConnection);
+    });
+    m_background = std::move(job);
+}
+
+void LocalStoreManager::takeOverBackground() {
+    if (!m_background)
+        return;
+    m_background->thread.join();
+    std::unique_ptr<Background> job = std::move(m_background);
+    if (job->error) {
+        try {
+            std::rethrow_exception(job->error);
+        } catch (const std::exception &e) {
+            // Whatever needs the boxes opens them again and fails with this error.
+            qCWarning(lcLocalStore).noquote() << "❌ 打开本地缓存出错 " + QString::fromUtf8(e.what());
+        }
+        return; // the boxes it opened close with it
+    }
+    for (auto &opened : job->boxes) {
+        const bool damaged = bool(opened.box->damage());
+        m_boxes.*opened.member = m_store.adopt(std::move(opened.box));
+        if (damaged)
+            m_damaged.append(*opened.name);
+    }
+    m_lookup = std::move(job->lookup);
+    m_rowsOnly.reset();
+    announceDamage();
+    emit opened();
+}
+
+void LocalStoreManager::needAll() const {
+    if (m_lookup)
+        return;
+    auto *self = const_cast<LocalStoreManager *>(this);
+    if (m_background)
+        self->takeOverBackground();
+    if (!m_lookup)
+        self->openRest();
+}
+
+const CacheLookup &LocalStoreManager::lookup() const {
+    return m_lookup ? *m_lookup : *m_rowsOnly;
+}
+
+const CacheBoxes &LocalStoreManager::boxes() const {
+    needAll();
+    return m_boxes;
+}
+
+Box *LocalStoreManager::openBox(const QString &name) {
+    Box *box = m_store.openBox(name);
+    if (box->damage())
+        m_damaged.append(name);
+    return box;
+}
+
+void LocalStoreManager::announceDamage() {
+    if (m_damaged.isEmpty() || m_damageAnnounced)
+        return;
+    m_damageAnnounced = true;
+    QMetaObject::invokeMethod(
+        this, [this] { emit cacheDamaged(m_damaged); }, Qt::QueuedConnection);
 }
 
 qint64 LocalStoreManager::getCurrentUserId() const {
@@ -124,15 +265,18 @@ void LocalStoreManager::putMsgRow(const std::shared_ptr<MsgListModel> &row) {
 
 // ---- conversations ---------------------------------------------------------------------
 
+// The conversation rows are what the first screen shows: they are answered while the rest of the
+// cache is still to be opened (by a walk of the rows, a few thousand at most).
 QList<Shared<MsgListModel>> LocalStoreManager::getUserMsgList() const {
-    return load<MsgListModel>(m_boxes.msgList, m_lookup->conversations(getCurrentUserId()));
+    return load<MsgListModel>(m_boxes.msgList, lookup().conversations(getCurrentUserId()));
 }
 
 Shared<MsgListModel> LocalStoreManager::getMessage(const QString &groupId) const {
-    return loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(getCurrentUserId(), groupId));
+    return loadOne<MsgListModel>(m_boxes.msgList, lookup().conversation(getCurrentUserId(), groupId));
 }
 
 void LocalStoreManager::updateMsg(const MsgListModel &msg) {
+    needAll();
     const qint64 owner = getCurrentUserId();
     const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg.groupId));
     if (!current) {
@@ -159,6 +303,7 @@ void LocalStoreManager::updateMsg(const MsgListModel &msg) {
 }
 
 void LocalStoreManager::updateUnReadNum(const QString &groupId) {
+    needAll();
     const auto current = getMessage(groupId);
     if (!current)
         return;
@@ -170,6 +315,7 @@ void LocalStoreManager::updateUnReadNum(const QString &groupId) {
 
 void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool> isMuted,
                                      std::optional<bool> isPinned) {
+    needAll();
     const auto current = getMessage(groupId);
     if (!current)
         return;
@@ -183,6 +329,7 @@ void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool>
 }
 
 void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId) {
+    needAll();
     const qint64 owner = getCurrentUserId();
     const auto known = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
     if (!known)
@@ -208,6 +355,7 @@ void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId
 }
 
 void LocalStoreManager::deleteMessage(const QString &groupId) {
+    needAll();
     const QString key = ownerKey(groupId, getCurrentUserId());
     if (!m_boxes.msgList->contains(key))
         return;
@@ -218,12 +366,14 @@ void LocalStoreManager::deleteMessage(const QString &groupId) {
 }
 
 void LocalStoreManager::deleteMessagesByGroupId(const QString &groupId) {
+    needAll();
     const auto keys = m_lookup->messages(getCurrentUserId(), groupId);
     m_boxes.chatMsg->removeMany(QList<BoxKey>(keys.begin(), keys.end()));
     emit messagesRemoved(groupId);
 }
 
 void LocalStoreManager::clearAllMessages() {
+    needAll();
     const qint64 owner = getCurrentUserId();
     for (const BoxKey &key : m_lookup->conversations(owner))
         m_boxes.msgList->remove(key);
@@ -239,6 +389,7 @@ void LocalStoreManager::clearAllMessages() {
 // ---- messages ------------------------------------------------------------------------------
 
 void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const MessageMerge &merge) {
+    needAll();
     const qint64 owner = getCurrentUserId();
     auto msg = stored(incoming);
 
@@ -332,31 +483,37 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
 }
 
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
+    needAll();
     return load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messagePage(getCurrentUserId(), groupId,
                                                                      page * kChatPageSize, kChatPageSize));
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
+    needAll();
     return loadOne<ChatMsgModel>(m_boxes.chatMsg, m_lookup->sentTrade(getCurrentUserId(), tradeCode));
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsg(const QString &msgKey) const {
+    needAll();
     auto msg = std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msgKey).toRecord());
     return msg && msg->userId == getCurrentUserId() ? msg : nullptr;
 }
 
 bool LocalStoreManager::hasChatMsg(const QString &msgKey) const {
+    needAll();
     return m_boxes.chatMsg->contains(msgKey);
 }
 
 // ---- chat images ---------------------------------------------------------------------------
 
 void LocalStoreManager::saveNewMsgImg(const MsgImgModel &img) {
+    needAll();
     m_boxes.msgImg->put(img.msgKey, BoxValue(stored(img)));
     emit chatImagesChanged(img.groupId);
 }
 
 QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &groupId) const {
+    needAll();
     auto images = load<MsgImgModel>(m_boxes.msgImg, m_lookup->images(getCurrentUserId(), groupId));
     std::stable_sort(images.begin(), images.end(),
                      [](const auto &a, const auto &b) { return a->timestamp < b->timestamp; });
@@ -364,6 +521,7 @@ QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &g
 }
 
 void LocalStoreManager::deleteMsgImgGroupId(const QString &groupId) {
+    needAll();
     for (const BoxKey &key : m_lookup->images(getCurrentUserId(), groupId))
         m_boxes.msgImg->remove(key);
     emit chatImagesChanged(groupId);
@@ -372,19 +530,23 @@ void LocalStoreManager::deleteMsgImgGroupId(const QString &groupId) {
 // ---- contacts ------------------------------------------------------------------------------
 
 QList<Shared<ContactsModel>> LocalStoreManager::getContactsList() const {
+    needAll();
     return load<ContactsModel>(m_boxes.contacts, m_lookup->contacts(getCurrentUserId()));
 }
 
 Shared<ContactsModel> LocalStoreManager::getContactsInfo(const QString &mobile) const {
+    needAll();
     return loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByMobile(getCurrentUserId(), mobile));
 }
 
 Shared<ContactsModel> LocalStoreManager::getContactsInfoId(qint64 friendId) const {
+    needAll();
     return loadOne<ContactsModel>(m_boxes.contacts,
                                   m_lookup->contactByFriendId(getCurrentUserId(), friendId));
 }
 
 void LocalStoreManager::updateContactsList(const QJsonObject &item, const QString &firstLetter) {
+    needAll();
     const qint64 owner = getCurrentUserId();
     const qint64 friendId = intOf(item, "friendId");
     if (const auto known = getContactsInfoId(friendId)) {
@@ -424,6 +586,7 @@ void LocalStoreManager::updateContactsList(const QJsonObject &item, const QStrin
 }
 
 void LocalStoreManager::updateContactsInfo(const QJsonObject &user) {
+    needAll();
     const qint64 owner = getCurrentUserId();
     const qint64 id = intOf(user, "id");
     if (const auto known = getContactsInfoId(id)) {
@@ -466,6 +629,7 @@ void LocalStoreManager::updateFriendsNotListed(const QSet<qint64> &listedFriendI
 }
 
 void LocalStoreManager::deleteFriend(qint64 friendId) {
+    needAll();
     if (auto key = m_lookup->contactByFriendId(getCurrentUserId(), friendId)) {
         m_boxes.contacts->remove(*key);
         emit contactsChanged();
@@ -473,6 +637,7 @@ void LocalStoreManager::deleteFriend(qint64 friendId) {
 }
 
 void LocalStoreManager::clearAllFriend() {
+    needAll();
     for (const BoxKey &key : m_lookup->contacts(getCurrentUserId()))
         m_boxes.contacts->remove(key);
     emit contactsChanged();
@@ -481,6 +646,7 @@ void LocalStoreManager::clearAllFriend() {
 // ---- moments -------------------------------------------------------------------------------
 
 void LocalStoreManager::saveNewMoment(const MomentModel &moment) {
+    needAll();
     auto copy = stored(moment);
     m_boxes.moment->put(copy->circleKey, BoxValue(copy));
     emit momentChanged(copy);
@@ -490,6 +656,7 @@ void LocalStoreManager::updateMomentItem(const QString &circleKey,
                                          std::optional<QList<std::shared_ptr<PraiseJsonModel>>> praise,
                                          std::optional<bool> isPraise,
                                          const std::shared_ptr<CommentJsonModel> &comment) {
+    needAll();
     const auto known =
         std::dynamic_pointer_cast<const MomentModel>(m_boxes.moment->get(circleKey).toRecord());
     if (!known)
@@ -515,21 +682,25 @@ void LocalStoreManager::updateMomentItem(const QString &circleKey,
 }
 
 QList<Shared<MomentModel>> LocalStoreManager::getMomentList(int page) const {
+    needAll();
     return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), std::nullopt,
                                                                   page * kMomentPageSize, kMomentPageSize));
 }
 
 QList<Shared<MomentModel>> LocalStoreManager::getIdMomentList(qint64 userId, int page) const {
+    needAll();
     return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), userId,
                                                                   page * kMomentPageSize, kMomentPageSize));
 }
 
 void LocalStoreManager::deleteMoment(const QString &circleKey) {
+    needAll();
     m_boxes.moment->remove(circleKey);
     emit momentsRemoved();
 }
 
 void LocalStoreManager::deleteAllMoment() {
+    needAll();
     m_boxes.moment->clear();
     emit momentsRemoved();
 }
@@ -542,6 +713,7 @@ void LocalStoreManager::deleteOwnerAllMoment() {
 }
 
 void LocalStoreManager::deleteIdAllMoment(qint64 userId) {
+    needAll();
     for (const BoxKey &key : m_lookup->moments(getCurrentUserId(), userId))
         m_boxes.moment->remove(key);
     emit momentsRemoved();
@@ -550,15 +722,18 @@ void LocalStoreManager::deleteIdAllMoment(qint64 userId) {
 // ---- call records --------------------------------------------------------------------------
 
 void LocalStoreManager::addCallRecord(const CallRecordModel &record) {
+    needAll();
     m_boxes.callRecord->put(record.recordKey, BoxValue(stored(record)));
     emit callRecordsChanged();
 }
 
 QList<Shared<CallRecordModel>> LocalStoreManager::getCallRecordList() const {
+    needAll();
     return load<CallRecordModel>(m_boxes.callRecord, m_lookup->callRecords(getCurrentUserId()));
 }
 
 void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> duration) {
+    needAll();
     const auto newest =
         loadOne<CallRecordModel>(m_boxes.callRecord, m_lookup->lastCallRecord(getCurrentUserId()));
     if (!newest)
@@ -572,6 +747,7 @@ void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> 
 }
 
 void LocalStoreManager::clearAllCallRecord() {
+    needAll();
     for (const BoxKey &key : m_lookup->callRecords(getCurrentUserId()))
         m_boxes.callRecord->remove(key);
     emit callRecordsChanged();
@@ -580,6 +756,7 @@ void LocalStoreManager::clearAllCallRecord() {
 // ---- system notices ------------------------------------------------------------------------
 
 void LocalStoreManager::saveSystemNotice(const SystemNoticeModel &notice, const NoticeMerge &merge) {
+    needAll();
     const qint64 owner = getCurrentUserId();
     auto copy = stored(notice);
     m_boxes.systemNotice->put(copy->noticeKey, BoxValue(copy));
@@ -602,6 +779,7 @@ void LocalStoreManager::saveSystemNotice(const SystemNoticeModel &notice, const 
 }
 
 QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) const {
+    needAll();
     auto notices = load<SystemNoticeModel>(m_boxes.systemNotice, m_lookup->notices(getCurrentUserId()));
     std::stable_sort(notices.begin(), notices.end(),
                      [](const auto &a, const auto &b) { return a->updateTime < b->updateTime; });

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -39,15 +40,36 @@ public:
     ~LocalStoreManager() override;
 
     enum class Lookup { Indexed, Scan };
+    // AtOnce: every box is open when init returns. Staged: only the conversation rows' box
+    // (what the first screen shows); the rest opens with openRest or openRestInBackground, or at
+    // the first operation that needs it, which opens it before it goes on. No operation ever
+    // sees a box half opened: everything runs on one thread and an open is one step.
+    enum class Opening { AtOnce, Staged };
     // Opens the boxes in `directory` (the per-user application-data folder when empty), after
     // registering the nine record codecs. `Lookup::Scan` answers by walking every record; it
-    // exists to check and measure the indexes.
-    void init(const QString &directory = QString(), Lookup lookup = Lookup::Indexed);
+    // exists to check and measure the indexes. Throws BoxError.
+    void init(const QString &directory = QString(), Lookup lookup = Lookup::Indexed,
+              Opening opening = Opening::AtOnce);
+    // Opens what init left for later, now. Throws BoxError.
+    void openRest();
+    // The same on another thread, so the window keeps painting: the boxes are opened and the
+    // indexes built there, then taken over here from the event loop (`opened` tells). Until
+    // then only the conversation rows are read (the other thread only reads them too); an
+    // operation that needs more waits for the other thread and takes its work over first. A
+    // failure there is logged and left to the operations that need the boxes, which open them
+    // again and fail with the box's error.
+    void openRestInBackground();
+    bool isFullyOpen() const { return m_lookup != nullptr; }
     static QString defaultDirectory();
+
+    // The boxes that were found damaged when they opened (their files as found are kept beside
+    // them, see Box::damage()). Announced once by cacheDamaged.
+    QStringList damagedBoxes() const { return m_damaged; }
 
     qint64 getCurrentUserId() const;
     BoxStore &boxStore() { return m_store; }
-    const CacheBoxes &boxes() const { return m_boxes; }
+    // Every box (opening the rest first when needed).
+    const CacheBoxes &boxes() const;
 
     // Conversations
     QList<Shared<MsgListModel>> getUserMsgList() const;
@@ -132,16 +154,34 @@ signals:
     void momentsRemoved();
     void callRecordsChanged();
     void noticeSaved(const quorix::store::Shared<quorix::store::SystemNoticeModel> &notice);
+    // Opening found part of the cache damaged: what came before the damage is kept, the rest is
+    // in a copy of the file as found (the box names are given). Sent once, from the event loop
+    // after the open, so that whoever connects right after building the cache hears it.
+    void cacheDamaged(const QStringList &boxes);
+    // Every box is open.
+    void opened();
 
 private:
     template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
     template <class T> Shared<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
     void putMsgRow(const std::shared_ptr<MsgListModel> &row);
+    Box *openBox(const QString &name);
+    void announceDamage();
+    bool openNext(); // opens one more box, or builds the lookup; false when all was open
+    void needAll() const;
+    void takeOverBackground();
+    struct Background;
+    const CacheLookup &lookup() const;
 
     std::function<QString()> m_userIdSetting;
     BoxStore m_store;
     CacheBoxes m_boxes;
-    std::unique_ptr<CacheLookup> m_lookup;
+    std::unique_ptr<CacheLookup> m_lookup;   // once every box is open
+    std::unique_ptr<CacheLookup> m_rowsOnly; // the conversation rows until then
+    Lookup m_lookupKind = Lookup::Indexed;
+    std::unique_ptr<Background> m_background;
+    QStringList m_damaged;
+    bool m_damageAnnounced = false;
 };
 
 } // namespace quorix::store

@@ -52,7 +52,9 @@ RecordFields CallRecordModel::toFields() const {
 
 std::shared_ptr<CallRecordModel> CallRecordModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "CallRecordModel");
-    auto m = std::make_shared<CallRecordModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<CallRecordModel> m(new CallRecordModel);
     m->msgId = r.string(0, "msgId");
     m->callType = r.integer(1, "callType");
     m->callStatus = r.integer(2, "callStatus");
@@ -68,9 +70,25 @@ std::shared_ptr<CallRecordModel> CallRecordModel::fromFields(const FieldTable &f
 }
 
 RecordCodec CallRecordModel::codec() {
-    return makeRecordCodec<CallRecordModel>(
+    RecordCodec codec = makeRecordCodec<CallRecordModel>(
         kTypeId, [](const CallRecordModel &m) { return m.toFields(); },
         [](const FieldTable &f) { return fromFields(f); }, true);
+    // What fromFields requires, so that a box can check a stored record without building it.
+    codec.schema = RecordSchema{"CallRecordModel",
+                                {
+                                    {0, "msgId", FieldRule::String},
+                                    {1, "callType", FieldRule::Int},
+                                    {2, "callStatus", FieldRule::Int},
+                                    {3, "duration", FieldRule::Any},
+                                    {4, "timestamp", FieldRule::Int},
+                                    {5, "ownerId", FieldRule::Int},
+                                    {6, "groupId", FieldRule::String},
+                                    {7, "isOutgoing", FieldRule::Bool},
+                                    {8, "peerName", FieldRule::String},
+                                    {9, "peerAvatar", FieldRule::String},
+                                    {10, "recordKey", FieldRule::String},
+                                }};
+    return codec;
 }
 
 } // namespace quorix::store

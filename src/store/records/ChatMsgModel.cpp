@@ -73,7 +73,9 @@ RecordFields ChatMsgModel::toFields() const {
 
 std::shared_ptr<ChatMsgModel> ChatMsgModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "ChatMsgModel");
-    auto m = std::make_shared<ChatMsgModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<ChatMsgModel> m(new ChatMsgModel);
     m->msgId = r.string(0, "msgId");
     m->groupId = r.string(1, "groupId");
     m->sendMsgUserId = r.integer(2, "sendMsgUserId");
@@ -96,9 +98,32 @@ std::shared_ptr<ChatMsgModel> ChatMsgModel::fromFields(const FieldTable &fields)
 }
 
 RecordCodec ChatMsgModel::codec() {
-    return makeRecordCodec<ChatMsgModel>(
+    RecordCodec codec = makeRecordCodec<ChatMsgModel>(
         kTypeId, [](const ChatMsgModel &m) { return m.toFields(); },
         [](const FieldTable &f) { return fromFields(f); }, true);
+    // What fromFields requires, so that a box can check a stored record without building it.
+    codec.schema = RecordSchema{"ChatMsgModel",
+                                {
+                                    {0, "msgId", FieldRule::String},
+                                    {1, "groupId", FieldRule::String},
+                                    {2, "sendMsgUserId", FieldRule::Int},
+                                    {3, "userName", FieldRule::String},
+                                    {4, "userAvatar", FieldRule::String},
+                                    {5, "messageType", FieldRule::Int},
+                                    {6, "contentType", FieldRule::Int},
+                                    {7, "content", FieldRule::Any},
+                                    {8, "userId", FieldRule::Int},
+                                    {9, "timestamp", FieldRule::Int},
+                                    {10, "platFrom", FieldRule::Int},
+                                    {11, "groupType", FieldRule::Int},
+                                    {12, "memberCounts", FieldRule::Int},
+                                    {13, "groupName", FieldRule::String},
+                                    {14, "groupAvatar", FieldRule::String},
+                                    {15, "mobile", FieldRule::String},
+                                    {16, "showTimeFlag", FieldRule::Bool},
+                                    {17, "msgKey", FieldRule::String},
+                                }};
+    return codec;
 }
 
 } // namespace quorix::store

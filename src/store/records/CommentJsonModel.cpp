@@ -46,7 +46,9 @@ RecordFields CommentJsonModel::toFields() const {
 
 std::shared_ptr<CommentJsonModel> CommentJsonModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "CommentJsonModel");
-    auto m = std::make_shared<CommentJsonModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<CommentJsonModel> m(new CommentJsonModel);
     m->commentId = r.integer(0, "commentId");
     m->friendCircleId = r.integer(1, "friendCircleId");
     m->content = r.string(2, "content");

@@ -70,7 +70,9 @@ RecordFields ContactsModel::toFields() const {
 
 std::shared_ptr<ContactsModel> ContactsModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "ContactsModel");
-    auto m = std::make_shared<ContactsModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<ContactsModel> m(new ContactsModel);
     m->chatNumber = r.string(0, "chatNumber");
     m->mobile = r.string(1, "mobile");
     m->friendName = r.string(2, "friendName");
@@ -92,9 +94,31 @@ std::shared_ptr<ContactsModel> ContactsModel::fromFields(const FieldTable &field
 }
 
 RecordCodec ContactsModel::codec() {
-    return makeRecordCodec<ContactsModel>(
+    RecordCodec codec = makeRecordCodec<ContactsModel>(
         kTypeId, [](const ContactsModel &m) { return m.toFields(); },
         [](const FieldTable &f) { return fromFields(f); }, true);
+    // What fromFields requires, so that a box can check a stored record without building it.
+    codec.schema = RecordSchema{"ContactsModel",
+                                {
+                                    {0, "chatNumber", FieldRule::String},
+                                    {1, "mobile", FieldRule::String},
+                                    {2, "friendName", FieldRule::String},
+                                    {3, "updateTime", FieldRule::String},
+                                    {4, "firstLetter", FieldRule::String},
+                                    {5, "remark", FieldRule::String},
+                                    {6, "signature", FieldRule::String},
+                                    {7, "chatGroupId", FieldRule::String},
+                                    {8, "friendId", FieldRule::Int},
+                                    {9, "ownerId", FieldRule::Int},
+                                    {10, "avatar", FieldRule::String},
+                                    {11, "isFriend", FieldRule::Bool},
+                                    {12, "userName", FieldRule::String},
+                                    {13, "realName", FieldRule::String},
+                                    {14, "id", FieldRule::Int},
+                                    {15, "banDel", FieldRule::IntOrNull},
+                                    {16, "systemUser", FieldRule::IntOrNull},
+                                }};
+    return codec;
 }
 
 } // namespace quorix::store

@@ -87,7 +87,9 @@ RecordFields MomentModel::toFields() const {
 
 std::shared_ptr<MomentModel> MomentModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "MomentModel");
-    auto m = std::make_shared<MomentModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<MomentModel> m(new MomentModel);
     m->circleId = r.integer(0, "circleId");
     m->userId = r.integer(1, "userId");
     m->content = r.string(2, "content");

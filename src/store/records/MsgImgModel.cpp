@@ -34,7 +34,9 @@ RecordFields MsgImgModel::toFields() const {
 
 std::shared_ptr<MsgImgModel> MsgImgModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "MsgImgModel");
-    auto m = std::make_shared<MsgImgModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<MsgImgModel> m(new MsgImgModel);
     m->groupId = r.string(0, "groupId");
     m->msgKey = r.string(1, "msgKey");
     m->ownerId = r.integer(2, "ownerId");
@@ -44,9 +46,19 @@ std::shared_ptr<MsgImgModel> MsgImgModel::fromFields(const FieldTable &fields) {
 }
 
 RecordCodec MsgImgModel::codec() {
-    return makeRecordCodec<MsgImgModel>(
+    RecordCodec codec = makeRecordCodec<MsgImgModel>(
         kTypeId, [](const MsgImgModel &m) { return m.toFields(); },
         [](const FieldTable &f) { return fromFields(f); }, true);
+    // What fromFields requires, so that a box can check a stored record without building it.
+    codec.schema = RecordSchema{"MsgImgModel",
+                                {
+                                    {0, "groupId", FieldRule::String},
+                                    {1, "msgKey", FieldRule::String},
+                                    {2, "ownerId", FieldRule::Int},
+                                    {3, "fullPath", FieldRule::String},
+                                    {4, "timestamp", FieldRule::Int},
+                                }};
+    return codec;
 }
 
 } // namespace quorix::store

@@ -64,7 +64,9 @@ RecordFields MsgListModel::toFields() const {
 
 std::shared_ptr<MsgListModel> MsgListModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "MsgListModel");
-    auto m = std::make_shared<MsgListModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<MsgListModel> m(new MsgListModel);
     m->groupId = r.string(0, "groupId");
     m->lastMsgContent = r.string(1, "lastMsgContent");
     m->lastMsgUserName = r.string(2, "lastMsgUserName");
@@ -84,9 +86,29 @@ std::shared_ptr<MsgListModel> MsgListModel::fromFields(const FieldTable &fields)
 }
 
 RecordCodec MsgListModel::codec() {
-    return makeRecordCodec<MsgListModel>(
+    RecordCodec codec = makeRecordCodec<MsgListModel>(
         kTypeId, [](const MsgListModel &m) { return m.toFields(); },
         [](const FieldTable &f) { return fromFields(f); }, true);
+    // What fromFields requires, so that a box can check a stored record without building it.
+    codec.schema = RecordSchema{"MsgListModel",
+                                {
+                                    {0, "groupId", FieldRule::String},
+                                    {1, "lastMsgContent", FieldRule::String},
+                                    {2, "lastMsgUserName", FieldRule::String},
+                                    {3, "groupName", FieldRule::String},
+                                    {4, "groupType", FieldRule::Int},
+                                    {5, "memberCounts", FieldRule::Int},
+                                    {6, "groupAvatar", FieldRule::String},
+                                    {7, "lastMsgTime", FieldRule::Int},
+                                    {8, "unReadNum", FieldRule::String},
+                                    {9, "ownerId", FieldRule::Int},
+                                    {10, "isPinned", FieldRule::Bool},
+                                    {11, "isMuted", FieldRule::Bool},
+                                    {12, "createUser", FieldRule::Int},
+                                    {13, "chatGroupStatus", FieldRule::Bool},
+                                    {14, "msgListKey", FieldRule::String},
+                                }};
+    return codec;
 }
 
 } // namespace quorix::store

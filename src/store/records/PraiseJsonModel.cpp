@@ -25,7 +25,9 @@ RecordFields PraiseJsonModel::toFields() const {
 
 std::shared_ptr<PraiseJsonModel> PraiseJsonModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "PraiseJsonModel");
-    auto m = std::make_shared<PraiseJsonModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<PraiseJsonModel> m(new PraiseJsonModel);
     m->userId = r.integer(0, "userId");
     m->userName = r.string(1, "userName");
     return m;

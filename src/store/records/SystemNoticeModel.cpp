@@ -43,7 +43,9 @@ RecordFields SystemNoticeModel::toFields() const {
 
 std::shared_ptr<SystemNoticeModel> SystemNoticeModel::fromFields(const FieldTable &fields) {
     const FieldReader r(fields, "SystemNoticeModel");
-    auto m = std::make_shared<SystemNoticeModel>();
+    // Not make_shared: a box remembers a record it handed out weakly, which would keep the whole
+    // object's memory (not just the count) alive until the box forgets it.
+    std::shared_ptr<SystemNoticeModel> m(new SystemNoticeModel);
     m->noticeId = r.integer(0, "noticeId");
     m->noticeType = r.integer(1, "noticeType");
     m->noticeTitle = r.string(2, "noticeTitle");
@@ -56,9 +58,22 @@ std::shared_ptr<SystemNoticeModel> SystemNoticeModel::fromFields(const FieldTabl
 }
 
 RecordCodec SystemNoticeModel::codec() {
-    return makeRecordCodec<SystemNoticeModel>(
+    RecordCodec codec = makeRecordCodec<SystemNoticeModel>(
         kTypeId, [](const SystemNoticeModel &m) { return m.toFields(); },
         [](const FieldTable &f) { return fromFields(f); }, false);
+    // What fromFields requires, so that a box can check a stored record without building it.
+    codec.schema = RecordSchema{"SystemNoticeModel",
+                                {
+                                    {0, "noticeId", FieldRule::Int},
+                                    {1, "noticeType", FieldRule::Int},
+                                    {2, "noticeTitle", FieldRule::String},
+                                    {3, "noticeContent", FieldRule::String},
+                                    {4, "updateTime", FieldRule::Int},
+                                    {5, "createTime", FieldRule::Int},
+                                    {6, "ownerId", FieldRule::Int},
+                                    {7, "noticeKey", FieldRule::String},
+                                }};
+    return codec;
 }
 
 } // namespace quorix::store
