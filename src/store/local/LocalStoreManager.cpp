@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
 #include <exception>
+#include <limits>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcLocalStore, "quorix.localstore")
