@@ -771,12 +771,19 @@ private slots:
                                                  {"friendName", "Bob"}},
                                      "B");
         fx->backend.onJson(chat::ChatSetPageModel::MyGroupSetPath, ChatFixture::ok(QJsonValue()));
+        // The profile reads the contact again when it opens.
+        fx->backend.onJson("/corvale/imUser/searchUser",
+                           ChatFixture::ok(QJsonArray{QJsonObject{
+                               {"id", 9}, {"userName", "bob"}, {"mobile", "13800000009"}, {"isFriend", true}}}));
         fx->store.updateChatMsg(*fx->message("1", "g1", 9, fx->clock.nowMs() - 1000));
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
         OPEN_CHAT("1_7");
         click(item("chatMoreButton"));
         QTRY_VERIFY(item("memberTile_9"));
+        // The tiles and the rows under them in place.
+        QTRY_VERIFY(item("memberTile_9")->x() > 0 && item("chatMemberView")->height() >= 62);
+        QTRY_VERIFY(item("muteRow")->y() > 0);
 
         // A member's tile opens the profile; the user's own does nothing.
         click(item("memberTile_7"));
@@ -815,6 +822,35 @@ private slots:
         click(item("confirmCancel"));
         QTRY_VERIFY(!item("confirmOk"));
         QCOMPARE(fx->backend.count(chat::ChatSetPageModel::QuitPath), 0);
+    }
+
+    // The owner renames the group through the name dialog; the title follows.
+    void ownerRenamesTheGroup()
+    {
+        serveGroup(1, 0, Me);
+        fx->backend.onJson(chat::ChatSetPageModel::GroupInfoPath, ChatFixture::ok(QJsonValue()));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        QVERIFY(fx->openSocket());
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("memberTile_9") && item("memberTile_9")->x() > 0);
+        QTRY_VERIFY(item("chatMemberView")->height() >= 62);
+        click(item("groupNameRow"));
+        QTRY_VERIFY(item("groupNameField"));
+        QCOMPARE(textOf("confirmTitle"), QStringLiteral("群聊名称"));
+        QTRY_VERIFY(item("groupNameField")->hasActiveFocus());
+        typeKeys("Hikers");
+        serveGroup(1, 0, Me);
+        fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Hikers", 1, 0)));
+        click(item("confirmOk"));
+        QTRY_COMPARE(fx->chatTitle(), QStringLiteral("Hikers(5)"));
+        QCOMPARE(fx->backend.requests(chat::ChatSetPageModel::GroupInfoPath).first().json(),
+                 (QJsonObject{{"groupId", "g1"}, {"groupName", "Hikers"}}));
+        QTRY_COMPARE(textOf("settingsRowValue", item("groupNameRow")), QStringLiteral("Hikers"));
+        QTRY_COMPARE(fx->sentChatFrames().size(), 1);
+        QCOMPARE(fx->sentChatFrames().first().value("content").toObject().value("text").toString(),
+                 QStringLiteral("alice修改群名为 Hikers"));
     }
 };
 
