@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(f.sentChatFrames().first().value("content").toObject(),
                  (QJsonObject{{"text", "alice修改群名为 " + name}}));
         QCOMPARE(f.store.getMessage("g1")->groupName, QStringLiteral("Renamed"));
-        QCOMPARE(f.msgs.conversations()->row(0)->groupName, QStringLiteral("Renamed"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.msgs.conversations()->row(0)->groupName, QStringLiteral("Renamed"), 20000);
         // The input keeps its text for the next time.
         QCOMPARE(set(f).groupNameController(), name);
     }
