@@ -15,6 +15,7 @@
 #include "calls/CallingModel.h"
 #include "calls/UnavailableCallingKit.h"
 #include "chat/ChatPageModel.h"
+#include "chat/ChatSetPageModel.h"
 #include "chat/ClockDelay.h"
 #include "chat/ConversationListModel.h"
 #include "chat/DraftStore.h"
@@ -149,6 +150,8 @@ void AppModels::build(AppPlatform &platform)
         new chat::ChatPageModel(m_api, m_socket, m_cache, m_toast, m_overlay, m_files, m_currentUser, m_drafts));
     m_msgs =
         m_registry.registerPermanent(new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
+    m_chatSet = m_registry.registerPermanent(
+        new chat::ChatSetPageModel(m_api, m_cache, m_toast, m_overlay, m_currentUser, m_chat));
 
     // Calls: without an installed kit, one whose sign-in fails, which only leaves the program
     // without calls (docs/calling-kit.md tells how a kit plugs in).
@@ -225,6 +228,21 @@ void AppModels::connectModels()
     connect(m_drafts, &chat::DraftStore::draftsReset, list, [this, list] { list->setDrafts(m_drafts->drafts()); });
     connect(m_push, &PushHandler::groupStatusChanged, m_chat, &chat::ChatPageModel::applyGroupStatus);
     connect(m_push, &PushHandler::groupMembersChanged, m_chat, &chat::ChatPageModel::reloadGroup);
+    // The chat settings: a group renamed shows its name in the chat's title at once; a group left
+    // or dismissed closes its chat and leaves the conversation list.
+    connect(m_chatSet, &chat::ChatSetPageModel::groupRenamed, m_layout,
+            [this](const QString &groupId, const QString &name) {
+                // The title as opening the group shows it: the name and the number of members.
+                if (m_chat->chatGroupId() == groupId && !m_layout->chatTitle().isEmpty())
+                    m_layout->updateChatTitle(name + QStringLiteral("(%1)").arg(m_chat->memberCounts()));
+            });
+    connect(m_chatSet, &chat::ChatSetPageModel::conversationLeft, m_layout, [this](const QString &groupId) {
+        if (m_chat->chatGroupId() == groupId) {
+            m_chat->closeChat();
+            m_layout->updateChatTitle(QString());
+        }
+        m_msgs->updateMsgList();
+    });
     // What was pushed while the connection was down is fetched once it is back.
     connect(m_socket, &WebSocketManager::reconnected, m_msgs, [this] { m_msgs->getMyChatGroupList(); });
 
@@ -267,6 +285,7 @@ void AppModels::connectSessionEnd()
 
     // What held the ended session's user: nothing of it is shown to the next one.
     connect(this, &AppModels::sessionEnded, m_chat, &chat::ChatPageModel::closeChat);
+    connect(this, &AppModels::sessionEnded, m_chatSet, &chat::ChatSetPageModel::reset);
     connect(this, &AppModels::sessionEnded, m_msgs, &chat::MsgPageModel::resetSession);
     connect(this, &AppModels::sessionEnded, m_layout, &MainLayoutPageModel::resetSession);
     connect(this, &AppModels::sessionEnded, m_home, [this] {

@@ -50,6 +50,7 @@ class WebSocketManager;
 class WindowUtils;
 namespace chat {
 class ChatPageModel;
+class ChatSetPageModel;
 class DraftStore;
 class MsgPageModel;
 } // namespace chat
@@ -129,6 +130,7 @@ public:
     PushHandler *push() const { return m_push; }
     chat::MsgPageModel *msgs() const { return m_msgs; }
     chat::ChatPageModel *chat() const { return m_chat; }
+    chat::ChatSetPageModel *chatSet() const { return m_chatSet; }
     chat::DraftStore *drafts() const { return m_drafts; }
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
@@ -190,6 +192,7 @@ private:
     PushHandler *m_push = nullptr;
     chat::MsgPageModel *m_msgs = nullptr;
     chat::ChatPageModel *m_chat = nullptr;
+    chat::ChatSetPageModel *m_chatSet = nullptr;
     chat::DraftStore *m_drafts = nullptr;
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;

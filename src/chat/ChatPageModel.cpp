@@ -56,6 +56,7 @@ ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::L
     connect(m_store, &store::LocalStoreManager::messageAdded, this, &ChatPageModel::onMessageAdded);
     connect(m_store, &store::LocalStoreManager::messageUpdated, this, &ChatPageModel::onMessageUpdated);
     connect(m_store, &store::LocalStoreManager::messagesRemoved, this, &ChatPageModel::onMessagesRemoved);
+    connect(m_store, &store::LocalStoreManager::conversationChanged, this, &ChatPageModel::onConversationChanged);
 }
 
 ChatPageModel *ChatPageModel::create(QQmlEngine *, QJSEngine *)
@@ -294,6 +295,20 @@ void ChatPageModel::onMessagesRemoved(const QString &groupId)
 {
     if (!m_chatGroupId.isEmpty() && (groupId.isEmpty() || groupId == m_chatGroupId))
         getChatMsgList();
+}
+
+void ChatPageModel::onConversationChanged(const store::Shared<store::MsgListModel> &row)
+{
+    // The user's own settings of the open chat (muted, pinned) show at once; the rest of this
+    // model's copy changes when the group is read again.
+    if (!row || !m_currentChat || row->groupId != m_currentChat->groupId)
+        return;
+    if (row->isMuted == m_currentChat->isMuted && row->isPinned == m_currentChat->isPinned)
+        return;
+    auto changed = std::make_shared<store::MsgListModel>(*m_currentChat);
+    changed->isMuted = row->isMuted;
+    changed->isPinned = row->isPinned;
+    setCurrentChat(changed);
 }
 
 void ChatPageModel::setTimeFlag()

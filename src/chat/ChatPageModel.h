@@ -145,6 +145,7 @@ private:
     void onMessageAdded(const store::Shared<store::ChatMsgModel> &msg);
     void onMessageUpdated(const store::Shared<store::ChatMsgModel> &msg);
     void onMessagesRemoved(const QString &groupId);
+    void onConversationChanged(const store::Shared<store::MsgListModel> &row);
 
     ApiService *m_api;
     store::LocalStoreManager *m_store;

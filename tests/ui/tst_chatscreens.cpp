@@ -8,6 +8,7 @@
 #include "ChatPanesHarness.h"
 #include "QuickItems.h"
 #include "account/UserInfoModel.h"
+#include "chat/ChatSetPageModel.h"
 
 #include "core/ModelRegistry.h"
 #include "i18n/AppLocalizationDelegate.h"
@@ -712,6 +713,141 @@ private slots:
         fx->chat.updateChatGroupStatus(true);
         QTRY_COMPARE(item("sendButton")->property("color").value<QColor>().name(),
                      creator == Me ? QStringLiteral("#09c05c") : QStringLiteral("#bbbbbb"));
+    }
+
+    void settingsPaneRows_data()
+    {
+        QTest::addColumn<qint64>("groupType");
+        QTest::addColumn<qint64>("creator");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QStringList always{"muteRow", "pinRow", "clearHistoryRow"};
+        QTest::newRow("group owner") << qint64(1) << Me
+                                     << always
+                                            + QStringList{"groupNameRow", "disableSendRow", "dismissGroupRow",
+                                                          "memberTile_7", "memberTile_9"}
+                                     << QStringList{"exitGroupRow", "chatPartnerTile"};
+        QTest::newRow("group member") << qint64(1) << qint64(9)
+                                      << always + QStringList{"groupNameRow", "exitGroupRow", "memberTile_9"}
+                                      << QStringList{"disableSendRow", "dismissGroupRow", "chatPartnerTile"};
+        QTest::newRow("one-to-one") << qint64(0) << Me << always + QStringList{"chatPartnerTile"}
+                                    << QStringList{"groupNameRow", "disableSendRow", "dismissGroupRow", "exitGroupRow",
+                                                   "memberTile_9"};
+    }
+
+    void settingsPaneRows()
+    {
+        QFETCH(qint64, groupType);
+        QFETCH(qint64, creator);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        serveGroup(groupType, 0, creator);
+        addRow("g1", "Team", groupType, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        QVERIFY(!item("chatSettingsPanel"));
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("chatSettingsPanel"));
+        QCOMPARE(item("chatSettingsPanel")->width(), 300.0);
+        if (groupType == 1)
+            QTRY_VERIFY(item("memberTile_9"));
+        for (const QString &name : shown)
+            QVERIFY2(item(name), qPrintable(name));
+        for (const QString &name : hidden)
+            QVERIFY2(!item(name), qPrintable(name));
+        if (groupType == 1)
+            QCOMPARE(textOf("settingsRowValue", item("groupNameRow")), QStringLiteral("Team"));
+    }
+
+    void settingsPaneActions()
+    {
+        fx->store.updateContactsList(QJsonObject{{"friendId", 9},
+                                                 {"userName", "bob"},
+                                                 {"realName", "Bob"},
+                                                 {"friendMobile", "13800000009"},
+                                                 {"friendName", "Bob"}},
+                                     "B");
+        fx->backend.onJson(chat::ChatSetPageModel::MyGroupSetPath, ChatFixture::ok(QJsonValue()));
+        // The profile reads the contact again when it opens.
+        fx->backend.onJson("/corvale/imUser/searchUser",
+                           ChatFixture::ok(QJsonArray{QJsonObject{
+                               {"id", 9}, {"userName", "bob"}, {"mobile", "13800000009"}, {"isFriend", true}}}));
+        fx->store.updateChatMsg(*fx->message("1", "g1", 9, fx->clock.nowMs() - 1000));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("1_7");
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("memberTile_9"));
+        // The tiles and the rows under them in place.
+        QTRY_VERIFY(item("memberTile_9")->x() > 0 && item("chatMemberView")->height() >= 62);
+        QTRY_VERIFY(item("muteRow")->y() > 0);
+
+        // A member's tile opens the profile; the user's own does nothing.
+        click(item("memberTile_7"));
+        click(item("memberTile_9"));
+        QCOMPARE(opened, QStringList{"profile 13800000009"});
+
+        // The switch shows the model's state and the row the conversation list's.
+        QQuickItem *mute = item("muteRow");
+        QCOMPARE(mute->property("checked").toBool(), false);
+        click(mute);
+        QTRY_COMPARE(mute->property("checked").toBool(), true);
+        QVERIFY(fx->store.getMessage("g1")->isMuted);
+        QTRY_VERIFY(!fx->overlay.isShown());
+
+        // A member asked to rename: the owner's message, and no dialog.
+        click(item("groupNameRow"));
+        QCOMPARE(fx->toasts, QStringList{"err:只有群主有权限修改"});
+        QVERIFY(!item("confirmDialog") && !item("confirmTitle"));
+
+        // Clearing the history asks first; cancelling keeps it.
+        click(item("clearHistoryRow"));
+        QTRY_VERIFY(item("confirmOk"));
+        QCOMPARE(textOf("confirmTitle"), QStringLiteral("提示"));
+        click(item("confirmCancel"));
+        QTRY_VERIFY(!item("confirmOk"));
+        QVERIFY(item("message_1_7"));
+        click(item("clearHistoryRow"));
+        QTRY_VERIFY(item("confirmOk"));
+        click(item("confirmOk"));
+        QTRY_VERIFY(!item("message_1_7"));
+        QVERIFY(item("conversationRow_g1"));
+
+        // Leaving asks first too.
+        click(item("exitGroupRow"));
+        QTRY_VERIFY(item("confirmOk"));
+        click(item("confirmCancel"));
+        QTRY_VERIFY(!item("confirmOk"));
+        QCOMPARE(fx->backend.count(chat::ChatSetPageModel::QuitPath), 0);
+    }
+
+    // The owner renames the group through the name dialog; the title follows.
+    void ownerRenamesTheGroup()
+    {
+        serveGroup(1, 0, Me);
+        fx->backend.onJson(chat::ChatSetPageModel::GroupInfoPath, ChatFixture::ok(QJsonValue()));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        QVERIFY(fx->openSocket());
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("memberTile_9") && item("memberTile_9")->x() > 0);
+        QTRY_VERIFY(item("chatMemberView")->height() >= 62);
+        click(item("groupNameRow"));
+        QTRY_VERIFY(item("groupNameField"));
+        QCOMPARE(textOf("confirmTitle"), QStringLiteral("群聊名称"));
+        QTRY_VERIFY(item("groupNameField")->hasActiveFocus());
+        typeKeys("Hikers");
+        serveGroup(1, 0, Me);
+        fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Hikers", 1, 0)));
+        click(item("confirmOk"));
+        QTRY_COMPARE(fx->chatTitle(), QStringLiteral("Hikers(5)"));
+        QCOMPARE(fx->backend.requests(chat::ChatSetPageModel::GroupInfoPath).first().json(),
+                 (QJsonObject{{"groupId", "g1"}, {"groupName", "Hikers"}}));
+        QTRY_COMPARE(textOf("settingsRowValue", item("groupNameRow")), QStringLiteral("Hikers"));
+        QTRY_COMPARE(fx->sentChatFrames().size(), 1);
+        QCOMPARE(fx->sentChatFrames().first().value("content").toObject().value("text").toString(),
+                 QStringLiteral("alice修改群名为 Hikers"));
     }
 };
 

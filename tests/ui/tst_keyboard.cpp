@@ -443,6 +443,49 @@ private slots:
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
     }
+
+    // The chat settings of a group the user is a member of: the "more" button opens them, Tab
+    // goes through the members and the rows, Space turns a switch.
+    void chatSettingsWithTheKeyboard()
+    {
+        backend->onJson(QStringLiteral("/corvale/imGroupUser/updateMyGroupSet"), ChatFixture::ok(QJsonValue()));
+        test::await(app->storage()->setItem(StorageService::UserIdKey, QString::number(test::Me)));
+        app->currentUser()->set(SessionUser{test::Me, QStringLiteral("alice"), QStringLiteral("Alice"), QString(),
+                                            QStringLiteral("13800000001")});
+        store::MsgListModel row;
+        row.groupId = QStringLiteral("g1");
+        row.groupName = QStringLiteral("Team");
+        row.groupType = 1;
+        row.ownerId = test::Me;
+        row.lastMsgTime = QDateTime::currentMSecsSinceEpoch();
+        row.msgListKey = QStringLiteral("g1_7");
+        app->cache()->updateMsg(row);
+        loadWindow(QStringLiteral("/"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(item("conversationRow_g1"));
+        app->msgs()->goChat(QStringLiteral("g1"));
+        QTRY_VERIFY(item("messageInput"));
+        QTRY_VERIFY(app->chat()->memberList()->contains(test::Me));
+
+        item("chatMoreButton")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(item("memberTile_9"));
+        const QStringList order{"chatMoreButton", "memberTile_7",    "memberTile_9", "groupNameRow",  "muteRow",
+                                "pinRow",         "clearHistoryRow", "exitGroupRow", "minimizeButton"};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            tab();
+            QCOMPARE(focusedName(), order.at(i));
+        }
+        for (qsizetype i = order.size() - 2; i >= 4; --i)
+            backtab();
+        QCOMPARE(focusedName(), QStringLiteral("muteRow"));
+        QVERIFY(ringShown(focused()));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(app->cache()->getMessage("g1")->isMuted);
+        QTRY_VERIFY(item("muteRow")->property("checked").toBool());
+        QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
+    }
 };
 
 int main(int argc, char *argv[])

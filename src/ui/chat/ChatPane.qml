@@ -61,14 +61,11 @@ Item {
         }
     }
 
-    // The member view and chat settings menu come here.
-    Rectangle {
+    // The members and the chat settings.
+    ChatSettingsPanel {
         id: sidePanel
-        objectName: "chatSettingsPanel"
         visible: MainLayoutPageModel.isChatSet
         anchors { right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
         width: visible ? 300 : 0
-        color: Theme.sidePanelBackground
-        Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.panelBorder }
     }
 }

@@ -26,6 +26,8 @@ QtObject {
     readonly property color searchBackground: "#EEEFF4"
     // A picture's box while there is no picture in it.
     readonly property color pictureBackground: "#EEEEEE"
+    // A switch that is off.
+    readonly property color switchOff: "#CCCCCC"
     readonly property color viewerBackground: "black"
     // The inside of an outlined box (the form inputs, the focus ring).
     readonly property color outlineFill: "transparent"

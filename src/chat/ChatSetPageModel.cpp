@@ -1,0 +1,360 @@
+#include "chat/ChatSetPageModel.h"
+
+#include "chat/ChatLog.h"
+#include "chat/ChatPageModel.h"
+#include "chat/ClockDelay.h"
+#include "core/CurrentUser.h"
+#include "core/LoadingOverlayState.h"
+#include "core/ModelRegistry.h"
+#include "core/ToastService.h"
+#include "i18n/LocalizationHelper.h"
+#include "net/ApiService.h"
+#include "store/local/LocalStoreManager.h"
+#include "store/records/ChatCodes.h"
+
+#include <QPointer>
+
+namespace quorix::chat {
+
+namespace {
+
+// (Built outside the coroutines: GCC 12 cannot compile a braced initializer list inside a
+// coroutine body.)
+QJsonObject groupSetParam(qint64 userId, const QString &groupId, bool muted, bool pinned)
+{
+    return QJsonObject{
+        {"userId", userId}, {"groupId", groupId}, {"chatStatus", muted ? 1 : 0}, {"topFlag", pinned ? 1 : 0}};
+}
+
+QJsonObject notice(const QString &text)
+{
+    return QJsonObject{{"text", text}};
+}
+
+QJsonObject sendStateParam(const QString &groupId, bool restricted)
+{
+    return QJsonObject{
+        {"chatGroupId", groupId},
+        {"chatGroupStatus", restricted ? ChatSetPageModel::SendRestricted : ChatSetPageModel::SendAllowed}};
+}
+
+QJsonObject sendStateNotice(bool restricted)
+{
+    // Which line goes out follows the state before the change; the flag is the new state.
+    return QJsonObject{{"text", restricted ? strings().disableSendMsgTips1() : strings().disableSendMsgTips2()},
+                       {"chatGroupStatus", restricted}};
+}
+
+QJsonObject leaveNotice(const QString &userName)
+{
+    return QJsonObject{{"text", strings().quitGroupNotice(userName)}, {"sysMsgType", "quitGroup"}};
+}
+
+QJsonObject groupIdParam(const QString &groupId)
+{
+    return QJsonObject{{"groupId", groupId}};
+}
+
+QJsonObject renameParam(const QString &groupId, const QString &name)
+{
+    return QJsonObject{{"groupId", groupId}, {"groupName", name}};
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+ChatSetPageModel::ChatSetPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast,
+                                   LoadingOverlayState *overlay, CurrentUser *user, ChatPageModel *chat,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_store(store)
+    , m_toast(toast)
+    , m_overlay(overlay)
+    , m_user(user)
+    , m_chat(chat)
+{
+}
+
+ChatSetPageModel *ChatSetPageModel::create(QQmlEngine *, QJSEngine *)
+{
+    return ModelRegistry::singleton<ChatSetPageModel>();
+}
+
+void ChatSetPageModel::setGroupNameController(const QString &text)
+{
+    if (text == m_groupName)
+        return;
+    m_groupName = text;
+    emit groupNameControllerChanged();
+}
+
+bool ChatSetPageModel::openChatIsGroup() const
+{
+    return m_chat->currentChat() && m_chat->isGroup();
+}
+
+bool ChatSetPageModel::isOwner() const
+{
+    return openChatIsGroup() && m_chat->isOwner();
+}
+
+// ---- the user's own settings ----------------------------------------------------------------
+
+void ChatSetPageModel::changeMutedState()
+{
+    const auto chat = m_chat->currentChat();
+    if (chat && !m_chat->showsNotices())
+        setMuted(!chat->isMuted);
+}
+
+void ChatSetPageModel::changePinnedState()
+{
+    const auto chat = m_chat->currentChat();
+    if (chat && !m_chat->showsNotices())
+        setPinned(!chat->isPinned);
+}
+
+QCoro::Task<bool> ChatSetPageModel::setMuted(bool muted)
+{
+    const auto chat = m_chat->currentChat();
+    if (!chat || !m_user->isSet())
+        co_return false;
+    // The pinned flag is read before the cache takes the new state.
+    const QJsonObject param = groupSetParam(m_user->id(), chat->groupId, muted, chat->isPinned);
+    m_store->changeMsgSet(chat->groupId, muted, std::nullopt);
+    co_return co_await updateMyGroupSet(param, true);
+}
+
+QCoro::Task<bool> ChatSetPageModel::setPinned(bool pinned)
+{
+    const auto chat = m_chat->currentChat();
+    if (!chat || !m_user->isSet())
+        co_return false;
+    const QJsonObject param = groupSetParam(m_user->id(), chat->groupId, chat->isMuted, pinned);
+    m_store->changeMsgSet(chat->groupId, std::nullopt, pinned);
+    co_return co_await updateMyGroupSet(param, true);
+}
+
+QCoro::Task<bool> ChatSetPageModel::updateMyGroupSet(QJsonObject param, bool refresh)
+{
+    QPointer<ChatSetPageModel> self(this);
+    m_overlay->show();
+    bool done = false;
+    try {
+        const ApiReply reply = co_await m_api->post(MyGroupSetPath, param);
+        if (!self)
+            co_return false;
+        done = checkReply(reply, m_toast);
+        if (done && refresh)
+            co_await m_chat->getChatGroupInfo();
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ changeMutedState 出错 " + errorText(e);
+    }
+    if (self)
+        m_overlay->hide();
+    co_return done;
+}
+
+// ---- the owner's settings -------------------------------------------------------------------
+
+bool ChatSetPageModel::mayModifyGroup()
+{
+    if (isOwner())
+        return true;
+    m_toast->showToast(strings().onlyOwnerCanModify(), QStringLiteral("err"));
+    return false;
+}
+
+void ChatSetPageModel::changeSendMsgState()
+{
+    if (mayModifyGroup())
+        setSendRestricted(!m_chat->sendDisabled());
+}
+
+QCoro::Task<bool> ChatSetPageModel::setSendRestricted(bool restricted)
+{
+    if (!isOwner())
+        co_return false;
+    QPointer<ChatSetPageModel> self(this);
+    const QString groupId = m_chat->chatGroupId();
+    m_overlay->show();
+    bool done = false;
+    try {
+        const ApiReply reply = co_await m_api->post(SendStatePath, sendStateParam(groupId, restricted));
+        if (!self)
+            co_return false;
+        done = checkReply(reply, m_toast);
+        if (done && m_chat->chatGroupId() == groupId) {
+            co_await m_chat->sendMsg(store::SystemLine, store::TextContent, sendStateNotice(restricted));
+            if (!self)
+                co_return true;
+            co_await m_chat->getChatGroupInfo();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ changeSendMsgState 出错 " + errorText(e);
+    }
+    if (self)
+        m_overlay->hide();
+    co_return done;
+}
+
+void ChatSetPageModel::updateGroupName()
+{
+    if (mayModifyGroup())
+        renameGroup(m_groupName);
+}
+
+QCoro::Task<bool> ChatSetPageModel::renameGroup(QString name)
+{
+    if (!isOwner() || !m_user->isSet())
+        co_return false;
+    const QString groupId = m_chat->chatGroupId();
+    const QJsonObject line = notice(strings().renameGroupNotice(m_user->user()->userName, name));
+    QPointer<ChatSetPageModel> self(this);
+    const bool done = co_await updateGroupInfo(renameParam(groupId, name), line);
+    if (self && done)
+        emit groupRenamed(groupId, m_chat->groupName());
+    co_return done;
+}
+
+QCoro::Task<bool> ChatSetPageModel::updateGroupInfo(QJsonObject param, QJsonObject notice)
+{
+    QPointer<ChatSetPageModel> self(this);
+    const QString groupId = param.value(QLatin1String("groupId")).toString();
+    m_overlay->show();
+    bool done = false;
+    try {
+        const ApiReply reply = co_await m_api->post(GroupInfoPath, param);
+        if (!self)
+            co_return false;
+        done = checkReply(reply, m_toast);
+        if (done && m_chat->chatGroupId() == groupId) {
+            co_await m_chat->sendMsg(store::SystemLine, store::TextContent, notice);
+            if (!self)
+                co_return true;
+            co_await m_chat->getChatGroupInfo();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ updateGroupInfo 出错 " + errorText(e);
+    }
+    if (self)
+        m_overlay->hide();
+    co_return done;
+}
+
+// ---- history, leaving, dismissing -----------------------------------------------------------
+
+void ChatSetPageModel::clearMsg()
+{
+    const QString groupId = m_chat->chatGroupId();
+    if (groupId.isEmpty() || m_chat->showsNotices())
+        return;
+    m_store->deleteMessagesByGroupId(groupId);
+    m_store->deleteMsgImgGroupId(groupId);
+    m_chat->getChatMsgList();
+}
+
+void ChatSetPageModel::quitChatGroup()
+{
+    leaveGroup();
+}
+
+void ChatSetPageModel::delChatGroup()
+{
+    if (mayModifyGroup())
+        dismissGroup();
+}
+
+QCoro::Task<bool> ChatSetPageModel::leaveGroup()
+{
+    // The owner dismisses the group instead.
+    if (!openChatIsGroup() || isOwner() || !m_user->isSet())
+        co_return false;
+    QPointer<ChatSetPageModel> self(this);
+    const QString groupId = m_chat->chatGroupId();
+    const QString userName = m_user->user()->userName;
+    if (!co_await postGroupExit(QuitPath, groupId, QStringLiteral("quitChatGroup")))
+        co_return false;
+    if (!self)
+        co_return true;
+    m_toast->showToast(strings().exitSuccessfully(), QStringLiteral("success"));
+    if (m_chat->chatGroupId() == groupId)
+        co_await m_chat->sendMsg(store::SystemLine, store::TextContent, leaveNotice(userName));
+    if (self)
+        co_await removeLater(groupId);
+    co_return true;
+}
+
+QCoro::Task<bool> ChatSetPageModel::dismissGroup()
+{
+    if (!isOwner())
+        co_return false;
+    QPointer<ChatSetPageModel> self(this);
+    const QString groupId = m_chat->chatGroupId();
+    // The line goes out while the group still exists.
+    co_await m_chat->sendMsg(store::SystemLine, store::TextContent, notice(strings().delChatGroupTips()));
+    if (!self)
+        co_return false;
+    if (!co_await postGroupExit(DismissPath, groupId, QStringLiteral("delChatGroup")))
+        co_return false;
+    if (!self)
+        co_return true;
+    m_toast->showToast(strings().disbandedSuccess(), QStringLiteral("success"));
+    co_await removeLater(groupId);
+    co_return true;
+}
+
+QCoro::Task<bool> ChatSetPageModel::postGroupExit(QString path, QString groupId, QString operation)
+{
+    QPointer<ChatSetPageModel> self(this);
+    m_overlay->show();
+    bool done = false;
+    try {
+        const ApiReply reply = co_await m_api->post(path, groupIdParam(groupId));
+        if (!self)
+            co_return false;
+        done = checkReply(reply, m_toast);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ " + operation + " 出错 " + errorText(e);
+    }
+    if (self)
+        m_overlay->hide();
+    co_return done;
+}
+
+QCoro::Task<void> ChatSetPageModel::removeLater(QString groupId)
+{
+    QPointer<ChatSetPageModel> self(this);
+    const int session = m_session;
+    const qint64 owner = m_user->isSet() ? m_user->id() : 0;
+    co_await ClockDelay::wait(LeaveDelayMs);
+    // Signed out meanwhile: the next user's cache is not touched.
+    if (!self || session != m_session || !m_user->isSet() || m_user->id() != owner)
+        co_return;
+    m_store->deleteMessage(groupId);
+    emit conversationLeft(groupId);
+}
+
+void ChatSetPageModel::checkFriend(qint64 userId)
+{
+    m_chat->goFriendInfo(userId);
+}
+
+void ChatSetPageModel::checkPartner()
+{
+    if (!m_chat->isGroup() && m_chat->friendUserId())
+        checkFriend(*m_chat->friendUserId());
+}
+
+void ChatSetPageModel::reset()
+{
+    ++m_session;
+    setGroupNameController(QString());
+}
+
+} // namespace quorix::chat
