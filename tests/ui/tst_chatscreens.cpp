@@ -768,10 +768,12 @@ private slots:
                                                  {"friendName", "Bob"}},
                                      "B");
         fx->backend.onJson(chat::ChatSetPageModel::MyGroupSetPath, ChatFixture::ok(QJsonValue()));
-        // The profile reads the contact again when it opens.
+        // The profile reads the contact again when it opens (and, a friend, their moments: not
+        // answered here).
         fx->backend.onJson("/corvale/imUser/searchUser",
                            ChatFixture::ok(QJsonArray{QJsonObject{
                                {"id", 9}, {"userName", "bob"}, {"mobile", "13800000009"}, {"isFriend", true}}}));
+        fx->backend.hold("/corvale/imFriendCircle/getCircleDataList2");
         fx->store.updateChatMsg(*fx->message("1", "g1", 9, fx->clock.nowMs() - 1000));
         addRow("g1", "Team", 1, "0", false);
         SHOW_WINDOW();
