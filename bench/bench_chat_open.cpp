@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "QmlModules.h"
 
 using namespace quorix;
@@ -37,15 +38,6 @@ using namespace quorix::test;
 namespace {
 
 constexpr int kMessages = 10000;
-
-qint64 rssKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 QQuickItem *find(QQuickItem *root, const QString &name)
 {
@@ -64,32 +56,6 @@ int countDelegates(QQuickItem *root)
     for (QQuickItem *child : root->childItems())
         n += (child->objectName().startsWith(QLatin1String("message_")) && child->isVisible()) ? 1 : 0;
     return n;
-}
-
-// Renders until a frame was swapped on which done() holds; returns false after 5 s.
-bool frameWhere(QQuickWindow *window, const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    bool ok = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (done()) {
-            ok = true;
-            loop.quit();
-        } else {
-            window->update();
-        }
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-    QObject::disconnect(c);
-    return ok;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "QmlModules.h"
 
 using namespace quorix;
@@ -34,25 +35,6 @@ using namespace quorix::test;
 namespace {
 
 constexpr int kContacts = 5000;
-
-bool frameWhere(QQuickWindow *window, const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    bool ok = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (done()) {
-            ok = true;
-            loop.quit();
-        } else {
-            window->update();
-        }
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-    QObject::disconnect(c);
-    return ok;
-}
 
 struct Stats
 {

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "QmlModules.h"
 
 using namespace quorix;
@@ -55,15 +56,6 @@ ApplicationWindow {
 }
 )";
 
-qint64 rssKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 QQuickItem *find(QQuickItem *root, const QString &name)
 {
     for (QQuickItem *child : root->childItems()) {
@@ -81,31 +73,6 @@ int countEntries(QQuickItem *root)
     for (QQuickItem *child : root->childItems())
         n += (child->objectName().startsWith(QLatin1String("momentEntry_")) && child->isVisible()) ? 1 : 0;
     return n;
-}
-
-bool frameWhere(QQuickWindow *window, const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    bool ok = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (done()) {
-            ok = true;
-            loop.quit();
-        } else {
-            window->update();
-        }
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-    QObject::disconnect(c);
-    return ok;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 QByteArray png(int shade)
