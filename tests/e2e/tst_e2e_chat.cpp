@@ -5,6 +5,7 @@
 #include "Await.h"
 #include "DevServerProcess.h"
 #include "ManualClock.h"
+#include "TestApp.h"
 
 #include "account/UserInfoModel.h"
 #include "app/AppModels.h"
@@ -56,13 +57,7 @@ struct ClientCore
             client.post(QStringLiteral("/corvale/sys/login"), {{"mobile", mobile}, {"password", "quorix123"}});
         if (login.code != 200)
             return false;
-        AppPlatform platform;
-        platform.storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
-                                                            QStringLiteral("userToken"));
-        platform.apiBase = QUrl(server.baseUrl());
-        platform.wsUrl = QUrl(server.wsUrl());
-        platform.cacheDir = dir.path();
-        app = std::make_unique<AppModels>(std::move(platform));
+        app = test::makeTestApp(QUrl(server.baseUrl()), QUrl(server.wsUrl()), dir.path());
         app->setNotificationSink(notifier);
         // Not looking at the conversation list: what arrives counts as unread.
         app->layout()->updateMenuKey(MainLayoutPageModel::MenuContacts);
