@@ -60,6 +60,8 @@ SHAPES = {
     # a waste bin
     "delete": '<path d="M4 7h16M9 7V4.5h6V7M6.5 7l1 13h9l1-13M10 11v5M14 11v5"/>',
     "plus": '<path d="M12 5v14M5 12h14"/>',
+    # a minus sign
+    "minus": '<path d="M5 12h14"/>',
     # a person with a plus beside
     "useradd": '<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c.9-3.6 3.3-5.5 6.5-5.5s5.6 1.9 6.5 5.5M19 8v6M16 11h6"/>',
     # two people
@@ -95,6 +97,7 @@ WANTED = {
     "comment": ["black"],
     "delete": ["black"],
     "plus": ["green"],
+    "minus": ["green"],
     "useradd": ["white"],
     "group": ["white", "green"],
     "qrcode": ["green"],

@@ -25,6 +25,7 @@
 #include "contacts/FriendInfoPageModel.h"
 #include "contacts/FriendSetPageModel.h"
 #include "contacts/NewFriendPageModel.h"
+#include "contacts/OperateGroupMemberPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
 #include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
@@ -364,6 +365,8 @@ void AppModels::buildContacts()
         new contacts::FriendInfoPageModel(m_cache, m_chat, m_searchFriend, m_applyFriend, m_currentUser));
     m_friendSet = m_registry.registerPermanent(
         new contacts::FriendSetPageModel(m_api, m_cache, m_toast, m_overlay, m_friendInfo, m_contacts));
+    m_operateMembers = m_registry.registerPermanent(
+        new contacts::OperateGroupMemberPageModel(m_api, m_toast, m_overlay, m_currentUser, m_chat));
 }
 
 void AppModels::connectContacts()
@@ -421,6 +424,7 @@ void AppModels::resetContacts()
     m_applyFriend->reset();
     m_friendInfo->reset();
     m_friendSet->reset();
+    m_operateMembers->reset();
     m_home->updateContactsBadge(0);
     m_layout->updateSearchFriends(false);
     m_layout->updateCurrentFriendMobile(QString());

@@ -65,6 +65,7 @@ class ContactsPageModel;
 class FriendInfoPageModel;
 class FriendSetPageModel;
 class NewFriendPageModel;
+class OperateGroupMemberPageModel;
 class SearchFriendPageModel;
 } // namespace contacts
 
@@ -153,6 +154,7 @@ public:
     contacts::NewFriendPageModel *newFriend() const { return m_newFriend; }
     contacts::FriendInfoPageModel *friendInfo() const { return m_friendInfo; }
     contacts::FriendSetPageModel *friendSet() const { return m_friendSet; }
+    contacts::OperateGroupMemberPageModel *operateMembers() const { return m_operateMembers; }
 
     // The session ended: the contacts models forget its user (directory, requests, profile,
     // forms) and the contacts pane shows no profile.
@@ -213,6 +215,7 @@ private:
     contacts::NewFriendPageModel *m_newFriend = nullptr;
     contacts::FriendInfoPageModel *m_friendInfo = nullptr;
     contacts::FriendSetPageModel *m_friendSet = nullptr;
+    contacts::OperateGroupMemberPageModel *m_operateMembers = nullptr;
 };
 
 } // namespace quorix

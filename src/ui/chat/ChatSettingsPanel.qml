@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
+import Quorix.Contacts
 import Quorix.I18n
 import Quorix.Ui
 
@@ -14,6 +15,12 @@ Rectangle {
     color: Theme.sidePanelBackground
     readonly property bool isGroup: ChatPageModel.isGroup
     readonly property bool isOwner: ChatPageModel.isOwner
+
+    Component { id: memberDialog; GroupMemberDialog {} }
+    function openMemberDialog(mode) {
+        OperateGroupMemberPageModel.getMemberList(mode)
+        memberDialog.createObject(panel).open()
+    }
 
     Component {
         id: nameInput
@@ -74,6 +81,21 @@ Rectangle {
                                 avatar: model.userAvatar
                                 onClicked: ChatSetPageModel.checkFriend(model.userId)
                             }
+                        }
+                        MemberOperateTile {
+                            objectName: "addMemberTile"
+                            width: memberGrid.width / 5
+                            iconName: "plus"
+                            text: S.addMembers
+                            onClicked: panel.openMemberDialog("plus")
+                        }
+                        MemberOperateTile {
+                            objectName: "removeMemberTile"
+                            visible: panel.isOwner
+                            width: memberGrid.width / 5
+                            iconName: "minus"
+                            text: S.removeMembers
+                            onClicked: panel.openMemberDialog("delete")
                         }
                     }
                 }
