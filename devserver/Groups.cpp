@@ -4,6 +4,7 @@
 #include "Chat.h"
 #include "Database.h"
 #include "Friends.h"
+#include "PushHub.h"
 #include "Users.h"
 
 #include <QJsonArray>
@@ -13,8 +14,40 @@ namespace {
 constexpr int kMaxGroupName = 64;
 } // namespace
 
-Groups::Groups(Database &db, Users &users, Chat &chat, Friends &friends)
-    : m_db(db), m_users(users), m_chat(chat), m_friends(friends) {}
+Groups::Groups(Database &db, Users &users, Chat &chat, Friends &friends, PushHub &hub)
+    : m_db(db), m_users(users), m_chat(chat), m_friends(friends), m_hub(hub) {}
+
+void Groups::tellClosed(const QVariantMap &group, qint64 byUser, const QList<qint64> &userIds,
+                        const QString &text, const QString &sysMsgType) {
+    const qint64 now = Users::nowMs();
+    const QString groupId = group.value(QStringLiteral("id")).toString();
+    const QVariantMap by = m_users.find(byUser);
+    for (qint64 id : userIds) {
+        QJsonObject content;
+        content.insert(QStringLiteral("text"), text);
+        content.insert(QStringLiteral("sysMsgType"), sysMsgType);
+        content.insert(QStringLiteral("memberId"), id);
+        QJsonObject m;
+        m.insert(QStringLiteral("id"), QStringLiteral("sys-%1-%2-%3").arg(groupId).arg(id).arg(now));
+        m.insert(QStringLiteral("chatGroupId"), groupId);
+        m.insert(QStringLiteral("userId"), byUser);
+        m.insert(QStringLiteral("meFlag"), false);
+        m.insert(QStringLiteral("userName"), by.value(QStringLiteral("user_name")).toString());
+        m.insert(QStringLiteral("userAvatar"), by.value(QStringLiteral("avatar")).toString());
+        m.insert(QStringLiteral("mobile"), by.value(QStringLiteral("mobile")).toString());
+        m.insert(QStringLiteral("messageType"), 0);
+        m.insert(QStringLiteral("contentType"), 1);
+        m.insert(QStringLiteral("content"), content);
+        m.insert(QStringLiteral("timestamp"), now);
+        m.insert(QStringLiteral("platFrom"), 1);
+        m.insert(QStringLiteral("showTimeFlag"), false);
+        m.insert(QStringLiteral("groupName"), group.value(QStringLiteral("name")).toString());
+        m.insert(QStringLiteral("groupType"), 1);
+        m.insert(QStringLiteral("memberCounts"), static_cast<int>(m_chat.activeMembers(groupId).size()));
+        m.insert(QStringLiteral("groupAvatar"), group.value(QStringLiteral("avatar")).toString());
+        m_hub.push(id, QStringLiteral("Chatting"), m);
+    }
+}
 
 void Groups::registerRoutes(Router &router) {
     router.post(QStringLiteral("/corvale/imChatGroup/launchChatGroup"),
@@ -140,7 +173,7 @@ ApiReply Groups::addMembers(ApiRequest &r) {
 ApiReply Groups::deleteMembers(ApiRequest &r) {
     const QString groupId = r.body.string(QStringLiteral("chatGroupId"));
     const QList<qint64> ids = r.body.integerList(QStringLiteral("members"));
-    requireCreator(groupId, r.userId);
+    const QVariantMap g = requireCreator(groupId, r.userId);
     if (ids.isEmpty())
         throw ApiError{ApiCode::BadRequest, QStringLiteral("请选择成员")};
     if (ids.contains(r.userId))
@@ -156,6 +189,7 @@ ApiReply Groups::deleteMembers(ApiRequest &r) {
                  {Users::nowMs(), groupId, id});
     }
     tx.commit();
+    tellClosed(g, r.userId, ids, QStringLiteral("你已被移出群聊"), QStringLiteral("deleteMember"));
     return ApiReply::ok(QJsonValue(), QStringLiteral("删除成功"));
 }
 
@@ -257,11 +291,14 @@ ApiReply Groups::quit(ApiRequest &r) {
 
 ApiReply Groups::dismiss(ApiRequest &r) {
     const QString groupId = r.body.string(QStringLiteral("groupId"));
-    requireCreator(groupId, r.userId);
+    const QVariantMap g = requireCreator(groupId, r.userId);
+    QList<qint64> others = m_chat.activeMembers(groupId);
+    others.removeAll(r.userId);
     Transaction tx(m_db);
     m_db.run(QStringLiteral("UPDATE chat_groups SET deleted = 1 WHERE id = ?"), {groupId});
     m_db.run(QStringLiteral("UPDATE group_members SET active = 0, left_ms = ? WHERE group_id = ?"),
              {Users::nowMs(), groupId});
     tx.commit();
+    tellClosed(g, r.userId, others, QStringLiteral("该群聊已解散"), QStringLiteral("dismissGroup"));
     return ApiReply::ok(QJsonValue(), QStringLiteral("解散成功"));
 }

@@ -5,12 +5,13 @@
 class Chat;
 class Database;
 class Friends;
+class PushHub;
 class Users;
 
 // Group chats: creation, membership, per-member settings and group settings.
 class Groups {
 public:
-    Groups(Database &db, Users &users, Chat &chat, Friends &friends);
+    Groups(Database &db, Users &users, Chat &chat, Friends &friends, PushHub &hub);
     void registerRoutes(Router &router);
 
     QString launch(qint64 creator, const QString &name, const QString &avatar, const QList<qint64> &members,
@@ -30,9 +31,14 @@ private:
 
     QVariantMap requireGroupChat(const QString &groupId, qint64 userId) const;
     QVariantMap requireCreator(const QString &groupId, qint64 userId) const;
+    // Tells users who are no longer in a group (removed, or the group dismissed) with a system
+    // line of the group, so their clients stop offering to write to it.
+    void tellClosed(const QVariantMap &group, qint64 byUser, const QList<qint64> &userIds,
+                    const QString &text, const QString &sysMsgType);
 
     Database &m_db;
     Users &m_users;
     Chat &m_chat;
     Friends &m_friends;
+    PushHub &m_hub;
 };

@@ -69,7 +69,7 @@ int main(int argc, char *argv[]) {
     Friends friends(db, users, hub);
     Chat chat(db, users);
     ChatRelay relay(db, users, chat, hub);
-    Groups groups(db, users, chat, friends);
+    Groups groups(db, users, chat, friends, hub);
     Moments moments(db, users, hub);
     Notices notices(db, hub);
     Files files(db, QDir(config.dataDir).filePath(QStringLiteral("uploads")), config.maxUpload);

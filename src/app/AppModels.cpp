@@ -17,6 +17,7 @@
 #include "chat/ChatPageModel.h"
 #include "chat/ChatSetPageModel.h"
 #include "chat/ClockDelay.h"
+#include "chat/ClosedGroups.h"
 #include "chat/ConversationListModel.h"
 #include "chat/DraftStore.h"
 #include "chat/MsgPageModel.h"
@@ -147,8 +148,9 @@ void AppModels::build(AppPlatform &platform)
     m_socket = m_registry.registerPermanent(new WebSocketManager(platform.wsUrl, m_storage, m_currentUser));
     m_push = m_registry.registerPermanent(new PushHandler(m_cache, m_currentUser, m_focus));
     m_drafts = m_registry.registerPermanent(new chat::DraftStore(m_storage, m_currentUser));
-    m_chat = m_registry.registerPermanent(
-        new chat::ChatPageModel(m_api, m_socket, m_cache, m_toast, m_overlay, m_files, m_currentUser, m_drafts));
+    m_closedGroups = m_registry.registerPermanent(new chat::ClosedGroups(m_storage, m_currentUser));
+    m_chat = m_registry.registerPermanent(new chat::ChatPageModel(m_api, m_socket, m_cache, m_toast, m_overlay, m_files,
+                                                                  m_currentUser, m_drafts, m_closedGroups));
     m_msgs =
         m_registry.registerPermanent(new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
     m_chatSet = m_registry.registerPermanent(
@@ -229,6 +231,8 @@ void AppModels::connectModels()
     connect(m_drafts, &chat::DraftStore::draftsReset, list, [this, list] { list->setDrafts(m_drafts->drafts()); });
     connect(m_push, &PushHandler::groupStatusChanged, m_chat, &chat::ChatPageModel::applyGroupStatus);
     connect(m_push, &PushHandler::groupMembersChanged, m_chat, &chat::ChatPageModel::reloadGroup);
+    // Removed from a group or the group dismissed: its chat turns read-only.
+    connect(m_push, &PushHandler::groupClosed, m_closedGroups, &chat::ClosedGroups::close);
     // The chat settings: a group renamed shows its name in the chat's title at once; a group left
     // or dismissed closes its chat and leaves the conversation list.
     connect(m_chatSet, &chat::ChatSetPageModel::groupRenamed, m_layout,

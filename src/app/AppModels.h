@@ -51,6 +51,7 @@ class WindowUtils;
 namespace chat {
 class ChatPageModel;
 class ChatSetPageModel;
+class ClosedGroups;
 class DraftStore;
 class MsgPageModel;
 } // namespace chat
@@ -133,6 +134,7 @@ public:
     chat::ChatPageModel *chat() const { return m_chat; }
     chat::ChatSetPageModel *chatSet() const { return m_chatSet; }
     chat::DraftStore *drafts() const { return m_drafts; }
+    chat::ClosedGroups *closedGroups() const { return m_closedGroups; }
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
@@ -196,6 +198,7 @@ private:
     chat::ChatPageModel *m_chat = nullptr;
     chat::ChatSetPageModel *m_chatSet = nullptr;
     chat::DraftStore *m_drafts = nullptr;
+    chat::ClosedGroups *m_closedGroups = nullptr;
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;

@@ -1,5 +1,7 @@
 #include "chat/ChatPageModel.h"
 
+#include "chat/ClosedGroups.h"
+
 #include "chat/DraftStore.h"
 
 #include "chat/ChatLog.h"
@@ -37,7 +39,7 @@ std::shared_ptr<store::ChatMsgModel> copyOf(const store::Shared<store::ChatMsgMo
 
 ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::LocalStoreManager *store,
                              ToastService *toast, LoadingOverlayState *overlay, FilePickerHelper *filePicker,
-                             CurrentUser *user, DraftStore *drafts, QObject *parent)
+                             CurrentUser *user, DraftStore *drafts, ClosedGroups *closed, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_store(store)
@@ -45,6 +47,7 @@ ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::L
     , m_overlay(overlay)
     , m_user(user)
     , m_drafts(drafts)
+    , m_closed(closed)
     , m_messages(new ChatMessageListModel(user, this))
     , m_images(new ChatImageList(store, user, this))
     , m_members(new ChatMemberListModel(this))
@@ -52,6 +55,12 @@ ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::L
 {
     connect(this, &ChatPageModel::sendDisabledChanged, this, &ChatPageModel::sendAllowedChanged);
     connect(this, &ChatPageModel::currentChatChanged, this, &ChatPageModel::sendAllowedChanged);
+    connect(this, &ChatPageModel::closedChanged, this, &ChatPageModel::sendAllowedChanged);
+    connect(this, &ChatPageModel::chatGroupIdChanged, this, &ChatPageModel::closedChanged);
+    connect(m_closed, &ClosedGroups::changed, this, [this](const QString &groupId) {
+        if (groupId.isEmpty() || groupId == m_chatGroupId)
+            emit closedChanged();
+    });
     connect(m_messages, &ChatMessageListModel::moreRequested, this, &ChatPageModel::loadMore);
     connect(m_store, &store::LocalStoreManager::messageAdded, this, &ChatPageModel::onMessageAdded);
     connect(m_store, &store::LocalStoreManager::messageUpdated, this, &ChatPageModel::onMessageUpdated);
@@ -81,7 +90,12 @@ bool ChatPageModel::isOwner() const
 
 bool ChatPageModel::sendAllowed() const
 {
-    return !m_sendDisabled || isOwner();
+    return !isClosed() && (!m_sendDisabled || isOwner());
+}
+
+QString ChatPageModel::closedReason() const
+{
+    return m_chatGroupId.isEmpty() ? QString() : m_closed->reason(m_chatGroupId);
 }
 
 void ChatPageModel::setInputText(const QString &text)
@@ -175,8 +189,16 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
+        // A group that no longer has the user (removed while away, or dismissed) is read-only
+        // from now on, without a toast each time it is opened.
+        if (!reply.ok && (reply.code == GroupRefused || reply.code == GroupGone) && m_currentChat
+            && m_currentChat->groupId == requested && m_currentChat->groupType == store::GroupChat) {
+            m_closed->close(requested, reply.code == GroupGone ? ClosedGroups::Dismissed : ClosedGroups::Removed);
+            co_return;
+        }
         if (!checkReply(reply, m_toast))
             co_return;
+        m_closed->reopen(requested);
         const ChatGroupInfoJson info = ChatGroupInfoJson::fromJson(reply.object());
         if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
@@ -225,6 +247,9 @@ QCoro::Task<void> ChatPageModel::getChatGroupMembers()
         const QJsonObject body = GetChatGroupInfoParam{requested}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
+            co_return;
+        // The information request of the same opening closes the chat; no second toast.
+        if (!reply.ok && (reply.code == GroupRefused || reply.code == GroupGone))
             co_return;
         if (!checkReply(reply, m_toast))
             co_return;

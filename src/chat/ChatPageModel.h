@@ -32,6 +32,7 @@ class WebSocketManager;
 
 namespace quorix::chat {
 
+class ClosedGroups;
 class DraftStore;
 
 class ChatPageModel : public QObject
@@ -52,6 +53,9 @@ class ChatPageModel : public QObject
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY currentChatChanged)
     Q_PROPERTY(bool sendDisabled READ sendDisabled NOTIFY sendDisabledChanged)
     Q_PROPERTY(bool sendAllowed READ sendAllowed NOTIFY sendAllowedChanged)
+    // The open group can no longer be written to: "removed" (the user was removed from it) or
+    // "dismissed"; "" otherwise. The chat stays readable.
+    Q_PROPERTY(QString closedReason READ closedReason NOTIFY closedChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(quorix::chat::ChatMessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(quorix::chat::ChatImageList *images READ images CONSTANT)
@@ -59,11 +63,15 @@ class ChatPageModel : public QObject
 
 public:
     static constexpr int ImageGapMs = ChatSender::ImageGapMs;
+    // How the server refuses a group's information to someone no longer in it, and for a group
+    // that no longer exists.
+    static constexpr int GroupRefused = 403;
+    static constexpr int GroupGone = 404;
     using GroupOverride = ChatSender::GroupOverride;
 
     ChatPageModel(ApiService *api, WebSocketManager *socket, store::LocalStoreManager *store, ToastService *toast,
                   LoadingOverlayState *overlay, FilePickerHelper *filePicker, CurrentUser *user, DraftStore *drafts,
-                  QObject *parent = nullptr);
+                  ClosedGroups *closed, QObject *parent = nullptr);
     static ChatPageModel *create(QQmlEngine *, QJSEngine *);
 
     QString chatGroupId() const { return m_chatGroupId; }
@@ -79,8 +87,11 @@ public:
     bool isMuted() const { return m_currentChat && m_currentChat->isMuted; }
     bool isOwner() const;
     bool sendDisabled() const { return m_sendDisabled; }
-    // Sending is not disabled, or the signed-in user created the group (who may always send).
+    // The group is not closed, and sending is not disabled or the signed-in user created the
+    // group (who may always send).
     bool sendAllowed() const;
+    QString closedReason() const;
+    bool isClosed() const { return !closedReason().isEmpty(); }
     QString inputText() const { return m_inputText; }
     void setInputText(const QString &text);
     ChatMessageListModel *messages() const { return m_messages; }
@@ -132,6 +143,7 @@ signals:
     void currentChatChanged();
     void sendDisabledChanged();
     void sendAllowedChanged();
+    void closedChanged();
     void inputTextChanged();
     // The contacts' screens open these.
     void friendProfileRequested(const QString &mobile);
@@ -153,6 +165,7 @@ private:
     LoadingOverlayState *m_overlay;
     CurrentUser *m_user;
     DraftStore *m_drafts;
+    ClosedGroups *m_closed;
 
     QString m_chatGroupId;
     store::Shared<store::MsgListModel> m_currentChat;

@@ -63,6 +63,9 @@ QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJ
         co_return false;
     if (m_chat->sendDisabled() && (!chat || chat->createUser != me->id))
         co_return false;
+    // Removed from the group, or the group was dismissed: nothing goes out.
+    if (m_chat->isClosed())
+        co_return false;
 
     SendMsgParam p;
     const qint64 now = Clock::instance()->nowMs();

@@ -340,6 +340,15 @@ QCoro::Task<void> ChatSetPageModel::removeLater(QString groupId)
     emit conversationLeft(groupId);
 }
 
+void ChatSetPageModel::deleteClosedGroup()
+{
+    const QString groupId = m_chat->chatGroupId();
+    if (groupId.isEmpty() || !m_chat->isClosed())
+        return;
+    m_store->deleteMessage(groupId);
+    emit conversationLeft(groupId);
+}
+
 void ChatSetPageModel::checkFriend(qint64 userId)
 {
     m_chat->goFriendInfo(userId);

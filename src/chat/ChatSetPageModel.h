@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE void quitChatGroup();
     Q_INVOKABLE void delChatGroup();
     QCoro::Task<bool> leaveGroup();
+    // A group the user can no longer write to (removed, dismissed) leaves the cache at once.
+    Q_INVOKABLE void deleteClosedGroup();
     QCoro::Task<bool> dismissGroup();
 
     // A member's tile: that contact's profile (nothing for the user or a stranger).

@@ -219,6 +219,12 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
                     // Read elsewhere, but newer than the cache: what came while this client was
                     // away (a dropped connection) is fetched a page at a time.
                     co_await fetchMissedMessages(groupId, templ);
+                } else if (!known) {
+                    // A conversation this cache has never seen (a new profile, another
+                    // device's chats), all read: listed with its flags, and its latest page
+                    // kept as read so opening it shows the conversation.
+                    m_store->updateMsg(*templ);
+                    co_await mergeHistoryPage(groupId, templ, 1, MissedPageSize, true);
                 }
                 if (!self)
                     co_return;
@@ -258,7 +264,7 @@ QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, sto
 }
 
 QCoro::Task<int> MsgPageModel::mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,
-                                                qint64 count)
+                                                qint64 count, bool read)
 {
     QPointer<MsgPageModel> self(this);
     try {
@@ -311,7 +317,9 @@ QCoro::Task<int> MsgPageModel::mergeHistoryPage(QString groupId, store::Shared<s
                 // The cached envelope carries state this client updated (taken, expired).
                 qCDebug(lcChat) << "🧧 不更新本地红包消息数据";
             } else {
-                m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
+                store::MessageMerge merge = mergeForIncoming(msg, me, *m_focus);
+                merge.read = merge.read || read;
+                m_store->updateChatMsg(msg, merge);
             }
         }
         co_return fresh;

@@ -111,8 +111,9 @@ private:
     bool hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const;
     QCoro::Task<void> fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ);
     // Merges one history page (newest first on the wire); yields how many were not cached.
+    // read: every message of it was read elsewhere already.
     QCoro::Task<int> mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,
-                                      qint64 count);
+                                      qint64 count, bool read = false);
     // Shows row as the row of groupId (null: the group has no row any more).
     void showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row);
     void showRows(QList<store::Shared<store::MsgListModel>> rows);

@@ -15,6 +15,8 @@ class ToastService;
 struct ApiReply
 {
     bool ok = false;
+    // The envelope's code as the server sent it (0 when it sent none).
+    int code = 0;
     QJsonValue data;
     QString message;
 

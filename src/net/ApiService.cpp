@@ -136,6 +136,7 @@ ApiReply ApiService::handleResponse(const QByteArray &body, const std::optional<
 
     ApiReply envelope;
     envelope.ok = code.isDouble() && (code.toDouble() == 0 || code.toDouble() == 200);
+    envelope.code = code.isDouble() ? code.toInt() : 0;
     envelope.data = reply.value(QLatin1String("data"));
     if (envelope.data.isUndefined())
         envelope.data = QJsonValue::Null;

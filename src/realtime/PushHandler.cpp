@@ -155,6 +155,12 @@ void PushHandler::handleChat(const QJsonObject &message)
     if (membership.contains(content.value(QLatin1String("sysMsgType")).toString())
         && content.value(QLatin1String("memberId")).toInteger() != me)
         emit groupMembersChanged(msg.groupId);
+    // The server tells a removed member, and every member of a dismissed group.
+    const QString sysMsgType = content.value(QLatin1String("sysMsgType")).toString();
+    if (sysMsgType == QLatin1String("deleteMember") && content.value(QLatin1String("memberId")).toInteger() == me)
+        emit groupClosed(msg.groupId, QStringLiteral("removed"));
+    else if (sysMsgType == QLatin1String("dismissGroup"))
+        emit groupClosed(msg.groupId, QStringLiteral("dismissed"));
 
     try {
         // A push delivered twice is announced once; the user's own messages (from this or

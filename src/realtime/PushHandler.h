@@ -39,6 +39,9 @@ signals:
     void groupStatusChanged(const QString &groupId, bool disabled);
     // Someone else joined or left this group.
     void groupMembersChanged(const QString &groupId);
+    // The user can no longer write to this group: removed from it ("removed") or the group was
+    // dismissed ("dismissed").
+    void groupClosed(const QString &groupId, const QString &reason);
 
 private:
     qint64 currentUserId() const;

@@ -4,11 +4,13 @@
 #include "ChatFixture.h"
 
 #include "chat/ChatMessageListModel.h"
+#include "chat/ClosedGroups.h"
 #include "chat/ConversationListModel.h"
 #include "chat/DraftStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QJsonDocument>
 
 using namespace quorix;
 using namespace quorix::test;
@@ -488,6 +490,84 @@ private slots:
         QVERIFY(f.chat.sendDisabled());
         QVERIFY(f.chat.currentChat()->chatGroupStatus);
         QVERIFY(!f.store.getMessage("g1")->chatGroupStatus); // the cache learns it from the server
+    }
+
+    // Removed from the open group (told by a push) or refused its information later: the chat
+    // stays readable, sends nothing, and stays so after a restart until the server gives the
+    // group's information again.
+    void closedGroupIsReadOnly()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}), 0, 9);
+        QVERIFY(f.openSocket());
+        QVERIFY(f.chat.sendAllowed());
+        QSignalSpy closedChanged(&f.chat, &chat::ChatPageModel::closedChanged);
+
+        QJsonObject pushed{
+            {"id", "s1"},
+            {"chatGroupId", "g1"},
+            {"userId", 9},
+            {"meFlag", false},
+            {"userName", "bob"},
+            {"userAvatar", ""},
+            {"messageType", 0},
+            {"contentType", 1},
+            {"timestamp", f.clock.nowMs()},
+            {"platFrom", 1},
+            {"showTimeFlag", false},
+            {"groupName", "Team"},
+            {"groupType", 1},
+            {"memberCounts", 2},
+            {"groupAvatar", ""},
+            {"mobile", ""},
+            {"content", QJsonObject{{"text", "你已被移出群聊"}, {"sysMsgType", "deleteMember"}, {"memberId", Me}}}};
+        f.push.handleFrame(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"code", "Chatting"}, {"message", pushed}}).toJson()));
+        QCOMPARE(f.chat.closedReason(), QStringLiteral("removed"));
+        QVERIFY(!closedChanged.isEmpty());
+        QVERIFY(!f.chat.sendAllowed());
+        QTRY_COMPARE_WITH_TIMEOUT(f.chat.messages()->rowCount(), 1, 20000); // the line is shown
+        f.chat.setInputText("still here?");
+        QVERIFY(!await(f.chat.sendText()));
+        QCOMPARE(f.chat.inputText(), QStringLiteral("still here?"));
+
+        // Kept per user across a restart of the models.
+        chat::ClosedGroups again(&f.storage, &f.currentUser);
+        QCOMPARE(again.reason("g1"), QStringLiteral("removed"));
+
+        // Opening it again: the server refuses its information; no toast each time.
+        f.backend.onJson(GroupInfo, QJsonObject{{"code", 403}, {"message", "你不是该群成员"}});
+        f.backend.onJson(Members, QJsonObject{{"code", 403}, {"message", "你不是该群成员"}});
+        f.toasts.clear();
+        await(f.chat.getChatGroupInfo());
+        await(f.chat.getChatGroupMembers());
+        QVERIFY(f.toasts.isEmpty());
+        QCOMPARE(f.chat.closedReason(), QStringLiteral("removed"));
+
+        // Added back: the server gives the information again and the chat opens.
+        f.backend.onJson(GroupInfo,
+                         ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "2025-12-06 10:00:00", 0, 9)));
+        await(f.chat.getChatGroupInfo());
+        QCOMPARE(f.chat.closedReason(), QString());
+        QVERIFY(f.chat.sendAllowed());
+    }
+
+    void dismissedWhileAwayIsFoundOnOpening()
+    {
+        ChatFixture f;
+        f.store.updateMsg(*f.row("g2", "Gone", 42));
+        f.backend.onJson(GroupInfo, QJsonObject{{"code", 404}, {"message", "群聊不存在"}});
+        f.backend.onJson(Members, QJsonObject{{"code", 404}, {"message", "群聊不存在"}});
+        await(f.chat.updateChatGroupId("g2"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.chat.closedReason(), QStringLiteral("dismissed"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.backend.count(Members), 1, 20000);
+        QVERIFY(f.toasts.isEmpty());
+        QVERIFY(!f.chat.sendAllowed());
+        // A one-to-one chat refused is only a refusal.
+        f.store.updateMsg(*f.row("p1", "Pat", 43, "0", false, false, 0, 2));
+        await(f.chat.updateChatGroupId("p1"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.toasts.size(), 1, 20000);
+        QCOMPARE(f.chat.closedReason(), QString());
     }
 
     void createSingleChatWithAFriend()

@@ -145,6 +145,7 @@ private slots:
     {
         ChatFixture f;
         f.showMenu("contacts");
+        f.store.updateMsg(*f.row("g2", "Quiet", 1)); // known, nothing new
         f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "Team", 1, 3),
                                                                ChatFixture::groupInfo("g2", "Quiet", 1, 0)}));
         f.backend.onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history("m3", 9, "2025-12-06 10:02:00"),
@@ -161,13 +162,37 @@ private slots:
         QCOMPARE(page.size(), 3);
         QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("3"));
         QCOMPARE(f.store.getMessage("g1")->lastMsgContent, QStringLiteral("hist"));
-        QVERIFY(!f.store.getMessage("g2"));
+        QCOMPARE(f.store.getMessage("g2")->unReadNum, QStringLiteral("0"));
         QCOMPARE(f.msgs.unreadTotal(), 3);
 
         // Running it again stores nothing twice and counts nothing twice.
         await(f.msgs.getMyChatGroupList());
         QCOMPARE(f.store.getChatMsgList("g1", 0).size(), 3);
         QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("3"));
+    }
+
+    // A new profile (or another device's chats): a conversation the cache has never seen, all
+    // read, is listed, and its latest page is kept as read so that opening it shows something.
+    void catchUpListsConversationsNewToTheCacheAsRead()
+    {
+        ChatFixture f;
+        f.showMenu("contacts");
+        f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g9", "Old friends", 1, 0)}));
+        f.backend.onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history("o2", 9, "2025-12-06 09:02:00"),
+                                                             ChatFixture::history("o1", 9, "2025-12-06 09:01:00")}));
+        await(f.msgs.getMyChatGroupList());
+        QCOMPARE(f.backend.requests(History).first().json(),
+                 (QJsonObject{{"groupId", "g9"}, {"pageNum", 1}, {"pageSize", 20}}));
+        QVERIFY(f.store.getMessage("g9"));
+        QCOMPARE(f.store.getMessage("g9")->groupName, QStringLiteral("Old friends"));
+        QCOMPARE(f.store.getMessage("g9")->unReadNum, QStringLiteral("0"));
+        QCOMPARE(f.store.getChatMsgList("g9", 0).size(), 2);
+        QCOMPARE(f.msgs.unreadTotal(), 0);
+        QVERIFY(shownIds(*f.msgs.conversations()).contains("g9"));
+
+        // Known from now on: the next catch-up costs no history request.
+        await(f.msgs.getMyChatGroupList());
+        QCOMPARE(f.backend.count(History), 1);
     }
 
     // After a dropped connection: nothing unread on the server (read on another device, or

@@ -230,6 +230,19 @@ void tst_DevServerChat::groupLifecycle() {
                         a.token)
                  .code,
              200);
+    // The removed member is told, and only he is.
+    const auto told = wd->waitFor(QStringLiteral("Chatting"), [&g](const QJsonObject &m) {
+        return m[QStringLiteral("chatGroupId")].toString() == g &&
+               m[QStringLiteral("content")][QStringLiteral("sysMsgType")].toString() ==
+                   QLatin1String("deleteMember");
+    });
+    QVERIFY(told);
+    QCOMPARE((*told)[QStringLiteral("content")][QStringLiteral("memberId")].toInteger(), d.id);
+    QCOMPARE((*told)[QStringLiteral("messageType")].toInt(), 0);
+    QVERIFY(!wb->has(QStringLiteral("Chatting"), [](const QJsonObject &m) {
+        return m[QStringLiteral("content")][QStringLiteral("sysMsgType")].toString() ==
+               QLatin1String("deleteMember");
+    }));
     wa->sendFrame(QStringLiteral("Chatting"), chatMessage(a, g, QStringLiteral("丁走了")));
     QVERIFY(
         wb->waitFor(QStringLiteral("Chatting"), [](const QJsonObject &m) { return textIs(m, "丁走了"); }));
@@ -293,6 +306,18 @@ void tst_DevServerChat::groupLifecycle() {
                  .code,
              200);
     QVERIFY(conversation(b, g).isEmpty());
+    // The members still in it are told; the owner and those who left are not.
+    const auto dismissed = wb->waitFor(QStringLiteral("Chatting"), [](const QJsonObject &m) {
+        return m[QStringLiteral("content")][QStringLiteral("sysMsgType")].toString() ==
+               QLatin1String("dismissGroup");
+    });
+    QVERIFY(dismissed);
+    QCOMPARE((*dismissed)[QStringLiteral("chatGroupId")].toString(), g);
+    QVERIFY(barrier(*m_api, *wc, c.id));
+    QVERIFY(!wc->has(QStringLiteral("Chatting"), [](const QJsonObject &m) {
+        return m[QStringLiteral("content")][QStringLiteral("sysMsgType")].toString() ==
+               QLatin1String("dismissGroup");
+    }));
     wa->sendFrame(QStringLiteral("Chatting"), chatMessage(a, g, QStringLiteral("解散后")));
     QVERIFY(barrier(*m_api, *wb, b.id));
     QVERIFY(!wb->has(QStringLiteral("Chatting"), [](const QJsonObject &m) { return textIs(m, "解散后"); }));

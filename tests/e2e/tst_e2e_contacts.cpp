@@ -2,11 +2,8 @@
 // devserver: A finds B by mobile number and sends a request; B sees the badge and the request
 // and accepts; both then have each other in the directory and a new one-to-one chat holding the
 // greeting.
-#include "ApiClient.h"
-#include "Await.h"
-#include "DevServerProcess.h"
+#include "ClientCore.h"
 #include "ManualClock.h"
-#include "TestApp.h"
 
 #include "account/UserInfoModel.h"
 #include "app/AppModels.h"
@@ -33,41 +30,7 @@
 
 using namespace quorix;
 
-namespace {
-
-// One signed-in client without screens, wired as the program wires it.
-struct ClientCore
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppModels> app;
-    SessionUser me;
-
-    bool signIn(ApiClient &client, const QString &mobile, const DevServerProcess &server)
-    {
-        const auto login =
-            client.post(QStringLiteral("/corvale/sys/login"), {{"mobile", mobile}, {"password", "quorix123"}});
-        if (login.code != 200)
-            return false;
-        app = test::makeTestApp(QUrl(server.baseUrl()), QUrl(server.wsUrl()), dir.path());
-        test::await(app->storage()->setItem(StorageService::TokenKey, login.data["token"].toString()));
-        app->api()->setToken(login.data["token"].toString());
-        test::await(app->userInfo()->updateUserInfo(login.data["userInfo"].toObject().toVariantMap()));
-        me = *app->currentUser()->user();
-        // What a sign-in runs: the connection, the calling kit, the directory, the catch-up.
-        test::await(app->steps()->run(true));
-        return QTest::qWaitFor([this] { return app->socket()->isOpen(); }, 30000);
-    }
-
-    bool listsFriend(qint64 userId) const
-    {
-        for (const auto &e : app->contacts()->contactsList())
-            if (e.record->friendId == userId && e.record->isFriend)
-                return true;
-        return false;
-    }
-};
-
-} // namespace
+using test::ClientCore;
 
 class E2eContactsTest : public QObject
 {

@@ -255,20 +255,27 @@ private slots:
         QTest::addColumn<QJsonObject>("content");
         QTest::addColumn<QStringList>("status");
         QTest::addColumn<QStringList>("members");
-        QTest::newRow("sending restricted")
-            << QJsonObject{{"text", "locked"}, {"chatGroupStatus", true}} << QStringList{"g3:on"} << QStringList{};
+        QTest::addColumn<QStringList>("closed");
+        QTest::newRow("sending restricted") << QJsonObject{{"text", "locked"}, {"chatGroupStatus", true}}
+                                            << QStringList{"g3:on"} << QStringList{} << QStringList{};
         QTest::newRow("sending opened") << QJsonObject{{"text", "open"}, {"chatGroupStatus", false}}
-                                        << QStringList{"g3:off"} << QStringList{};
-        QTest::newRow("plain message") << QJsonObject{{"text", "x"}} << QStringList{} << QStringList{};
+                                        << QStringList{"g3:off"} << QStringList{} << QStringList{};
+        QTest::newRow("plain message") << QJsonObject{{"text", "x"}} << QStringList{} << QStringList{} << QStringList{};
         for (const char *kind : {"deleteGroupMember", "joinGroupMember", "quitGroup", "deleteMember"})
             QTest::addRow("another member: %s", kind)
                 << QJsonObject{{"text", "x"}, {"sysMsgType", kind}, {"memberId", 12}} << QStringList{}
-                << QStringList{"g3"};
-        QTest::newRow("me removed") << QJsonObject{{"text", "x"}, {"sysMsgType", "deleteGroupMember"}, {"memberId", Me}}
-                                    << QStringList{} << QStringList{};
+                << QStringList{"g3"} << QStringList{};
+        QTest::newRow("me removed, told by the owner")
+            << QJsonObject{{"text", "x"}, {"sysMsgType", "deleteGroupMember"}, {"memberId", Me}} << QStringList{}
+            << QStringList{} << QStringList{};
+        QTest::newRow("me removed, told by the server")
+            << QJsonObject{{"text", "x"}, {"sysMsgType", "deleteMember"}, {"memberId", Me}} << QStringList{}
+            << QStringList{} << QStringList{"g3:removed"};
+        QTest::newRow("group dismissed") << QJsonObject{{"text", "x"}, {"sysMsgType", "dismissGroup"}, {"memberId", Me}}
+                                         << QStringList{} << QStringList{} << QStringList{"g3:dismissed"};
         QTest::newRow("not a membership event")
             << QJsonObject{{"text", "x"}, {"sysMsgType", "renameGroup"}, {"memberId", 12}} << QStringList{}
-            << QStringList{};
+            << QStringList{} << QStringList{};
     }
 
     void groupStatusAndMembershipAreAnnounced()
@@ -276,11 +283,17 @@ private slots:
         QFETCH(QJsonObject, content);
         QFETCH(QStringList, status);
         QFETCH(QStringList, members);
+        QFETCH(QStringList, closed);
+        QStringList closedCalls;
+        connect(push.get(), &PushHandler::groupClosed, this,
+                [&closedCalls](const QString &g, const QString &why) { closedCalls.append(g + ":" + why); });
         auto message = chatMessage("31", "g3", 9, 1, 1, content);
         message["messageType"] = 0;
         push->handleFrame(frame("Chatting", message));
         QCOMPARE(statusCalls, status);
         QCOMPARE(reloads, members);
+        QCOMPARE(closedCalls, closed);
+        // The line itself is kept like any other.
         QCOMPARE(store->getChatMsgList("g3", 0).size(), 1);
     }
 

@@ -12,6 +12,7 @@
 #include "chat/ChatMemberListModel.h"
 #include "chat/ChatPageModel.h"
 #include "chat/MsgPageModel.h"
+#include "contacts/OperateGroupMemberPageModel.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "core/WindowUtils.h"
@@ -471,19 +472,59 @@ private slots:
         item("chatMoreButton")->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
         QTRY_VERIFY(item("memberTile_9"));
-        const QStringList order{"chatMoreButton", "memberTile_7",    "memberTile_9", "groupNameRow",  "muteRow",
-                                "pinRow",         "clearHistoryRow", "exitGroupRow", "minimizeButton"};
+        const QStringList order{"chatMoreButton", "memberTile_7", "memberTile_9",    "addMemberTile", "groupNameRow",
+                                "muteRow",        "pinRow",       "clearHistoryRow", "exitGroupRow",  "minimizeButton"};
         for (qsizetype i = 1; i < order.size(); ++i) {
             tab();
             QCOMPARE(focusedName(), order.at(i));
         }
-        for (qsizetype i = order.size() - 2; i >= 4; --i)
+        for (qsizetype i = order.size() - 2; i >= 5; --i)
             backtab();
         QCOMPARE(focusedName(), QStringLiteral("muteRow"));
         QVERIFY(ringShown(focused()));
         press(Qt::Key_Space);
         QTRY_VERIFY(app->cache()->getMessage("g1")->isMuted);
         QTRY_VERIFY(item("muteRow")->property("checked").toBool());
+
+        // The plus tile opens the member dialog: typing searches, Tab reaches the list, Space
+        // ticks the current friend, arrows move; Escape closes it and drops the choice.
+        auto friendJson = [](qint64 id, const QString &name, const QString &initials) {
+            return QJsonObject{{"chatNumber", "n" + QString::number(id)},
+                               {"friendId", id},
+                               {"friendMobile", "1390000000" + QString::number(id)},
+                               {"friendName", name},
+                               {"id", id * 10},
+                               {"mobile", "1390000000" + QString::number(id)},
+                               {"status", 1},
+                               {"updateTime", "2025-12-06 10:00:00"},
+                               {"headImg", ""},
+                               {"userName", name},
+                               {"realName", name},
+                               {"friendTag", ""},
+                               {"banDel", 0},
+                               {"systemUser", 0},
+                               {"initials", initials}};
+        };
+        backend->onJson(contacts::OperateGroupMemberPageModel::AddListPath,
+                        ChatFixture::ok(QJsonArray{friendJson(3, "amy", "A"), friendJson(4, "bob", "B")}));
+        item("addMemberTile")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE(focusedName(), QStringLiteral("memberSearchField"));
+        QTRY_VERIFY(item("memberPickRow_4"));
+        tab();
+        QVERIFY(item("memberPickList")->hasActiveFocus());
+        auto &members = *app->operateMembers();
+        press(Qt::Key_Space);
+        press(Qt::Key_Down);
+        QVERIFY(item("memberPickList")->hasActiveFocus());
+        press(Qt::Key_Space);
+        QCOMPARE(members.selectedIds(), (QList<qint64>{3, 4}));
+        QTRY_VERIFY(item("memberPickRow_4")->property("ticked").toBool());
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("memberSureButton"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!item("memberPickList"));
+        QVERIFY(members.selectedIds().isEmpty());
         QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
     }
 };

@@ -3,8 +3,10 @@
 // order the parts are declared in: from the conversation list it comes to the input box first,
 // then to the chat settings button and the messages.
 import QtQuick
+import QtQuick.Controls
 import Quorix.Core
 import Quorix.Chat
+import Quorix.I18n
 import Quorix.MainWindow
 import Quorix.Ui
 
@@ -18,7 +20,22 @@ Item {
         anchors { left: parent.left; right: sidePanel.left; bottom: parent.bottom }
         height: implicitHeight
         chat: ChatPageModel
+        enabled: ChatPageModel.closedReason === ""
         onPicturesPasted: paths => pane.offerPictures(paths)
+    }
+    // A group the user was removed from, or that was dismissed: read-only, and saying why.
+    Rectangle {
+        objectName: "chatClosedBar"
+        anchors.fill: inputBox
+        visible: ChatPageModel.closedReason !== ""
+        color: Theme.background
+        Label {
+            anchors.centerIn: parent
+            text: ChatPageModel.closedReason === "dismissed" ? S.groupClosedDismissed : S.groupClosedRemoved
+            color: Theme.textSecondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
     Rectangle {
         id: divider

@@ -14,7 +14,9 @@ Rectangle {
     objectName: "chatSettingsPanel"
     color: Theme.sidePanelBackground
     readonly property bool isGroup: ChatPageModel.isGroup
-    readonly property bool isOwner: ChatPageModel.isOwner
+    // Removed from the group or dismissed: only reading, clearing and deleting remain.
+    readonly property bool closed: ChatPageModel.closedReason !== ""
+    readonly property bool isOwner: ChatPageModel.isOwner && !closed
 
     Component { id: memberDialog; GroupMemberDialog {} }
     function openMemberDialog(mode) {
@@ -84,6 +86,7 @@ Rectangle {
                         }
                         MemberOperateTile {
                             objectName: "addMemberTile"
+                            visible: !panel.closed
                             width: memberGrid.width / 5
                             iconName: "plus"
                             text: S.addMembers
@@ -116,7 +119,7 @@ Rectangle {
                 width: parent.width
                 ChatSetRow {
                     objectName: "groupNameRow"
-                    visible: panel.isGroup
+                    visible: panel.isGroup && !panel.closed
                     text: S.chatGroupName
                     value: ChatPageModel.groupName
                     onClicked: {
@@ -134,6 +137,7 @@ Rectangle {
                 }
                 ChatSetRow {
                     objectName: "muteRow"
+                    visible: !panel.closed
                     text: S.notDisturbMessages
                     switchRow: true
                     checked: ChatPageModel.isMuted
@@ -141,6 +145,7 @@ Rectangle {
                 }
                 ChatSetRow {
                     objectName: "pinRow"
+                    visible: !panel.closed
                     text: S.chatOnTop
                     switchRow: true
                     checked: ChatPageModel.isPinned
@@ -160,10 +165,17 @@ Rectangle {
                 }
                 ChatSetRow {
                     objectName: "exitGroupRow"
-                    visible: panel.isGroup && !panel.isOwner
+                    visible: panel.isGroup && !panel.isOwner && !panel.closed
                     text: S.exitChatGroup
                     danger: true
                     onClicked: Dialogs.showConfirmDialog(S.exitChatGroupTips, () => ChatSetPageModel.quitChatGroup())
+                }
+                ChatSetRow {
+                    objectName: "deleteClosedGroupRow"
+                    visible: panel.closed
+                    text: S.deleteClosedGroup
+                    danger: true
+                    onClicked: Dialogs.showConfirmDialog(S.deleteMsg, () => ChatSetPageModel.deleteClosedGroup())
                 }
             }
         }

@@ -55,6 +55,8 @@ PanelDialog {
                 Accessible.role: Accessible.List
                 Accessible.name: parent.adding ? S.addMembers : S.removeMembers
                 ScrollBar.vertical: ScrollBar {}
+                // The rows come after the list is made: the first is current when Tab arrives.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 delegate: Column {
                     id: entry
                     required property int index
@@ -86,7 +88,7 @@ PanelDialog {
                         name: entry.displayName
                         avatar: entry.avatar
                         chatNumber: entry.chatNumber
-                        checked: OperateGroupMemberPageModel.selectedIds.indexOf(entry.userId) >= 0
+                        ticked: OperateGroupMemberPageModel.selectedIds.indexOf(entry.userId) >= 0
                         current: list.activeFocus && list.currentIndex === entry.index
                         onClicked: {
                             list.currentIndex = entry.index

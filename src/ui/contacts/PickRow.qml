@@ -8,7 +8,7 @@ import Quorix.Ui
 
 ItemDelegate {
     id: row
-    property bool checked: false
+    property bool ticked: false
     // The current row of a list that has the keyboard focus.
     property bool current: false
     property string name
@@ -19,7 +19,7 @@ ItemDelegate {
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
-    Accessible.checked: checked
+    Accessible.checked: ticked
     Accessible.name: name
     HoverHandler { cursorShape: Qt.PointingHandCursor }
     FocusRing { visible: row.current; inside: true }
@@ -31,7 +31,7 @@ ItemDelegate {
             objectName: "selectionMark"
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            checked: row.checked
+            checked: row.ticked
         }
         NetworkImage {
             id: picture
