@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace quorix::store;
@@ -32,6 +33,14 @@ qint64 rssKb()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// CPU time of this process: on a shared machine wall time says more about the neighbours.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 constexpr qint64 kOwner = 1;
@@ -172,18 +181,22 @@ int main(int argc, char **argv)
 
     LocalStoreManager store([] { return QString::number(kOwner); });
     t.start();
+    double cpu = cpuSeconds();
     store.init(dir);
-    std::printf("cache opened in %.2f s\n", double(t.elapsed()) / 1000);
+    std::printf("cache opened in %.2f s (CPU %.2f s)\n", double(t.elapsed()) / 1000, cpuSeconds() - cpu);
 
     malloc_trim(0);
     const qint64 rssBefore = rssKb();
     t.start();
+    cpu = cpuSeconds();
     store.searchMessages(QStringLiteral("天气"));
     const double buildS = double(t.elapsed()) / 1000;
+    const double buildCpu = cpuSeconds() - cpu;
     malloc_trim(0);
     const qint64 rssAfter = rssKb();
-    std::printf("index built at the first search in %.2f s; index memory %.1f MB (counted), RSS +%.1f MB\n", buildS,
-                double(store.searchIndexBytes()) / 1048576.0, double(rssAfter - rssBefore) / 1024.0);
+    std::printf(
+        "index built at the first search in %.2f s (CPU %.2f s); index memory %.1f MB (counted), RSS +%.1f MB\n",
+        buildS, buildCpu, double(store.searchIndexBytes()) / 1048576.0, double(rssAfter - rssBefore) / 1024.0);
 
     const QStringList queries = {QStringLiteral("天气"),
                                  QStringLiteral("明天天气怎么样"),

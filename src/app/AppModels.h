@@ -51,7 +51,9 @@ class WindowUtils;
 namespace chat {
 class ChatPageModel;
 class ChatSetPageModel;
+class ChatSearchModel;
 class DraftStore;
+class GlobalSearchModel;
 class MsgPageModel;
 } // namespace chat
 namespace moments {
@@ -132,6 +134,8 @@ public:
     chat::ChatPageModel *chat() const { return m_chat; }
     chat::ChatSetPageModel *chatSet() const { return m_chatSet; }
     chat::DraftStore *drafts() const { return m_drafts; }
+    chat::GlobalSearchModel *globalSearch() const { return m_globalSearch; }
+    chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
@@ -165,6 +169,7 @@ signals:
 private:
     void build(AppPlatform &platform);
     void connectModels();
+    void connectSearch();
     void addSessionSteps();
     void followFocus();
     void connectSessionEnd();
@@ -194,6 +199,8 @@ private:
     chat::ChatPageModel *m_chat = nullptr;
     chat::ChatSetPageModel *m_chatSet = nullptr;
     chat::DraftStore *m_drafts = nullptr;
+    chat::GlobalSearchModel *m_globalSearch = nullptr;
+    chat::ChatSearchModel *m_chatSearch = nullptr;
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;

@@ -195,9 +195,12 @@ private slots:
         for (int round = 0; round < 3000; ++round) {
             const int op = int(rng.bounded(100));
             if (op < 70) {
+                // Times out of order too (history read later) and sometimes equal.
                 const qint64 kind = rng.bounded(10) == 0 ? ImageContent : TextContent;
-                add(QString::number(next++), QStringLiteral("r%1").arg(rng.bounded(5)), randomText(1, 12), 7,
-                    kind);
+                auto m = chatMsg(QString::number(next++), QStringLiteral("r%1").arg(rng.bounded(5)), 7, 9,
+                                 kind, randomText(1, 12));
+                m->timestamp = 1765000000000 + rng.bounded(3000);
+                m_store->updateChatMsg(*m, readMerge());
             } else if (op < 85 && next > 1000) {
                 const QString id = QString::number(1000 + int(rng.bounded(next - 1000)));
                 auto m = chatMsg(id, QStringLiteral("r0"), 7, 9, 1, randomText(1, 12));

@@ -90,11 +90,36 @@ MessageHit MessageSearchIndex::snippetOf(const QString &text, int at, int length
 }
 
 MessageSearchIndex::MessageSearchIndex(Box *chatMsg, qint64 owner) : m_box(chatMsg), m_owner(owner) {
-    m_docs.reserve(size_t(m_box->length()));
-    for (const auto &[key, entry] : m_box->entries())
-        addFromEntry(key, entry);
+    // The owner's text messages in time order first (a look at two fields of each), then indexed
+    // in that order.
+    struct Found {
+        qint64 timestamp;
+        const BoxKey *key;
+        const Box::Entry *entry;
+    };
+    std::vector<Found> found;
+    for (const auto &[key, entry] : m_box->entries()) {
+        const auto [bytes, size] = m_box->valueBytes(entry);
+        const std::optional<RecordPeek> peek = bytes ? RecordPeek::of(bytes, size) : std::nullopt;
+        if (peek && peek->typeId() == ChatMsgModel::kTypeId) {
+            if (peek->integer(kOwnerField) == m_owner && peek->integer(kMessageTypeField) == UserMessage &&
+                peek->integer(kContentTypeField) == TextContent)
+                found.push_back({peek->integer(kTimestampField), &key, &entry});
+        } else {
+            const auto msg =
+                std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord());
+            if (msg && msg->userId == m_owner)
+                found.push_back({msg->timestamp, &key, &entry});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : *a.key < *b.key;
+    });
+    m_docs.reserve(found.size());
+    for (const Found &f : found)
+        addFromEntry(*f.key, *f.entry);
     m_docs.shrink_to_fit();
-    for (auto &[gram, postings] : m_postings)
+    for (Postings &postings : m_postings)
         postings.bytes.shrink_to_fit();
     m_listener = m_box->addListener([this](const BoxKey &key, const BoxValue *before, const BoxValue *after) {
         // What was there may have been indexed: its entry is stale now, though still checked
@@ -157,6 +182,12 @@ void MessageSearchIndex::addDoc(const BoxKey &key, qint64 timestamp, const QStri
                                 const QString &text) {
     const auto doc = quint32(m_docs.size());
     m_docs.push_back(Doc{key, timestamp, groupNumber(groupId)});
+    const bool late = m_lastInOrder && newer(*m_lastInOrder, doc);
+    m_late.push_back(late);
+    if (late)
+        ++m_lateCount;
+    else
+        m_lastInOrder = doc;
     const QString f = folded(text);
     // Each gram once per message.
     thread_local std::vector<quint32> grams;
@@ -169,7 +200,7 @@ void MessageSearchIndex::addDoc(const BoxKey &key, qint64 timestamp, const QStri
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
     for (const quint32 gram : grams) {
-        Postings &p = m_postings[gram];
+        Postings &p = at(gram);
         // Doc numbers only grow: the first one is stored as itself, the rest as the step up.
         appendVarint(p.bytes, p.count == 0 ? doc : doc - p.last);
         p.last = doc;
@@ -180,10 +211,10 @@ void MessageSearchIndex::addDoc(const BoxKey &key, qint64 timestamp, const QStri
 std::vector<quint32> MessageSearchIndex::candidates(const QString &f) const {
     std::vector<const Postings *> lists;
     auto want = [&](quint32 gram) {
-        const auto found = m_postings.find(gram);
-        if (found == m_postings.end())
+        const Postings *found = find(gram);
+        if (!found)
             return false;
-        lists.push_back(&found->second);
+        lists.push_back(found);
         return true;
     };
     if (f.size() == 1) {
@@ -255,59 +286,115 @@ QList<MessageHit> MessageSearchIndex::search(const QString &query, const QString
         const quint32 group = m_groupNumbers.value(groupId, kNoGroup);
         std::erase_if(docs, [&](quint32 d) { return m_docs[d].group != group; });
     }
-    const auto newer = [this](quint32 a, quint32 b) {
-        const Doc &x = m_docs[a];
-        const Doc &y = m_docs[b];
-        if (x.timestamp != y.timestamp)
-            return x.timestamp > y.timestamp;
-        return y.key < x.key;
-    };
+    // The candidates in order are oldest first: read from the end. Those added out of order
+    // are sorted on their own and merged in.
+    std::vector<quint32> late;
+    if (m_lateCount > 0) {
+        for (const quint32 d : docs)
+            if (m_late[d])
+                late.push_back(d);
+        std::erase_if(docs, [this](quint32 d) { return bool(m_late[d]); });
+        std::sort(late.begin(), late.end(), [this](quint32 a, quint32 b) { return newer(a, b); });
+    }
     QList<MessageHit> hits;
     QSet<QString> seen; // a changed message has an entry for each of its versions
-    size_t done = 0;
-    size_t batch = size_t(limit) * 2 + 16;
     QString text, group, msgId;
     qint64 timestamp = 0;
-    // Newest first, sorting only as far as the hits reach.
-    while (done < docs.size() && hits.size() < limit) {
-        const size_t end = std::min(docs.size(), done + batch);
-        std::partial_sort(docs.begin() + qsizetype(done), docs.begin() + qsizetype(end), docs.end(), newer);
-        for (size_t i = done; i < end && hits.size() < limit; ++i) {
-            const BoxKey &key = m_docs[docs[i]].key;
-            if (seen.contains(key.toString()))
-                continue;
-            if (!currentText(key, &text, &group, &msgId, &timestamp))
-                continue;
-            if (!groupId.isEmpty() && group != groupId)
-                continue;
-            const QString ft = folded(text);
-            const qsizetype at = ft.indexOf(f);
-            if (at < 0)
-                continue;
-            seen.insert(key.toString());
-            // Folding keeps the length of nearly every text; where it did not, the snippet
-            // starts at the beginning.
-            MessageHit hit =
-                ft.size() == text.size() ? snippetOf(text, int(at), int(f.size())) : snippetOf(text, 0, 0);
-            hit.groupId = group;
-            hit.msgId = msgId;
-            hit.msgKey = key.toString();
-            hit.timestamp = timestamp;
-            hits.append(std::move(hit));
-        }
-        done = end;
-        batch *= 4;
+    size_t inOrder = docs.size();
+    size_t nextLate = 0;
+    while (hits.size() < limit && (inOrder > 0 || nextLate < late.size())) {
+        quint32 d;
+        if (inOrder > 0 && (nextLate == late.size() || newer(docs[inOrder - 1], late[nextLate])))
+            d = docs[--inOrder];
+        else
+            d = late[nextLate++];
+        const BoxKey &key = m_docs[d].key;
+        if (seen.contains(key.toString()))
+            continue;
+        if (!currentText(key, &text, &group, &msgId, &timestamp))
+            continue;
+        if (!groupId.isEmpty() && group != groupId)
+            continue;
+        const QString ft = folded(text);
+        const qsizetype at = ft.indexOf(f);
+        if (at < 0)
+            continue;
+        seen.insert(key.toString());
+        // Folding keeps the length of nearly every text; where it did not, the snippet
+        // starts at the beginning.
+        MessageHit hit =
+            ft.size() == text.size() ? snippetOf(text, int(at), int(f.size())) : snippetOf(text, 0, 0);
+        hit.groupId = group;
+        hit.msgId = msgId;
+        hit.msgKey = key.toString();
+        hit.timestamp = timestamp;
+        hits.append(std::move(hit));
     }
     return hits;
 }
 
+namespace {
+quint32 slotOf(quint32 gram, int bits) {
+    return (gram * 0x9E3779B1u) >> (32 - bits);
+}
+} // namespace
+
+const MessageSearchIndex::Postings *MessageSearchIndex::find(quint32 gram) const {
+    if (m_slotBits == 0)
+        return nullptr;
+    const quint32 mask = (1u << m_slotBits) - 1;
+    for (quint32 s = slotOf(gram, m_slotBits);; s = (s + 1) & mask) {
+        const quint32 at = m_slotPostings[s];
+        if (at == 0)
+            return nullptr;
+        if (m_slotGram[s] == gram)
+            return &m_postings[at - 1];
+    }
+}
+
+MessageSearchIndex::Postings &MessageSearchIndex::at(quint32 gram) {
+    // Kept at most half full.
+    if ((m_postings.size() + 1) * 2 > m_slotPostings.size()) {
+        m_slotBits = m_slotBits == 0 ? 12 : m_slotBits + 1;
+        m_slotGram.assign(size_t(1) << m_slotBits, 0);
+        m_slotPostings.assign(size_t(1) << m_slotBits, 0);
+        const quint32 mask = (1u << m_slotBits) - 1;
+        for (quint32 i = 0; i < m_postings.size(); ++i) {
+            const quint32 g = m_postings[i].gram;
+            quint32 s = slotOf(g, m_slotBits);
+            while (m_slotPostings[s] != 0)
+                s = (s + 1) & mask;
+            m_slotGram[s] = g;
+            m_slotPostings[s] = i + 1;
+        }
+    }
+    const quint32 mask = (1u << m_slotBits) - 1;
+    quint32 s = slotOf(gram, m_slotBits);
+    for (; m_slotPostings[s] != 0; s = (s + 1) & mask)
+        if (m_slotGram[s] == gram)
+            return m_postings[m_slotPostings[s] - 1];
+    m_postings.emplace_back();
+    m_postings.back().gram = gram;
+    m_slotGram[s] = gram;
+    m_slotPostings[s] = quint32(m_postings.size());
+    return m_postings.back();
+}
+
+bool MessageSearchIndex::newer(quint32 a, quint32 b) const {
+    const Doc &x = m_docs[a];
+    const Doc &y = m_docs[b];
+    if (x.timestamp != y.timestamp)
+        return x.timestamp > y.timestamp;
+    return y.key < x.key;
+}
+
 size_t MessageSearchIndex::memoryBytes() const {
     constexpr size_t kNodeOverhead = 16; // per allocation of the hash nodes and vectors' blocks
-    size_t bytes = sizeof(*this) + m_docs.capacity() * sizeof(Doc);
-    bytes += m_postings.bucket_count() * sizeof(void *);
-    for (const auto &[gram, p] : m_postings)
-        bytes += sizeof(void *) + sizeof(gram) + sizeof(Postings) + kNodeOverhead + p.bytes.capacity() +
-                 (p.bytes.capacity() ? kNodeOverhead : 0);
+    size_t bytes = sizeof(*this) + m_docs.capacity() * sizeof(Doc) + m_late.capacity() / 8;
+    bytes += m_slotGram.capacity() * sizeof(quint32) + m_slotPostings.capacity() * sizeof(quint32);
+    bytes += m_postings.capacity() * sizeof(Postings);
+    for (const Postings &p : m_postings)
+        bytes += p.bytes.capacity() + (p.bytes.capacity() ? kNodeOverhead : 0);
     bytes += size_t(m_groupNumbers.capacity()) * (sizeof(QString) + sizeof(quint32) + 8);
     return bytes;
 }

@@ -16,6 +16,11 @@
 // changed message only leaves a stale entry behind, and the index is built again once stale
 // entries are a quarter of it. New and changed messages are added through the box's listener.
 //
+// Messages are numbered in time order (time, then key) when the index is built, and messages
+// added later mostly come newest; so the candidates, ascending by number, are already newest
+// last and a search reads them from the end and stops at its limit, sorting only the few that
+// were added out of time order (history fetched later), which are kept apart.
+//
 // Not thread-safe: it belongs to the cache's thread, like the box it reads.
 
 #include "store/Box.h"
@@ -23,7 +28,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 namespace quorix::store {
@@ -80,7 +85,13 @@ private:
         std::vector<quint8> bytes; // varint deltas of ascending doc numbers
         quint32 last = 0;
         quint32 count = 0;
+        quint32 gram = 0;
     };
+    // Gram → its postings: open addressing over flat arrays (one probe touches one cache line,
+    // where a node-based map chases pointers; building looks up every gram of every message).
+    const Postings *find(quint32 gram) const;
+    Postings &at(quint32 gram);
+    bool newer(quint32 a, quint32 b) const;
     void addFromEntry(const BoxKey &key, const Box::Entry &entry);
     void addDoc(const BoxKey &key, qint64 timestamp, const QString &groupId, const QString &text);
     quint32 groupNumber(const QString &groupId);
@@ -93,9 +104,16 @@ private:
     qint64 m_owner;
     int m_listener = 0;
     std::vector<Doc> m_docs;
-    std::unordered_map<quint32, Postings> m_postings;
+    std::vector<Postings> m_postings;
+    std::vector<quint32> m_slotGram;
+    std::vector<quint32> m_slotPostings; // index into m_postings + 1; 0: free
+    int m_slotBits = 0;
     QHash<QString, quint32> m_groupNumbers;
     size_t m_stale = 0;
+    // Entries added out of time order: marked here, and sorted at each search.
+    std::vector<bool> m_late;
+    size_t m_lateCount = 0;
+    std::optional<quint32> m_lastInOrder;
 };
 
 } // namespace quorix::store
