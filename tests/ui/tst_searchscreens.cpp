@@ -147,7 +147,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!item("chatHistoryHeader"));
         QCOMPARE(fx->msgs.searchText(), QString());
-        QVERIFY(item("conversationRow_g1"));
+        QTRY_VERIFY(item("conversationRow_g1"));
 
         // A text found nowhere says so.
         typeKeys("zzz");
