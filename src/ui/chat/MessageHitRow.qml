@@ -34,8 +34,10 @@ ItemDelegate {
     Accessible.role: Accessible.ListItem
     Accessible.name: (showConversation ? conversationName + " " : "") + snippet
     HoverHandler { cursorShape: Qt.PointingHandCursor }
-    FocusRing { visible: row.current && row.ListView.view && row.ListView.view.activeFocus; inside: true }
-    background: Rectangle { color: row.current || row.hovered ? Theme.rowSelected : Theme.background }
+    // The current hit is marked while the keyboard is in the list.
+    readonly property bool keyboardCurrent: current && ListView.view !== null && ListView.view.activeFocus
+    FocusRing { visible: row.keyboardCurrent; inside: true }
+    background: Rectangle { color: row.keyboardCurrent || row.hovered ? Theme.rowSelected : Theme.background }
 
     contentItem: Item {
         NetworkImage {
