@@ -20,6 +20,7 @@
 #include "chat/ClosedGroups.h"
 #include "chat/ConversationListModel.h"
 #include "chat/DraftStore.h"
+#include "chat/MessageSearchModel.h"
 #include "chat/MsgPageModel.h"
 #include "contacts/ApplyFriendPageModel.h"
 #include "contacts/ContactsPageModel.h"
@@ -155,6 +156,8 @@ void AppModels::build(AppPlatform &platform)
         m_registry.registerPermanent(new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
     m_chatSet = m_registry.registerPermanent(
         new chat::ChatSetPageModel(m_api, m_cache, m_toast, m_overlay, m_currentUser, m_chat));
+    m_globalSearch = m_registry.registerPermanent(new chat::GlobalSearchModel(m_cache));
+    m_chatSearch = m_registry.registerPermanent(new chat::ChatSearchModel(m_cache));
 
     // Calls: without an installed kit, one whose sign-in fails, which only leaves the program
     // without calls (docs/calling-kit.md tells how a kit plugs in).
@@ -278,6 +281,27 @@ void AppModels::connectModels()
 
     // A stored notice shows at once while the notice pane is open.
     connect(m_cache, &store::LocalStoreManager::noticeSaved, m_notices, &SystemNoticePageModel::addNoticeItem);
+    connectSearch();
+}
+
+void AppModels::connectSearch()
+{
+    // The conversation list's search field also searches the messages of every conversation;
+    // the chat's search bar those of the open one.
+    connect(m_msgs, &chat::MsgPageModel::searchTextChanged, m_globalSearch,
+            [this] { m_globalSearch->search(m_msgs->searchText()); });
+    connect(m_chat, &chat::ChatPageModel::chatGroupIdChanged, m_chatSearch,
+            [this] { m_chatSearch->setGroupId(m_chat->chatGroupId()); });
+    // A chosen hit opens its conversation when needed and shows the message there.
+    connect(m_globalSearch, &chat::MessageSearchModel::hitActivated, m_msgs,
+            [this](const QString &groupId, const QString &msgKey) { m_msgs->openMessage(groupId, msgKey); });
+    connect(m_chatSearch, &chat::MessageSearchModel::hitActivated, m_chat,
+            [this](const QString &, const QString &msgKey) { m_chat->showMessage(msgKey); });
+    // Deleted messages leave the hits; nothing of an ended session stays.
+    connect(m_cache, &store::LocalStoreManager::messagesRemoved, m_globalSearch, &chat::MessageSearchModel::refresh);
+    connect(m_cache, &store::LocalStoreManager::messagesRemoved, m_chatSearch, &chat::MessageSearchModel::refresh);
+    connect(this, &AppModels::sessionEnded, m_globalSearch, &chat::MessageSearchModel::clear);
+    connect(this, &AppModels::sessionEnded, m_chatSearch, &chat::MessageSearchModel::clear);
 }
 
 void AppModels::connectSessionEnd()

@@ -51,8 +51,10 @@ class WindowUtils;
 namespace chat {
 class ChatPageModel;
 class ChatSetPageModel;
+class ChatSearchModel;
 class ClosedGroups;
 class DraftStore;
+class GlobalSearchModel;
 class MsgPageModel;
 } // namespace chat
 namespace moments {
@@ -135,6 +137,8 @@ public:
     chat::ChatSetPageModel *chatSet() const { return m_chatSet; }
     chat::DraftStore *drafts() const { return m_drafts; }
     chat::ClosedGroups *closedGroups() const { return m_closedGroups; }
+    chat::GlobalSearchModel *globalSearch() const { return m_globalSearch; }
+    chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
@@ -169,6 +173,7 @@ signals:
 private:
     void build(AppPlatform &platform);
     void connectModels();
+    void connectSearch();
     void addSessionSteps();
     void followFocus();
     void connectSessionEnd();
@@ -199,6 +204,8 @@ private:
     chat::ChatSetPageModel *m_chatSet = nullptr;
     chat::DraftStore *m_drafts = nullptr;
     chat::ClosedGroups *m_closedGroups = nullptr;
+    chat::GlobalSearchModel *m_globalSearch = nullptr;
+    chat::ChatSearchModel *m_chatSearch = nullptr;
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;

@@ -296,6 +296,33 @@ void ChatPageModel::loadMore()
     m_isLoadingMore = false;
 }
 
+bool ChatPageModel::showMessage(const QString &msgKey)
+{
+    store::Shared<store::ChatMsgModel> msg;
+    try {
+        msg = m_store->getChatMsg(msgKey);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ showMessage 出错 " + errorText(e);
+    }
+    if (!msg || msg->groupId != m_chatGroupId || m_chatGroupId.isEmpty())
+        return false;
+    // Page after page until it is shown; a page that adds nothing ends it (the cache has no more).
+    while (!m_messages->contains(msgKey) && m_messages->moreAvailable()) {
+        const int before = m_messages->rowCount();
+        loadMore();
+        if (m_messages->rowCount() == before)
+            break;
+    }
+    const auto &shown = m_messages->messages();
+    for (int row = 0; row < shown.size(); ++row) {
+        if (shown.at(row)->msgKey == msgKey) {
+            emit messageFocusRequested(row, msgKey);
+            return true;
+        }
+    }
+    return false;
+}
+
 void ChatPageModel::addChatMsgList(const QList<std::shared_ptr<store::ChatMsgModel>> &list)
 {
     m_images->addNewImg(list);

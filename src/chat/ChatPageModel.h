@@ -132,6 +132,10 @@ public:
     Q_INVOKABLE void goFriendInfo(qint64 userId);
     Q_INVOKABLE void sendFriendApply();
     Q_INVOKABLE void initCurrentPage() { m_currentPage = 0; }
+    // Brings the open chat's message with this key into the shown list, reading older pages
+    // from the cache until it is there, and asks the view to show it (messageFocusRequested).
+    // False when the open chat holds no such message.
+    Q_INVOKABLE bool showMessage(const QString &msgKey);
 
     // Pushed: sending in a group was restricted (or opened again); only the open chat keeps it.
     void applyGroupStatus(const QString &groupId, bool disabled);
@@ -148,6 +152,8 @@ signals:
     // The contacts' screens open these.
     void friendProfileRequested(const QString &mobile);
     void friendApplyRequested(qint64 userId);
+    // The view scrolls to this row of `messages` and marks it for a moment.
+    void messageFocusRequested(int row, const QString &msgKey);
 
 private:
     void setChatGroupId(const QString &groupId);

@@ -379,4 +379,21 @@ QCoro::Task<void> MsgPageModel::openConversation(QString groupId, QString title)
     emit conversationShown(false, title);
 }
 
+QCoro::Task<void> MsgPageModel::openMessage(QString groupId, QString msgKey)
+{
+    QPointer<MsgPageModel> self(this);
+    if (m_chat->chatGroupId() != groupId) {
+        const int row = m_list->indexOf(groupId);
+        if (row >= 0) {
+            co_await goChat(m_list->row(row));
+        } else {
+            const auto cached = m_store->getMessage(groupId);
+            co_await openConversation(groupId, cached ? cached->groupName : QString());
+        }
+        if (!self)
+            co_return;
+    }
+    m_chat->showMessage(msgKey);
+}
+
 } // namespace quorix::chat

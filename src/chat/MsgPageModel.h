@@ -94,6 +94,9 @@ public:
     Q_INVOKABLE void goChat(const QString &groupId);
     // Opens a conversation from outside the list (a desktop notification) under this title.
     QCoro::Task<void> openConversation(QString groupId, QString title);
+    // A message found by a search: its conversation opens (unless it is open) and the chat
+    // shows the message.
+    QCoro::Task<void> openMessage(QString groupId, QString msgKey);
     // The session ended: no row, count, search text or sync time of that user stays.
     void resetSession();
 

@@ -388,21 +388,12 @@ private slots:
                                       << QStringList{"loginMobileField", "loginPasswordField",  "loginButton",
                                                      "goRegisterLink",   "loginPasswordToggle", "minimizeButton",
                                                      "closeButton",      "loginMobileField"};
-        QTest::newRow("chat pane") << "/"
-                                   << QStringList{"conversationSearchField",
-                                                  "conversationRow_g1",
-                                                  "messageInput",
-                                                  "sendButton",
-                                                  "selectImageButton",
-                                                  "chatMoreButton",
-                                                  "minimizeButton",
-                                                  "maximizeButton",
-                                                  "closeButton",
-                                                  "messagesButton",
-                                                  "contactsButton",
-                                                  "momentsButton",
-                                                  "settingsButton",
-                                                  "conversationSearchField"};
+        QTest::newRow("chat pane")
+            << "/"
+            << QStringList{"conversationSearchField", "conversationRow_g1", "messageInput",           "sendButton",
+                           "selectImageButton",       "chatSearchButton",   "chatMoreButton",         "minimizeButton",
+                           "maximizeButton",          "closeButton",        "messagesButton",         "contactsButton",
+                           "momentsButton",           "settingsButton",     "conversationSearchField"};
     }
 
     void tabOrder()

@@ -82,6 +82,7 @@ LocalStoreManager::~LocalStoreManager() {
     if (m_background)
         m_background->thread.join();
     m_background.reset();
+    m_search.reset(); // its listener goes before the boxes close
     m_lookup.reset(); // its listeners go before the boxes close
 }
 
@@ -785,6 +786,23 @@ QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) co
                      [](const auto &a, const auto &b) { return a->updateTime < b->updateTime; });
     std::reverse(notices.begin(), notices.end());
     return notices.mid(qsizetype(page) * kNoticePageSize, kNoticePageSize);
+}
+
+// ---- message search ------------------------------------------------------------------------
+
+QList<MessageHit> LocalStoreManager::searchMessages(const QString &text, const QString &groupId,
+                                                    int limit) const {
+    needAll();
+    const qint64 owner = getCurrentUserId();
+    if (m_search && (m_search->owner() != owner || m_search->wantsRebuild()))
+        m_search.reset();
+    if (!m_search)
+        m_search = std::make_unique<MessageSearchIndex>(m_boxes.chatMsg, owner);
+    return m_search->search(text, groupId, limit);
+}
+
+size_t LocalStoreManager::searchIndexBytes() const {
+    return m_search ? m_search->memoryBytes() : 0;
 }
 
 } // namespace quorix::store

@@ -14,6 +14,7 @@
 
 #include "CacheLookup.h"
 #include "MergeContext.h"
+#include "MessageSearchIndex.h"
 
 #include "store/BoxStore.h"
 #include "store/records/Records.h"
@@ -135,6 +136,15 @@ public:
     void saveSystemNotice(const SystemNoticeModel &notice, const NoticeMerge &merge);
     QList<Shared<SystemNoticeModel>> getSystemNotice(int page = 0) const;
 
+    // Message search. The signed-in user's text messages that contain `text` (any Chinese
+    // substring, part of a Latin word, Latin without regard to case), newest first, at most
+    // `limit`; only those of `groupId` when it is given. The index behind it is built at the
+    // first search and kept up to date from then on (MessageSearchIndex).
+    QList<MessageHit> searchMessages(const QString &text, const QString &groupId = QString(),
+                                     int limit = 100) const;
+    // The index's memory in bytes; 0 before the first search.
+    size_t searchIndexBytes() const;
+
 signals:
     // The signed-in user's row of a group was written (new, changed or read); row is what the
     // cache now holds.
@@ -182,6 +192,9 @@ private:
     std::unique_ptr<Background> m_background;
     QStringList m_damaged;
     bool m_damageAnnounced = false;
+
+    // Message search: built at the first search, for the user signed in then.
+    mutable std::unique_ptr<MessageSearchIndex> m_search;
 };
 
 } // namespace quorix::store

@@ -1,7 +1,8 @@
 // The chat pane of the main window: title bar; the message list with the input box under it;
 // and, while the chat settings are open, the 300-wide side panel at the right. Tab follows the
 // order the parts are declared in: from the conversation list it comes to the input box first,
-// then to the chat settings button and the messages.
+// then to the chat settings button and the messages. The title bar's magnifier opens the
+// search in the chat over the top of the messages.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -50,12 +51,33 @@ Item {
         title: MainLayoutPageModel.chatTitle
         showMore: !MainLayoutPageModel.noticeMenu
         onMoreClicked: MainLayoutPageModel.updateIsChatSet()
+        onSearchClicked: {
+            searchBar.visible = true
+            searchBar.start()
+        }
     }
 
     MessageList {
         id: messages
         anchors { left: parent.left; right: sidePanel.left; top: titleBar.bottom; bottom: divider.top }
         chat: ChatPageModel
+    }
+
+    ChatSearchBar {
+        id: searchBar
+        visible: false
+        z: 5
+        anchors { left: parent.left; right: sidePanel.left; top: titleBar.bottom }
+        height: implicitHeight
+        onClosed: {
+            visible = false
+            inputBox.forceActiveFocus()
+        }
+        // Another chat opened: its search starts afresh.
+        Connections {
+            target: ChatPageModel
+            function onChatGroupIdChanged() { searchBar.visible = false }
+        }
     }
 
     // Pictures dropped on the chat, or pasted into its input, go out once the user agrees.

@@ -1,7 +1,9 @@
-// The bar above a chat (and above the notice list, without the "more" button): the title and
-// the three-dot button that opens and closes the chat settings.
+// The bar above a chat (and above the notice list, without the buttons): the title, the
+// magnifier that opens the search in the chat, and the three-dot button that opens and closes
+// the chat settings.
 import QtQuick
 import QtQuick.Controls
+import Quorix.I18n
 import Quorix.Ui
 
 Item {
@@ -10,16 +12,32 @@ Item {
     property string title
     property bool showMore: true
     signal moreClicked()
+    signal searchClicked()
     implicitHeight: 50
 
     Label {
         objectName: "chatTitleText"
-        anchors { left: parent.left; leftMargin: 16; right: more.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        anchors { left: parent.left; leftMargin: 16; right: searchButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         text: bar.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.bold: true
         font.pixelSize: Theme.fontLarge
+    }
+    PlainButton {
+        id: searchButton
+        objectName: "chatSearchButton"
+        visible: bar.showMore
+        width: 32
+        height: 32
+        anchors { right: more.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        Accessible.name: S.chatSearch
+        ToolTip.visible: hovered
+        ToolTip.text: S.chatSearch
+        contentItem: Item {
+            Icon { anchors.centerIn: parent; name: "search"; tint: Theme.iconSearch; size: 16 }
+        }
+        onClicked: bar.searchClicked()
     }
     PlainButton {
         id: more

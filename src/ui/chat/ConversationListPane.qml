@@ -1,7 +1,10 @@
 // The conversation list pane of the main window (300 wide): the search field and the rows
 // of MsgPageModel's filtered list. The list is read from the cache when the pane first shows.
 // Tab goes from the search field to the list, which is one stop: the current row takes the
-// focus, the arrow keys move it and Enter or Space opens the conversation.
+// focus, the arrow keys move it and Enter or Space opens the conversation. While a search is
+// typed, the conversations whose name matches stay on top and the messages that contain it
+// follow under "聊天记录" (GlobalSearchModel): Down from the field goes to them, Escape there or
+// in the field ends the search.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -24,6 +27,13 @@ Item {
     }
     Component.onCompleted: loadOnce()
     onVisibleChanged: loadOnce()
+    readonly property bool searching: MsgPageModel.searchText.trim() !== ""
+
+    function focusField() { search.forceActiveFocus() }
+    function endSearch() {
+        MsgPageModel.updateSearchText("")
+        focusField()
+    }
 
     SearchField {
         id: search
@@ -32,6 +42,17 @@ Item {
         placeholderText: S.search
         text: MsgPageModel.searchText
         onEdited: text => MsgPageModel.updateSearchText(text)
+        Keys.onDownPressed: {
+            if (pane.searching && hits.count > 0)
+                hits.forceActiveFocus()
+            else if (list.count > 0)
+                list.forceActiveFocus()
+        }
+        Keys.onEscapePressed: event => {
+            event.accepted = pane.searching
+            if (pane.searching)
+                pane.endSearch()
+        }
     }
 
     // A thin line while the list may be incomplete: receiving what came while away, or no
@@ -57,7 +78,9 @@ Item {
     ListView {
         id: list
         objectName: "conversationList"
-        anchors { left: parent.left; right: parent.right; top: status.bottom; bottom: parent.bottom; topMargin: 10 }
+        anchors { left: parent.left; right: parent.right; top: status.bottom; topMargin: 10 }
+        // While searching, the matching conversations take what they need, up to half the pane.
+        height: pane.searching ? Math.min(contentHeight, (pane.height - y) / 2) : pane.height - y
         clip: true
         model: MsgPageModel.filtered
         boundsBehavior: Flickable.StopAtBounds
@@ -81,6 +104,45 @@ Item {
 
     NoDataView {
         anchors.centerIn: list
-        visible: list.count === 0 && !MsgPageModel.loading
+        visible: list.count === 0 && !MsgPageModel.loading && !pane.searching
+    }
+
+    // The messages that contain the search text.
+    Item {
+        objectName: "chatHistorySection"
+        visible: pane.searching
+        anchors { left: parent.left; right: parent.right; top: list.bottom; bottom: parent.bottom }
+        Label {
+            id: historyHeader
+            objectName: "chatHistoryHeader"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            leftPadding: 12
+            topPadding: 8
+            bottomPadding: 6
+            text: S.chatHistory
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSmall
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        MessageHitList {
+            id: hits
+            objectName: "globalHitList"
+            anchors { left: parent.left; right: parent.right; top: historyHeader.bottom; bottom: parent.bottom }
+            results: GlobalSearchModel
+            onLeftAtTop: pane.focusField()
+            onEscaped: pane.endSearch()
+        }
+        Label {
+            objectName: "noSearchHit"
+            anchors { left: parent.left; right: parent.right; top: historyHeader.bottom; topMargin: 10 }
+            visible: hits.count === 0
+            horizontalAlignment: Text.AlignHCenter
+            text: S.noSearchHit
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontSmall
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 }

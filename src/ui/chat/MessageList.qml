@@ -63,6 +63,26 @@ ListView {
         }
         function onModelReset() { list.unseen = 0 }
     }
+    // A message found by a search: the chat model has loaded it, the view brings it to the
+    // middle and tints it for a moment.
+    highlightFollowsCurrentItem: true
+    highlightMoveDuration: 0
+    highlight: Rectangle {
+        objectName: "messageFoundMark"
+        visible: flash.running
+        color: Theme.rowSelected
+    }
+    Timer { id: flash; interval: 1500 }
+    Connections {
+        target: list.chat
+        function onMessageFocusRequested(row, key) {
+            list.currentIndex = row
+            list.positionViewAtIndex(row, ListView.Center)
+            flash.restart()
+            // Rows above it may still change height as they are built.
+            Qt.callLater(() => list.positionViewAtIndex(row, ListView.Center))
+        }
+    }
     function jumpToBottom() {
         list.positionViewAtBeginning()
         list.unseen = 0

@@ -1,0 +1,116 @@
+// MessageSearchModel: the messages of the cache that contain what the user typed, newest
+// first, each with its conversation's name and avatar and a snippet with the match marked.
+// GlobalSearchModel searches every conversation, ChatSearchModel the open one. A search
+// answers at once from the cache's index (built at the first search); `activate` hands the
+// chosen message on through hitActivated, which the composition root connects to opening it.
+//
+// QML: `query`, `count`, search(text), clear(), activate(row); roles groupId, msgId, msgKey,
+// timestamp, snippet, matchStart, matchLength, conversationName, conversationAvatar.
+#pragma once
+
+#include "store/local/LocalStoreManager.h"
+
+#include <QAbstractListModel>
+#include <QQmlEngine>
+
+namespace quorix::chat {
+
+class MessageSearchModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Use GlobalSearchModel or ChatSearchModel")
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    // Hits shown for one query.
+    static constexpr int Limit = 100;
+
+    enum Roles {
+        GroupIdRole = Qt::UserRole + 1,
+        MsgIdRole,
+        MsgKeyRole,
+        TimestampRole,
+        SnippetRole,
+        MatchStartRole,
+        MatchLengthRole,
+        ConversationNameRole,
+        ConversationAvatarRole,
+    };
+
+    explicit MessageSearchModel(store::LocalStoreManager *store, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString query() const { return m_query; }
+    int count() const { return int(m_hits.size()); }
+    const QList<store::MessageHit> &hits() const { return m_hits; }
+
+    Q_INVOKABLE void search(const QString &text);
+    // Searches the current query again (the cache's messages changed).
+    void refresh();
+    Q_INVOKABLE void clear();
+    // The user chose this hit.
+    Q_INVOKABLE void activate(int row);
+
+signals:
+    void queryChanged();
+    void countChanged();
+    void hitActivated(const QString &groupId, const QString &msgKey);
+
+protected:
+    // Only this conversation's messages ("" for every conversation).
+    virtual QString scope() const { return QString(); }
+
+private:
+    void setHits(const QList<store::MessageHit> &hits);
+
+    store::LocalStoreManager *m_store;
+    QString m_query;
+    QList<store::MessageHit> m_hits;
+    QList<QString> m_names;
+    QList<QString> m_avatars;
+};
+
+// Every conversation's messages: the conversation list's search.
+class GlobalSearchModel : public MessageSearchModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using MessageSearchModel::MessageSearchModel;
+    static GlobalSearchModel *create(QQmlEngine *, QJSEngine *);
+};
+
+// The open conversation's messages: the chat's search bar.
+class ChatSearchModel : public MessageSearchModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString groupId READ groupId NOTIFY groupIdChanged)
+
+public:
+    using MessageSearchModel::MessageSearchModel;
+    static ChatSearchModel *create(QQmlEngine *, QJSEngine *);
+
+    QString groupId() const { return m_groupId; }
+    // Another chat was opened: the hits of the last one go.
+    void setGroupId(const QString &groupId);
+
+signals:
+    void groupIdChanged();
+
+protected:
+    QString scope() const override { return m_groupId; }
+
+private:
+    QString m_groupId;
+};
+
+} // namespace quorix::chat

@@ -1,0 +1,119 @@
+#pragma once
+// MessageSearchIndex: finds the signed-in user's cached messages whose text contains a query —
+// any Chinese substring, part of a Latin word, Latin case-insensitive — without reading every
+// message per query.
+//
+// What is searched is the text the user reads in a bubble: the "text" of user messages of kind
+// text (1). System lines, pictures, calls, red envelopes and transfers are not searched: their
+// lines are made up by the client from codes and names, not typed by anyone.
+//
+// The index holds, per message of one owner, its key (sharing the box's key text), time and
+// conversation, and for each case-folded character and each pair of adjacent characters the
+// ascending list of messages holding it (delta-coded varints). A query of one character reads
+// that character's list; a longer one intersects the lists of its pairs. Every candidate is
+// then checked against the message as the box now holds it (still there, same owner, text
+// still containing the query), so an index entry never has to be taken back: a removed or
+// changed message only leaves a stale entry behind, and the index is built again once stale
+// entries are a quarter of it. New and changed messages are added through the box's listener.
+//
+// Messages are numbered in time order (time, then key) when the index is built, and messages
+// added later mostly come newest; so the candidates, ascending by number, are already newest
+// last and a search reads them from the end and stops at its limit, sorting only the few that
+// were added out of time order (history fetched later), which are kept apart.
+//
+// Not thread-safe: it belongs to the cache's thread, like the box it reads.
+
+#include "store/Box.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace quorix::store {
+
+// One message found by a search.
+struct MessageHit {
+    QString groupId;
+    QString msgId;
+    QString msgKey;
+    qint64 timestamp = 0;
+    // A line of the text around the first match, and where the match is in it.
+    QString snippet;
+    int matchStart = 0;
+    int matchLength = 0;
+};
+
+class MessageSearchIndex {
+public:
+    // The most hits a search hands out.
+    static constexpr int kMaxLimit = 500;
+
+    // Indexes the messages of `owner` in `chatMsg` and follows its later writes.
+    MessageSearchIndex(Box *chatMsg, qint64 owner);
+    ~MessageSearchIndex();
+    MessageSearchIndex(const MessageSearchIndex &) = delete;
+    MessageSearchIndex &operator=(const MessageSearchIndex &) = delete;
+
+    qint64 owner() const { return m_owner; }
+    // So many entries no longer match their message that building anew pays.
+    bool wantsRebuild() const;
+
+    // Newest first, at most `limit` (capped at kMaxLimit) hits; only of `groupId` when not
+    // empty. The query is trimmed; an empty one finds nothing.
+    QList<MessageHit> search(const QString &query, const QString &groupId, int limit) const;
+
+    // What the index holds in memory, in bytes (containers' capacity and allocation overhead,
+    // without the key texts it shares with the box).
+    size_t memoryBytes() const;
+    size_t documentCount() const { return m_docs.size(); }
+    size_t gramCount() const { return m_postings.size(); }
+
+    // The searched text of a message ("" when the message is not searched).
+    static QString searchableText(qint64 messageType, qint64 contentType, const QString &text);
+    // A snippet of `text` around [at, at + length).
+    static MessageHit snippetOf(const QString &text, int at, int length);
+
+private:
+    struct Doc {
+        BoxKey key;
+        qint64 timestamp;
+        quint32 group;
+    };
+    struct Postings {
+        std::vector<quint8> bytes; // varint deltas of ascending doc numbers
+        quint32 last = 0;
+        quint32 count = 0;
+        quint32 gram = 0;
+    };
+    // Gram → its postings: open addressing over flat arrays (one probe touches one cache line,
+    // where a node-based map chases pointers; building looks up every gram of every message).
+    const Postings *find(quint32 gram) const;
+    Postings &at(quint32 gram);
+    bool newer(quint32 a, quint32 b) const;
+    void addFromEntry(const BoxKey &key, const Box::Entry &entry);
+    void addDoc(const BoxKey &key, qint64 timestamp, const QString &groupId, const QString &text);
+    quint32 groupNumber(const QString &groupId);
+    std::vector<quint32> candidates(const QString &folded) const;
+    // The message's text as the box holds it now, when it is the owner's searchable message.
+    bool currentText(const BoxKey &key, QString *text, QString *groupId, QString *msgId,
+                     qint64 *timestamp) const;
+
+    Box *m_box;
+    qint64 m_owner;
+    int m_listener = 0;
+    std::vector<Doc> m_docs;
+    std::vector<Postings> m_postings;
+    std::vector<quint32> m_slotGram;
+    std::vector<quint32> m_slotPostings; // index into m_postings + 1; 0: free
+    int m_slotBits = 0;
+    QHash<QString, quint32> m_groupNumbers;
+    size_t m_stale = 0;
+    // Entries added out of time order: marked here, and sorted at each search.
+    std::vector<bool> m_late;
+    size_t m_lateCount = 0;
+    std::optional<quint32> m_lastInOrder;
+};
+
+} // namespace quorix::store

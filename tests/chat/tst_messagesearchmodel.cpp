@@ -1,0 +1,133 @@
+// The message search models as the program wires them (AppModels) over a real cache and the
+// loopback backend: the conversation list's search finds messages of every conversation and a
+// chosen hit opens its chat with older pages read until the message is there; the chat's
+// search keeps to the open chat; deleted messages leave the hits.
+#include "ChatFixture.h"
+
+#include "chat/ChatMessageListModel.h"
+#include "chat/MessageSearchModel.h"
+
+#include <QAbstractItemModelTester>
+
+using namespace quorix;
+using namespace quorix::test;
+
+namespace {
+
+const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
+
+QString roleText(const QAbstractItemModel &model, int row, const QByteArray &role)
+{
+    return model.data(model.index(row, 0), model.roleNames().key(role)).toString();
+}
+
+} // namespace
+
+class MessageSearchModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Team (g1) holds 100 messages, the one with "needle" among the oldest; Club (g2) 5, one of
+    // them with "Needle" and older still.
+    void fill(ChatFixture &f)
+    {
+        const qint64 base = f.clock.nowMs() - 1'000'000;
+        f.store.updateMsg(*f.row("g1", "Team", base + 200));
+        f.store.updateMsg(*f.row("g2", "Club", base + 100));
+        const store::MessageMerge read{true, QStringLiteral("p"), std::nullopt};
+        for (int i = 0; i < 5; ++i) {
+            auto m = f.message(QString::number(500 + i), "g2", 9, base + i);
+            m->groupName = QStringLiteral("Club");
+            if (i == 1)
+                m->content = store::boxValueFromJson(QJsonObject{{"text", "Needle in the club"}});
+            f.store.updateChatMsg(*m, read);
+        }
+        for (int i = 0; i < 100; ++i) {
+            auto m = f.message(QString::number(1000 + i), "g1", 9, base + 1000 + i);
+            if (i == 3)
+                m->content = store::boxValueFromJson(QJsonObject{{"text", "找到这根 needle 了"}});
+            f.store.updateChatMsg(*m, read);
+        }
+        f.msgs.updateMsgList();
+        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0)));
+        f.backend.onJson(Members, ChatFixture::ok(QJsonArray{}));
+    }
+
+private slots:
+    void globalHitOpensItsChatAtTheMessage()
+    {
+        ChatFixture f;
+        fill(f);
+        chat::GlobalSearchModel &global = *f.app->globalSearch();
+        QAbstractItemModelTester tester(&global, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        f.msgs.updateSearchText(QStringLiteral("NEEDLE"));
+        QCOMPARE(global.query(), QStringLiteral("NEEDLE"));
+        QCOMPARE(global.count(), 2);
+        QCOMPARE(roleText(global, 0, "msgKey"), QStringLiteral("1003_7"));
+        QCOMPARE(roleText(global, 0, "conversationName"), QStringLiteral("Team"));
+        QCOMPARE(roleText(global, 1, "conversationName"), QStringLiteral("Club"));
+        const QString snippet = roleText(global, 0, "snippet");
+        const int start = global.data(global.index(0), chat::MessageSearchModel::MatchStartRole).toInt();
+        QCOMPARE(snippet.mid(start, 6), QStringLiteral("needle"));
+
+        QSignalSpy focus(&f.chat, &chat::ChatPageModel::messageFocusRequested);
+        global.activate(0);
+        QTRY_COMPARE_WITH_TIMEOUT(focus.count(), 1, 20000);
+        QCOMPARE(f.chat.chatGroupId(), QStringLiteral("g1"));
+        QVERIFY(f.chatTitle().startsWith(QStringLiteral("Team")));
+        // The newest 20 were shown first; the pages down to the 97th newest were read.
+        const auto &shown = f.chat.messages()->messages();
+        QVERIFY(shown.size() >= 97);
+        const int row = focus.first().at(0).toInt();
+        QCOMPARE(focus.first().at(1).toString(), QStringLiteral("1003_7"));
+        QCOMPARE(shown.at(row)->msgKey, QStringLiteral("1003_7"));
+
+        // Ending the search empties the hits.
+        f.msgs.updateSearchText(QString());
+        QCOMPARE(global.count(), 0);
+    }
+
+    void chatSearchKeepsToTheOpenChat()
+    {
+        ChatFixture f;
+        fill(f);
+        chat::ChatSearchModel &inChat = *f.app->chatSearch();
+        QAbstractItemModelTester tester(&inChat, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        await(f.msgs.goChat(f.store.getMessage("g1")));
+        QCOMPARE(inChat.groupId(), QStringLiteral("g1"));
+        inChat.search(QStringLiteral("needle"));
+        QCOMPARE(inChat.count(), 1);
+        QCOMPARE(roleText(inChat, 0, "msgKey"), QStringLiteral("1003_7"));
+        QSignalSpy focus(&f.chat, &chat::ChatPageModel::messageFocusRequested);
+        inChat.activate(0);
+        QCOMPARE(focus.count(), 1);
+        QVERIFY(f.chat.messages()->contains(QStringLiteral("1003_7")));
+        // A message of another chat is not shown here.
+        QVERIFY(!f.chat.showMessage(QStringLiteral("501_7")));
+        QVERIFY(!f.chat.showMessage(QStringLiteral("nothing_7")));
+        // Another chat: the last one's hits go.
+        await(f.msgs.goChat(f.store.getMessage("g2")));
+        QCOMPARE(inChat.groupId(), QStringLiteral("g2"));
+        QCOMPARE(inChat.count(), 0);
+        QCOMPARE(inChat.query(), QString());
+    }
+
+    void deletedMessagesLeaveTheHits()
+    {
+        ChatFixture f;
+        fill(f);
+        chat::GlobalSearchModel &global = *f.app->globalSearch();
+        f.msgs.updateSearchText(QStringLiteral("needle"));
+        QCOMPARE(global.count(), 2);
+        f.store.deleteMessagesByGroupId(QStringLiteral("g2"));
+        QCOMPARE(global.count(), 1);
+        f.app->endSession();
+        QCOMPARE(global.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(MessageSearchModelTest)
+#include "tst_messagesearchmodel.moc"
