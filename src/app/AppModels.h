@@ -62,8 +62,11 @@ class MomentsPageModel;
 namespace contacts {
 class ApplyFriendPageModel;
 class ContactsPageModel;
+class CreateGroupPageModel;
 class FriendInfoPageModel;
 class FriendSetPageModel;
+class GroupListPageModel;
+class ImproveGroupInfoPageModel;
 class NewFriendPageModel;
 class SearchFriendPageModel;
 } // namespace contacts
@@ -153,6 +156,9 @@ public:
     contacts::NewFriendPageModel *newFriend() const { return m_newFriend; }
     contacts::FriendInfoPageModel *friendInfo() const { return m_friendInfo; }
     contacts::FriendSetPageModel *friendSet() const { return m_friendSet; }
+    contacts::GroupListPageModel *groupList() const { return m_groupList; }
+    contacts::CreateGroupPageModel *createGroup() const { return m_createGroup; }
+    contacts::ImproveGroupInfoPageModel *improveGroupInfo() const { return m_improveGroupInfo; }
 
     // The session ended: the contacts models forget its user (directory, requests, profile,
     // forms) and the contacts pane shows no profile.
@@ -172,6 +178,8 @@ private:
     void connectMoments();
     void buildContacts();
     void connectContacts();
+    void buildGroups();
+    void connectGroups();
 
     ModelRegistry m_registry;
     Navigator *m_navigator = nullptr;
@@ -213,6 +221,9 @@ private:
     contacts::NewFriendPageModel *m_newFriend = nullptr;
     contacts::FriendInfoPageModel *m_friendInfo = nullptr;
     contacts::FriendSetPageModel *m_friendSet = nullptr;
+    contacts::GroupListPageModel *m_groupList = nullptr;
+    contacts::CreateGroupPageModel *m_createGroup = nullptr;
+    contacts::ImproveGroupInfoPageModel *m_improveGroupInfo = nullptr;
 };
 
 } // namespace quorix
