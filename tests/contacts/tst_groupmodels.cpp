@@ -280,6 +280,7 @@ private slots:
         QVERIFY(info(f).groupAvatar().isEmpty());
 
         f.toasts.clear();
+        f.clock.advance(3000); // past the suppression of a second toast
         picker.choice = QStringList{png.fileName()};
         bool seenUploading = false;
         AvatarUpload *upload = info(f).avatarUpload();

@@ -6,6 +6,7 @@
 #include "ContactsFixture.h"
 #include "QuickItems.h"
 
+#include "contacts/CreateGroupPageModel.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 

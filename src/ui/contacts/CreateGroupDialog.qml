@@ -146,8 +146,8 @@ PanelDialog {
                     text: S.finish
                     onClicked: {
                         if (CreateGroupPageModel.finish()) {
-                            dialog.finished()
                             dialog.close()
+                            dialog.finished()
                         }
                     }
                 }
