@@ -226,7 +226,9 @@ private slots:
         QTRY_VERIFY(item("addFriendMenuCard"));
         auto key = [this](int k) { QTest::keyClick(window, Qt::Key(k)); };
         auto focused = [this] {
-            return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+            const QString name = window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+            // The list hands its focus to its current row.
+            return name.startsWith("chooseRow_") ? QStringLiteral("createGroupFriends") : name;
         };
         key(Qt::Key_Tab);
         QTRY_COMPARE(focused(), QStringLiteral("addFriendMenu_createGroupChat"));
