@@ -1,6 +1,5 @@
 #include "account/PersonalInfoPageModel.h"
 
-#include "account/AvatarFile.h"
 #include "account/UserInfoModel.h"
 #include "core/LoadingOverlayState.h"
 #include "core/Log.h"
@@ -8,6 +7,7 @@
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
+#include "net/AvatarFile.h"
 #include "net/FilePickerHelper.h"
 
 #include <QFileInfo>

@@ -24,8 +24,11 @@
 #include "chat/MsgPageModel.h"
 #include "contacts/ApplyFriendPageModel.h"
 #include "contacts/ContactsPageModel.h"
+#include "contacts/CreateGroupPageModel.h"
 #include "contacts/FriendInfoPageModel.h"
 #include "contacts/FriendSetPageModel.h"
+#include "contacts/GroupListPageModel.h"
+#include "contacts/ImproveGroupInfoPageModel.h"
 #include "contacts/NewFriendPageModel.h"
 #include "contacts/OperateGroupMemberPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
@@ -85,9 +88,11 @@ AppModels::AppModels(AppPlatform platform, QObject *parent)
     ModelRegistry::setInstance(&m_registry);
     build(platform);
     buildContacts();
+    buildGroups();
     connectModels();
     connectSessionEnd();
     connectContacts();
+    connectGroups();
     addSessionSteps();
 }
 
@@ -155,7 +160,7 @@ void AppModels::build(AppPlatform &platform)
     m_msgs =
         m_registry.registerPermanent(new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
     m_chatSet = m_registry.registerPermanent(
-        new chat::ChatSetPageModel(m_api, m_cache, m_toast, m_overlay, m_currentUser, m_chat));
+        new chat::ChatSetPageModel(m_api, m_cache, m_toast, m_overlay, m_files, m_currentUser, m_chat));
     m_globalSearch = m_registry.registerPermanent(new chat::GlobalSearchModel(m_cache));
     m_chatSearch = m_registry.registerPermanent(new chat::ChatSearchModel(m_cache));
 
@@ -443,6 +448,31 @@ void AppModels::connectContacts()
     });
 
     connect(this, &AppModels::sessionEnded, this, &AppModels::resetContacts);
+}
+
+void AppModels::buildGroups()
+{
+    // The group list of the contacts pane and the two steps that create a group.
+    m_groupList = m_registry.registerPermanent(new contacts::GroupListPageModel(m_cache));
+    m_createGroup = m_registry.registerPermanent(new contacts::CreateGroupPageModel(m_contacts->contacts()));
+    m_improveGroupInfo = m_registry.registerPermanent(new contacts::ImproveGroupInfoPageModel(
+        m_api, m_socket, m_toast, m_overlay, m_files, m_currentUser, m_createGroup));
+}
+
+void AppModels::connectGroups()
+{
+    // A group chosen in the list, or just created, opens in the main window as a conversation
+    // of the list does; a new group is read into the conversation list first.
+    connect(m_groupList, &contacts::GroupListPageModel::groupChatRequested, m_msgs,
+            [this](const QString &groupId, const QString &title) { m_msgs->openConversation(groupId, title); });
+    connect(m_improveGroupInfo, &contacts::ImproveGroupInfoPageModel::groupCreated, m_msgs,
+            [this](const QString &groupId, const QString &title) {
+                m_msgs->updateMsgList();
+                m_msgs->openConversation(groupId, title);
+            });
+    connect(this, &AppModels::sessionEnded, m_groupList, &contacts::GroupListPageModel::reset);
+    connect(this, &AppModels::sessionEnded, m_createGroup, &contacts::CreateGroupPageModel::reset);
+    connect(this, &AppModels::sessionEnded, m_improveGroupInfo, &contacts::ImproveGroupInfoPageModel::reset);
 }
 
 void AppModels::resetContacts()

@@ -65,8 +65,11 @@ class MomentsPageModel;
 namespace contacts {
 class ApplyFriendPageModel;
 class ContactsPageModel;
+class CreateGroupPageModel;
 class FriendInfoPageModel;
 class FriendSetPageModel;
+class GroupListPageModel;
+class ImproveGroupInfoPageModel;
 class NewFriendPageModel;
 class OperateGroupMemberPageModel;
 class SearchFriendPageModel;
@@ -161,6 +164,9 @@ public:
     contacts::FriendInfoPageModel *friendInfo() const { return m_friendInfo; }
     contacts::FriendSetPageModel *friendSet() const { return m_friendSet; }
     contacts::OperateGroupMemberPageModel *operateMembers() const { return m_operateMembers; }
+    contacts::GroupListPageModel *groupList() const { return m_groupList; }
+    contacts::CreateGroupPageModel *createGroup() const { return m_createGroup; }
+    contacts::ImproveGroupInfoPageModel *improveGroupInfo() const { return m_improveGroupInfo; }
 
     // The session ended: the contacts models forget its user (directory, requests, profile,
     // forms) and the contacts pane shows no profile.
@@ -181,6 +187,8 @@ private:
     void connectMoments();
     void buildContacts();
     void connectContacts();
+    void buildGroups();
+    void connectGroups();
 
     ModelRegistry m_registry;
     Navigator *m_navigator = nullptr;
@@ -226,6 +234,9 @@ private:
     contacts::FriendInfoPageModel *m_friendInfo = nullptr;
     contacts::FriendSetPageModel *m_friendSet = nullptr;
     contacts::OperateGroupMemberPageModel *m_operateMembers = nullptr;
+    contacts::GroupListPageModel *m_groupList = nullptr;
+    contacts::CreateGroupPageModel *m_createGroup = nullptr;
+    contacts::ImproveGroupInfoPageModel *m_improveGroupInfo = nullptr;
 };
 
 } // namespace quorix

@@ -9,6 +9,7 @@
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
+#include "net/AvatarUpload.h"
 #include "store/local/LocalStoreManager.h"
 #include "store/records/ChatCodes.h"
 
@@ -60,6 +61,11 @@ QJsonObject renameParam(const QString &groupId, const QString &name)
     return QJsonObject{{"groupId", groupId}, {"groupName", name}};
 }
 
+QJsonObject avatarParam(const QString &groupId, const QString &avatar)
+{
+    return QJsonObject{{"groupId", groupId}, {"groupAvatar", avatar}};
+}
+
 QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
@@ -68,8 +74,8 @@ QString errorText(const std::exception &e)
 } // namespace
 
 ChatSetPageModel::ChatSetPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast,
-                                   LoadingOverlayState *overlay, CurrentUser *user, ChatPageModel *chat,
-                                   QObject *parent)
+                                   LoadingOverlayState *overlay, FilePickerHelper *files, CurrentUser *user,
+                                   ChatPageModel *chat, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_store(store)
@@ -77,6 +83,7 @@ ChatSetPageModel::ChatSetPageModel(ApiService *api, store::LocalStoreManager *st
     , m_overlay(overlay)
     , m_user(user)
     , m_chat(chat)
+    , m_upload(new AvatarUpload(files, toast, this))
 {
 }
 
@@ -222,6 +229,42 @@ QCoro::Task<bool> ChatSetPageModel::renameGroup(QString name)
     co_return done;
 }
 
+void ChatSetPageModel::selectSingleImage()
+{
+    if (mayModifyGroup())
+        changeGroupAvatar();
+}
+
+QCoro::Task<bool> ChatSetPageModel::changeGroupAvatar()
+{
+    if (!isOwner())
+        co_return false;
+    QPointer<ChatSetPageModel> self(this);
+    const QString groupId = m_chat->chatGroupId();
+    const int session = m_session;
+    const QString address = co_await m_upload->pickAndUpload();
+    if (!self)
+        co_return false;
+    // The upload leaves its overlay shown; updateGroupInfo shows its own.
+    m_overlay->hide();
+    // Nothing came back, or the chat changed (or the session ended) while uploading.
+    if (address.isEmpty() || session != m_session || m_chat->chatGroupId() != groupId)
+        co_return false;
+    if (m_groupAvatarUrl != address) {
+        m_groupAvatarUrl = address;
+        emit groupAvatarUrlChanged();
+    }
+    co_return co_await updateGroupAvatar();
+}
+
+QCoro::Task<bool> ChatSetPageModel::updateGroupAvatar()
+{
+    if (!isOwner() || !m_user->isSet() || m_groupAvatarUrl.isEmpty())
+        co_return false;
+    const QJsonObject line = notice(strings().changeGroupAvatarNotice(m_user->user()->userName));
+    co_return co_await updateGroupInfo(avatarParam(m_chat->chatGroupId(), m_groupAvatarUrl), line);
+}
+
 QCoro::Task<bool> ChatSetPageModel::updateGroupInfo(QJsonObject param, QJsonObject notice)
 {
     QPointer<ChatSetPageModel> self(this);
@@ -364,6 +407,11 @@ void ChatSetPageModel::reset()
 {
     ++m_session;
     setGroupNameController(QString());
+    m_upload->cancel();
+    if (!m_groupAvatarUrl.isEmpty()) {
+        m_groupAvatarUrl.clear();
+        emit groupAvatarUrlChanged();
+    }
 }
 
 } // namespace quorix::chat

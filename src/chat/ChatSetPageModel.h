@@ -1,14 +1,17 @@
 // ChatSetPageModel: what the chat settings pane does to the open conversation — the user's own
 // settings of it (muted, pinned; kept in the cache at once and sent to the server), the owner's
-// settings of a group (sending restricted to the owner, the group's name), clearing the local
+// settings of a group (sending restricted to the owner, the group's name and avatar — the
+// picture checked before it is uploaded, the upload's progress shown), clearing the local
 // history, leaving a group and dismissing it. Every group-wide change is announced to the group
 // by a system line sent into the chat. A group left or dismissed is removed from the cache two
 // seconds after the server confirmed it (so the line goes out first); then conversationLeft.
 //
-// QML singleton: `groupNameController` (the text of the group-name input, kept between uses)
-// and the Q_INVOKABLE operations. The coroutines behind them take what the invokables read
-// from the open chat as arguments.
+// QML singleton: `groupNameController` (the text of the group-name input, kept between uses),
+// `groupAvatarUrl` (the avatar just uploaded), `avatarUpload` and the Q_INVOKABLE operations. The coroutines behind
+// them take what the invokables read from the open chat as arguments.
 #pragma once
+
+#include "net/AvatarUpload.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -18,6 +21,7 @@
 namespace quorix {
 class ApiService;
 class CurrentUser;
+class FilePickerHelper;
 class LoadingOverlayState;
 class ToastService;
 namespace store {
@@ -36,6 +40,8 @@ class ChatSetPageModel : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString groupNameController READ groupNameController WRITE setGroupNameController NOTIFY
                    groupNameControllerChanged)
+    Q_PROPERTY(QString groupAvatarUrl READ groupAvatarUrl NOTIFY groupAvatarUrlChanged)
+    Q_PROPERTY(quorix::AvatarUpload *avatarUpload READ avatarUpload CONSTANT)
 
 public:
     static inline const QString MyGroupSetPath = QStringLiteral("/corvale/imGroupUser/updateMyGroupSet");
@@ -50,11 +56,14 @@ public:
     static constexpr int SendAllowed = 0;
 
     ChatSetPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast,
-                     LoadingOverlayState *overlay, CurrentUser *user, ChatPageModel *chat, QObject *parent = nullptr);
+                     LoadingOverlayState *overlay, FilePickerHelper *files, CurrentUser *user, ChatPageModel *chat,
+                     QObject *parent = nullptr);
     static ChatSetPageModel *create(QQmlEngine *, QJSEngine *);
 
     QString groupNameController() const { return m_groupName; }
     void setGroupNameController(const QString &text);
+    QString groupAvatarUrl() const { return m_groupAvatarUrl; }
+    AvatarUpload *avatarUpload() const { return m_upload; }
 
     // The user's own settings of the open conversation: the new state is the opposite of the
     // one shown; the cache takes it at once and keeps it when the server refuses.
@@ -72,6 +81,11 @@ public:
     Q_INVOKABLE void updateGroupName();
     QCoro::Task<bool> renameGroup(QString name);
     QCoro::Task<bool> updateGroupInfo(QJsonObject param, QJsonObject notice);
+    // The owner picks a new avatar: checked, uploaded, then set with updateGroupAvatar.
+    Q_INVOKABLE void selectSingleImage();
+    QCoro::Task<bool> changeGroupAvatar();
+    // Sets `groupAvatarUrl` as the open group's avatar, with the avatar notice.
+    QCoro::Task<bool> updateGroupAvatar();
 
     // The open conversation's messages and pictures leave the cache; the conversation stays.
     Q_INVOKABLE void clearMsg();
@@ -93,6 +107,7 @@ public:
 
 signals:
     void groupNameControllerChanged();
+    void groupAvatarUrlChanged();
     // The open group took a new name.
     void groupRenamed(const QString &groupId, const QString &name);
     // The group was left or dismissed and its conversation removed from the cache.
@@ -110,7 +125,9 @@ private:
     LoadingOverlayState *m_overlay;
     CurrentUser *m_user;
     ChatPageModel *m_chat;
+    AvatarUpload *m_upload;
     QString m_groupName;
+    QString m_groupAvatarUrl;
     // Bumped when the session ends: a removal scheduled before belongs to the old session.
     int m_session = 0;
 };

@@ -24,10 +24,19 @@ void ContactFilterModel::setSearchText(const QString &text)
     emit searchTextChanged();
 }
 
+void ContactFilterModel::setMatchMobile(bool on)
+{
+    if (on == m_matchMobile)
+        return;
+    m_matchMobile = on;
+    invalidateFilter();
+}
+
 bool ContactFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const ContactListModel::Row &row = m_source->rowAt(sourceRow);
-    return row.entry.record->isFriend && matchesNeedle(m_needle, row.lowerName, row.lowerMobile);
+    return row.entry.record->isFriend
+           && matchesNeedle(m_needle, row.lowerName, m_matchMobile ? row.lowerMobile : QString());
 }
 
 int ContactFilterModel::indexOfLetter(const QString &letter) const

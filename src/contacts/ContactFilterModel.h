@@ -1,8 +1,8 @@
 // ContactFilterModel: the directory as the list screens show it — friends only (searched users
 // who are not friends are never drawn), and of them those whose display name or mobile contains
-// the trimmed, lower-cased search text. The order stays the source's. The rows' lower-cased
-// texts are read straight from ContactListModel, so a keystroke filters thousands of rows
-// without building a QVariant per row.
+// the trimmed, lower-cased search text (or, if so set, whose display name alone contains it).
+// The order stays the source's. The rows' lower-cased texts are read straight from
+// ContactListModel, so a keystroke filters thousands of rows without building a QVariant per row.
 #pragma once
 
 #include <QQmlEngine>
@@ -24,6 +24,9 @@ public:
 
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
+    // Whether the search text may also match the mobile number (the directory) or only the
+    // display name (choosing the friends of a new group). Matches the mobile by default.
+    void setMatchMobile(bool on);
 
     // The first shown row of this index letter (for the letter bar), or -1.
     Q_INVOKABLE int indexOfLetter(const QString &letter) const;
@@ -40,6 +43,7 @@ private:
     ContactListModel *m_source;
     QString m_searchText;
     QString m_needle;
+    bool m_matchMobile = true;
 };
 
 } // namespace quorix::contacts

@@ -11,7 +11,6 @@
 #include "TestBackend.h"
 
 #include "account/AccountSetPageModel.h"
-#include "account/AvatarFile.h"
 #include "account/CacheSpace.h"
 #include "account/LocalSetPageModel.h"
 #include "account/PersonalInfoPageModel.h"
@@ -29,6 +28,7 @@
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
+#include "net/AvatarFile.h"
 #include "net/FilePickerHelper.h"
 #include "net/ImagePicker.h"
 #include "net/StorageService.h"

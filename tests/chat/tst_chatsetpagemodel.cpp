@@ -10,6 +10,11 @@
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
 #include "i18n/S.h"
+#include "net/AvatarFile.h"
+#include "net/AvatarUpload.h"
+#include "net/ImagePicker.h"
+
+#include <QFile>
 
 using namespace quorix;
 using namespace quorix::test;
@@ -27,6 +32,24 @@ QJsonArray members(std::initializer_list<qint64> ids)
         out.append(QJsonObject{{"userId", id}, {"userName", "u" + QString::number(id)}, {"createUser", 7}});
     return out;
 }
+
+const QString Upload = QStringLiteral("/corvale/file/upload");
+
+// The image dialog, answering what the test chose.
+class ScriptedPicker : public ImagePicker
+{
+public:
+    std::optional<QStringList> choice;
+    int asked = 0;
+    QCoro::Task<std::optional<QStringList>> pickImages(bool) override
+    {
+        ++asked;
+        std::optional<QStringList> copy = choice;
+        co_return copy;
+    }
+};
+
+const QByteArray Png("\x89PNG\r\n\x1a\n-a-small-picture", 25);
 
 QJsonObject refused(const QString &message)
 {
@@ -56,6 +79,18 @@ private:
     }
 
     static chat::ChatSetPageModel &set(ChatFixture &f) { return *f.app->chatSet(); }
+
+    ScriptedPicker picker;
+    QTemporaryDir files;
+
+    // A file of the given bytes, padded with zeros to size (when larger).
+    QString file(const QString &name, const QByteArray &bytes, qint64 size = 0)
+    {
+        QFile out(files.filePath(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || (size > 0 && !out.resize(size)))
+            return QString();
+        return out.fileName();
+    }
 
 private slots:
     void initTestCase()
@@ -180,6 +215,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("restrict sending") << "restrict" << Set::SendStatePath;
         QTest::newRow("rename") << "rename" << Set::GroupInfoPath;
+        QTest::newRow("avatar") << "avatar" << Set::GroupInfoPath;
         QTest::newRow("dismiss") << "dismiss" << Set::DismissPath;
     }
     void memberHasNoOwnerActions()
@@ -187,6 +223,9 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, path);
         ChatFixture f;
+        f.filePicker.setPicker(&picker);
+        picker.asked = 0;
+        picker.choice = QStringList{file("a.png", Png)};
         open(f, 9);
         QVERIFY(!f.chat.isOwner());
         set(f).setGroupNameController("x");
@@ -194,6 +233,8 @@ private slots:
             set(f).changeSendMsgState();
         else if (action == "rename")
             set(f).updateGroupName();
+        else if (action == "avatar")
+            set(f).selectSingleImage();
         else
             set(f).delChatGroup();
         QCOMPARE(f.toasts, QStringList{"err:只有群主有权限修改"});
@@ -203,7 +244,9 @@ private slots:
         // The coroutines refuse too, without a word.
         QVERIFY(!await(set(f).setSendRestricted(true)));
         QVERIFY(!await(set(f).renameGroup("x")));
+        QVERIFY(!await(set(f).changeGroupAvatar()));
         QVERIFY(!await(set(f).dismissGroup()));
+        QCOMPARE(picker.asked, 0); // no file dialog for a member
         QCOMPARE(f.backend.count(path), 0);
         // And the owner cannot leave: the group is dismissed instead.
         ChatFixture owner;
@@ -251,6 +294,72 @@ private slots:
         QCOMPARE(f.chatTitle(), QStringLiteral("Team(5)"));
         QCOMPARE(f.store.getMessage("g1")->groupName, QStringLiteral("Team"));
         QTest::qWait(50);
+        QVERIFY(f.sentChatFrames().isEmpty());
+    }
+
+    // The owner's new avatar: checked, uploaded with its progress, set with the avatar notice.
+    void newAvatar()
+    {
+        ChatFixture f;
+        f.filePicker.setPicker(&picker);
+        open(f);
+        const QString address = QStringLiteral("https://files/g1.png");
+        f.backend.onJson(Upload, ChatFixture::ok(QJsonObject{{"fullPath", address}}));
+        f.backend.onJson(Set::GroupInfoPath, ChatFixture::ok(QJsonValue()));
+        picker.choice = QStringList{file("a.png", Png)};
+        AvatarUpload *upload = set(f).avatarUpload();
+        QList<int> percents;
+        bool seenUploading = false;
+        QObject::connect(upload, &AvatarUpload::uploadChanged, upload, [&] {
+            seenUploading = seenUploading || upload->uploading();
+            if (upload->uploading())
+                percents.append(upload->uploadPercent());
+        });
+        QVERIFY(await(set(f).changeGroupAvatar()));
+        QVERIFY(seenUploading);
+        QVERIFY(percents.contains(100));
+        QVERIFY(!upload->uploading());
+        QVERIFY(!f.overlay.isShown());
+        QCOMPARE(set(f).groupAvatarUrl(), address);
+        QCOMPARE(f.backend.requests(Set::GroupInfoPath).first().json(),
+                 (QJsonObject{{"groupId", "g1"}, {"groupAvatar", address}}));
+        QCOMPARE(f.sentChatFrames().size(), 1);
+        QCOMPARE(f.sentChatFrames().first().value("content").toObject(), (QJsonObject{{"text", "alice修改群头像"}}));
+    }
+
+    // What cannot be an avatar is refused before anything is sent; a failed or refused upload
+    // changes nothing. The reason is told.
+    void avatarRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("uploadStatus");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("uploads");
+        QTest::newRow("not a picture") << QByteArray("plain text, no picture") << qint64(0) << 200
+                                       << "err:请选择图片文件（PNG、JPEG、GIF、WebP 或 BMP）" << 0;
+        QTest::newRow("too large for the server")
+            << Png << AvatarFile::MaxBytes + 1 << 200 << "err:图片不能超过 10 MB" << 0;
+        QTest::newRow("upload fails") << Png << qint64(0) << 500 << "err:头像上传失败，请稍后再试" << 1;
+    }
+    void avatarRefusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        QFETCH(int, uploadStatus);
+        QFETCH(QString, toast);
+        QFETCH(int, uploads);
+        ChatFixture f;
+        f.filePicker.setPicker(&picker);
+        open(f);
+        f.backend.onJson(Upload, ChatFixture::ok(QJsonObject{{"fullPath", "https://files/x.png"}}), uploadStatus);
+        picker.choice = QStringList{file("chosen.bin", bytes, size)};
+        QVERIFY(!await(set(f).changeGroupAvatar()));
+        QCOMPARE(f.toasts, QStringList{toast});
+        QCOMPARE(f.backend.count(Upload), uploads);
+        QCOMPARE(f.backend.count(Set::GroupInfoPath), 0);
+        QVERIFY(set(f).groupAvatarUrl().isEmpty());
+        QVERIFY(!f.overlay.isShown());
         QVERIFY(f.sentChatFrames().isEmpty());
     }
 

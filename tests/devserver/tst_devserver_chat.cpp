@@ -335,6 +335,14 @@ void tst_DevServerChat::groupRefusals_data() {
     QTest::newRow("member renames") << "member"
                                     << "/corvale/imChatGroup/updateGroupInfo"
                                     << QByteArray(R"({"groupId":"$G","groupName":"x"})") << 403;
+    QTest::newRow("member changes the avatar")
+        << "member"
+        << "/corvale/imChatGroup/updateGroupInfo" << QByteArray(R"({"groupId":"$G","groupAvatar":"a.png"})")
+        << 403;
+    QTest::newRow("outsider adds members")
+        << "outsider"
+        << "/corvale/imGroupUser/addMemberForGroup"
+        << QByteArray(R"({"chatGroupId":"$G","members":[$OUTSIDER]})") << 403;
     QTest::newRow("member removes someone")
         << "member"
         << "/corvale/imGroupUser/deleteMemberForGroup"
@@ -375,6 +383,18 @@ void tst_DevServerChat::groupRefusals_data() {
         << QByteArray(
                R"({"chatGroupName":"g","chatGroupMembers":[$OUTSIDER],"createUser":$OWNER,"maxCount":500})")
         << 403;
+    QTest::newRow("launch with nobody else")
+        << "owner"
+        << "/corvale/imChatGroup/launchChatGroup"
+        << QByteArray(
+               R"({"chatGroupName":"g","chatGroupMembers":[$OWNER],"createUser":$OWNER,"maxCount":500})")
+        << 400;
+    QTest::newRow("launch with a blank name")
+        << "owner"
+        << "/corvale/imChatGroup/launchChatGroup"
+        << QByteArray(
+               R"({"chatGroupName":"   ","chatGroupMembers":[$MEMBER],"createUser":$OWNER,"maxCount":500})")
+        << 400;
     QTest::newRow("launch without a name")
         << "owner"
         << "/corvale/imChatGroup/launchChatGroup"

@@ -723,16 +723,15 @@ private slots:
         QTest::addColumn<QStringList>("hidden");
         const QStringList always{"muteRow", "pinRow", "clearHistoryRow"};
         QTest::newRow("group owner") << qint64(1) << Me
-                                     << always
-                                            + QStringList{"groupNameRow", "disableSendRow", "dismissGroupRow",
-                                                          "memberTile_7", "memberTile_9"}
+                                     << always + QStringList{"groupNameRow",    "groupAvatarRow", "disableSendRow",
+                                                             "dismissGroupRow", "memberTile_7",   "memberTile_9"}
                                      << QStringList{"exitGroupRow", "chatPartnerTile"};
-        QTest::newRow("group member") << qint64(1) << qint64(9)
-                                      << always + QStringList{"groupNameRow", "exitGroupRow", "memberTile_9"}
+        QTest::newRow("group member") << qint64(
+            1) << qint64(9) << always + QStringList{"groupNameRow", "groupAvatarRow", "exitGroupRow", "memberTile_9"}
                                       << QStringList{"disableSendRow", "dismissGroupRow", "chatPartnerTile"};
         QTest::newRow("one-to-one") << qint64(0) << Me << always + QStringList{"chatPartnerTile"}
-                                    << QStringList{"groupNameRow", "disableSendRow", "dismissGroupRow", "exitGroupRow",
-                                                   "memberTile_9"};
+                                    << QStringList{"groupNameRow",    "groupAvatarRow", "disableSendRow",
+                                                   "dismissGroupRow", "exitGroupRow",   "memberTile_9"};
     }
 
     void settingsPaneRows()

@@ -6,6 +6,7 @@
 #include "ContactsFixture.h"
 #include "QuickItems.h"
 
+#include "contacts/CreateGroupPageModel.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 
@@ -166,7 +167,7 @@ private slots:
         QTRY_VERIFY(item("addMenuButton"));
         click("addMenuButton");
         QTRY_VERIFY(item("addFriendMenuCard"));
-        QVERIFY(item("addFriendMenu_createGroupChat")); // shown, inactive until groups come
+        QVERIFY(item("addFriendMenu_createGroupChat"));
         click("addFriendMenu_searchFriend");
         QTRY_VERIFY(item("searchFriendDialogFrame"));
         QVERIFY(!item("addFriendMenuCard"));
@@ -204,6 +205,106 @@ private slots:
         QVERIFY(item("deleteFriendAction"));
         click("dialogCloseButton");
         QTRY_VERIFY(!item("friendProfileDialogFrame"));
+    }
+
+    // "+" → "创建群聊" with the keyboard only: "完成" with nobody chosen says why and stays; two
+    // friends chosen with Space, "完成" opens the name dialog, a name of blanks is refused there,
+    // Enter in the name creates the group, which opens a second later as the dialog closes. The
+    // group then shows in the group list of the "群聊" entry.
+    void createGroupWithTheKeyboard()
+    {
+        const QString launch = QStringLiteral("/corvale/imChatGroup/launchChatGroup");
+        fx->backend.onJson(launch, ContactsFixture::ok(QJsonObject{{"groupId", "g9"}}));
+        fx->backend.onJson(GroupInfo, ContactsFixture::ok(ContactsFixture::groupInfo("g9", "Team", 1, 0,
+                                                                                     "2025-12-06 10:00:00", 0, Me, 3)));
+        fx->backend.onJson(QStringLiteral("/corvale/imChatGroup/getChatGroupMembers"),
+                           ContactsFixture::ok(QJsonArray{}));
+        QVERIFY(fx->openSocket());
+        click("contactsButton");
+        QTRY_VERIFY(item("contactRow_134"));
+        click("addMenuButton");
+        QTRY_VERIFY(item("addFriendMenuCard"));
+        auto key = [this](int k) { QTest::keyClick(window, Qt::Key(k)); };
+        auto focused = [this] {
+            const QString name = window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+            // The list hands its focus to its current row.
+            return name.startsWith("chooseRow_") ? QStringLiteral("createGroupFriends") : name;
+        };
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focused(), QStringLiteral("addFriendMenu_createGroupChat"));
+        key(Qt::Key_Space);
+        QTRY_VERIFY(item("createGroupDialogFrame"));
+        QTRY_COMPARE(focused(), QStringLiteral("createGroupSearchField"));
+
+        // Nobody chosen: "完成" says why and the dialog stays.
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focused(), QStringLiteral("createGroupFriends"));
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focused(), QStringLiteral("finishButton"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(textOf("createGroupProblem"), QStringLiteral("请至少选择一位好友"));
+        QVERIFY(item("createGroupDialogFrame"));
+
+        // Two friends, chosen in the list with Space.
+        key(Qt::Key_Backtab);
+        QTRY_COMPARE(focused(), QStringLiteral("createGroupFriends"));
+        key(Qt::Key_Space);
+        key(Qt::Key_Down);
+        key(Qt::Key_Space);
+        QTRY_COMPARE(fx->app->createGroup()->selectedIds().size(), 2);
+        QVERIFY(!item("createGroupProblem"));
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focused(), QStringLiteral("finishButton"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(item("groupInfoDialogFrame"));
+        QVERIFY(!item("createGroupDialogFrame"));
+        QTRY_COMPARE(focused(), QStringLiteral("groupNameInput"));
+
+        // A name of blanks is refused in the dialog, nothing sent.
+        typeInto("groupNameInput", "  ");
+        key(Qt::Key_Return);
+        QTRY_COMPARE(textOf("groupInfoProblem"), QStringLiteral("群名称不能只有空格"));
+        QCOMPARE(fx->backend.count(launch), 0);
+
+        key(Qt::Key_Backspace);
+        key(Qt::Key_Backspace);
+        typeInto("groupNameInput", "Team");
+        key(Qt::Key_Return);
+        QTRY_COMPARE(fx->backend.count(launch), 1);
+        QCOMPARE(fx->backend.requests(launch).first().json().value("chatGroupMembers").toArray().size(), 3);
+        QTRY_VERIFY(fx->toasts.contains("success:创建成功"));
+        fx->clock.advance(1000);
+        QTRY_VERIFY(!item("groupInfoDialogFrame"));
+        QTRY_COMPARE(fx->chatTitle(), QStringLiteral("Team(3)"));
+        QCOMPARE(fx->menuKey(), MainLayoutPageModel::MenuMsg);
+    }
+
+    // The "群聊" entry opens the group list: a group is listed with "【群组】", Enter opens it
+    // and closes the dialog; a search matching nothing shows "暂无好友".
+    void groupListWithTheKeyboard()
+    {
+        fx->store.updateMsg(*fx->row("g1", "abc", 1000));
+        fx->store.updateMsg(*fx->row("p1", "bob", 900, "0", false, false, 0));
+        fx->backend.onJson(GroupInfo, ContactsFixture::ok(ContactsFixture::groupInfo("g1", "abc", 1, 0)));
+        fx->backend.onJson(QStringLiteral("/corvale/imChatGroup/getChatGroupMembers"),
+                           ContactsFixture::ok(QJsonArray{}));
+        click("contactsButton");
+        QTRY_VERIFY(item("groupChatEntry"));
+        click("groupChatEntry");
+        QTRY_VERIFY(item("groupListDialogFrame"));
+        QTRY_COMPARE(textOf("groupLabel"), QStringLiteral("abc【群组】"));
+        QVERIFY(!item("noGroupLabel"));
+        typeInto("groupSearchField", "zz");
+        QTRY_VERIFY(item("noGroupLabel"));
+        QCOMPARE(textOf("noGroupLabel"), QStringLiteral("暂无好友"));
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTest::keyClick(window, Qt::Key_B);
+        QTRY_VERIFY(item("groupLabel"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!item("groupListDialogFrame"));
+        QTRY_COMPARE(fx->chatTitle(), QStringLiteral("abc(3)"));
     }
 };
 

@@ -335,7 +335,8 @@ private slots:
         item(QStringLiteral("contactsButton"))->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
         QTRY_VERIFY(item("contactRow_133"));
-        const QStringList order{"contactsSearchField", "addMenuButton", "newFriendEntry", "contactRow_131"};
+        const QStringList order{"contactsSearchField", "addMenuButton", "newFriendEntry", "groupChatEntry",
+                                "contactRow_131"};
         item(order.first())->forceActiveFocus(Qt::TabFocusReason);
         for (qsizetype i = 1; i < order.size(); ++i) {
             tab();
@@ -463,13 +464,14 @@ private slots:
         item("chatMoreButton")->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
         QTRY_VERIFY(item("memberTile_9"));
-        const QStringList order{"chatMoreButton", "memberTile_7", "memberTile_9",    "addMemberTile", "groupNameRow",
-                                "muteRow",        "pinRow",       "clearHistoryRow", "exitGroupRow",  "minimizeButton"};
+        const QStringList order{"chatMoreButton",  "memberTile_7",   "memberTile_9",  "addMemberTile",
+                                "groupNameRow",    "groupAvatarRow", "muteRow",       "pinRow",
+                                "clearHistoryRow", "exitGroupRow",   "minimizeButton"};
         for (qsizetype i = 1; i < order.size(); ++i) {
             tab();
             QCOMPARE(focusedName(), order.at(i));
         }
-        for (qsizetype i = order.size() - 2; i >= 5; --i)
+        for (qsizetype i = order.size() - 2; i >= 6; --i)
             backtab();
         QCOMPARE(focusedName(), QStringLiteral("muteRow"));
         QVERIFY(ringShown(focused()));

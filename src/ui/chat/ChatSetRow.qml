@@ -1,5 +1,5 @@
 // One row of the chat settings: its title (red for leaving and dismissing) and either a value
-// with a forward arrow, or a switch that shows `checked`. The switch shows the model's state:
+// with a forward arrow (and, if asked, a picture), or a switch that shows `checked`. The switch shows the model's state:
 // a click asks the model, which changes the state shown.
 import QtQuick
 import QtQuick.Controls
@@ -10,6 +10,9 @@ PlainButton {
     property string value
     property bool danger: false
     property bool switchRow: false
+    // A picture before the arrow (the group avatar), 32 by 32; none when hasPicture is false.
+    property bool hasPicture: false
+    property string picture
     width: parent ? parent.width : 300
     height: 50
     ringInside: true
@@ -37,6 +40,15 @@ PlainButton {
             elide: Text.ElideRight
             color: Theme.textSecondary
             font.pixelSize: Theme.fontNormal
+        }
+        NetworkImage {
+            objectName: "settingsRowPicture"
+            visible: row.hasPicture
+            anchors { right: arrow.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            width: 32
+            height: 32
+            source: row.picture
+            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
         }
         Icon {
             id: arrow

@@ -128,6 +128,20 @@ Rectangle {
                     }
                 }
                 ChatSetRow {
+                    objectName: "groupAvatarRow"
+                    visible: panel.isGroup
+                    text: S.ChatGroupAvatar
+                    hasPicture: true
+                    picture: ChatPageModel.groupAvatar
+                    enabled: !ChatSetPageModel.avatarUpload.uploading
+                    onClicked: ChatSetPageModel.selectSingleImage()
+                }
+                UploadProgress {
+                    objectName: "groupAvatarUpload"
+                    width: parent.width
+                    upload: ChatSetPageModel.avatarUpload
+                }
+                ChatSetRow {
                     objectName: "disableSendRow"
                     visible: panel.isGroup && panel.isOwner
                     text: S.disableSendMsg

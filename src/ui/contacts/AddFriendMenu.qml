@@ -61,7 +61,6 @@ Popup {
 
     contentItem: Column {
         Entry { id: first; key: "searchFriend"; iconName: "search"; label: S.searchFriend; focus: true }
-        // The group dialogs come with the groups; until then the entry is shown but inactive.
-        Entry { key: "createGroupChat"; iconName: "group"; label: S.createGroupChat; enabled: false }
+        Entry { key: "createGroupChat"; iconName: "group"; label: S.createGroupChat }
     }
 }

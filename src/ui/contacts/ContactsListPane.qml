@@ -1,7 +1,7 @@
 // The contacts list pane of the main window (300 wide): the search field and the "+" menu, the
 // "新的朋友" entry with the request count, the "群聊" entry, and the directory with its letter
 // headers and letter bar. Each time it opens, the directory and the requests are read again.
-// Tab goes search → "+" → "新的朋友" → the directory, which is one stop: arrows move, Enter or
+// Tab goes search → "+" → "新的朋友" → "群聊" → the directory, which is one stop: arrows move, Enter or
 // Space opens the profile, a letter key jumps to that letter.
 import QtQuick
 import QtQuick.Controls
@@ -17,9 +17,22 @@ Item {
 
     Component.onCompleted: ContactsPageModel.openPane()
 
-    Component { id: addMenu; AddFriendMenu { onEntryChosen: (key) => { if (key === "searchFriend") searchDialog.createObject(pane).open() } } }
+    Component {
+        id: addMenu
+        AddFriendMenu {
+            onEntryChosen: (key) => {
+                if (key === "searchFriend")
+                    searchDialog.createObject(pane).open()
+                else if (key === "createGroupChat")
+                    createGroupDialog.createObject(pane).open()
+            }
+        }
+    }
     Component { id: searchDialog; SearchFriendDialog {} }
     Component { id: newFriendsDialog; NewFriendsDialog {} }
+    Component { id: groupListDialog; GroupListDialog {} }
+    Component { id: createGroupDialog; CreateGroupDialog { onFinished: groupInfoDialog.createObject(pane).open() } }
+    Component { id: groupInfoDialog; GroupInfoDialog {} }
 
     SearchField {
         id: search
@@ -55,14 +68,13 @@ Item {
             onClicked: newFriendsDialog.createObject(pane).open()
         }
         Label { x: 12; text: S.groupChat; color: Theme.textSecondary; font.pixelSize: Theme.fontSmall }
-        // The group list comes with the groups; until then the entry is shown but inactive.
         ContactsEntryRow {
             objectName: "groupChatEntry"
             width: parent.width
             text: S.groupChat
             squareColor: Theme.groupChatEntry
             iconName: "group"
-            enabled: false
+            onClicked: groupListDialog.createObject(pane).open()
         }
     }
 

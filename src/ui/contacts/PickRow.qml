@@ -31,7 +31,7 @@ ItemDelegate {
             objectName: "selectionMark"
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            checked: row.ticked
+            selected: row.ticked
         }
         NetworkImage {
             id: picture

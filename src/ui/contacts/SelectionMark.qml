@@ -1,14 +1,14 @@
-// The tick box of a pick list: 15 × 15, rounded, a 2-wide border; filled with the primary
-// colour when chosen.
+// The selection mark of a chooser row: a 15-by-15 square with rounded corners, filled in the
+// primary colour when chosen, a black outline otherwise.
 import QtQuick
 import Quorix.Ui
 
 Rectangle {
-    property bool checked: false
+    property bool selected: false
     width: 15
     height: 15
     radius: 10
     border.width: 2
-    border.color: checked ? Theme.primary : "black"
-    color: checked ? Theme.primary : "transparent"
+    border.color: selected ? Theme.primary : "black"
+    color: selected ? Theme.primary : "transparent"
 }

@@ -1,4 +1,4 @@
-#include "account/AvatarFile.h"
+#include "net/AvatarFile.h"
 
 #include <QFile>
 

@@ -1,0 +1,158 @@
+// The first step of creating a group: choose the friends. The search field (display names
+// only), the directory's friends with their letter headers, a selection mark on each and the
+// letter bar; "完成" goes on to the name and avatar (finished) — not with nobody chosen, which
+// the dialog says. Tab goes close → search → list → "完成"; in the list the arrows move, Enter
+// or Space toggles a friend and a letter key jumps to that letter.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Contacts
+import Quorix.I18n
+import Quorix.Ui
+
+PanelDialog {
+    id: dialog
+    objectName: "createGroupDialog"
+    signal finished()
+
+    content: Component {
+        Item {
+            Item {
+                id: header
+                width: parent.width
+                height: 24
+                Label { anchors.verticalCenter: parent.verticalCenter; text: S.chooseFriends; font.bold: true; font.pixelSize: Theme.fontLarge }
+                DialogCloseButton { anchors.right: parent.right; onClicked: dialog.close() }
+            }
+            SearchField {
+                id: field
+                objectName: "createGroupSearchField"
+                anchors { left: parent.left; right: parent.right; top: header.bottom; topMargin: 8 }
+                placeholderText: S.searchNumber
+                text: CreateGroupPageModel.searchText
+                onEdited: text => CreateGroupPageModel.updateSearchText(text)
+                Keys.onDownPressed: friends.forceActiveFocus()
+            }
+            ListView {
+                id: friends
+                objectName: "createGroupFriends"
+                anchors { left: parent.left; right: parent.right; top: field.bottom; bottom: footer.top; topMargin: 8; bottomMargin: 8; rightMargin: letters.width }
+                clip: true
+                model: CreateGroupPageModel.filtered
+                activeFocusOnTab: true
+                boundsBehavior: Flickable.StopAtBounds
+                Accessible.role: Accessible.List
+                Accessible.name: S.chooseFriends
+                ScrollBar.vertical: ScrollBar {}
+                section.property: "firstLetter"
+                section.delegate: Rectangle {
+                    required property string section
+                    width: friends.width
+                    height: 28
+                    color: Theme.letterHeader
+                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: parent.section; font.bold: true; font.pixelSize: Theme.fontLarge }
+                }
+                delegate: ItemDelegate {
+                    id: row
+                    required property int index
+                    required property var friendId
+                    required property string displayName
+                    required property string avatar
+                    required property string chatNumber
+                    readonly property bool chosen: CreateGroupPageModel.selectedIds.indexOf(friendId) >= 0
+                    objectName: "chooseRow_" + friendId
+                    width: friends.width
+                    height: 60
+                    focusPolicy: Qt.NoFocus
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.checkable: true
+                    Accessible.checked: chosen
+                    Accessible.name: displayName
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    FocusRing { visible: friends.activeFocus && friends.currentIndex === row.index; inside: true }
+                    contentItem: Item {
+                        SelectionMark { id: mark; objectName: "selectionMark"; x: 8; anchors.verticalCenter: parent.verticalCenter; selected: row.chosen }
+                        NetworkImage {
+                            id: picture
+                            anchors { left: mark.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                            width: 40
+                            height: 40
+                            source: row.avatar
+                            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+                        }
+                        Column {
+                            anchors { left: picture.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }
+                            Label { width: parent.width; text: row.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font.bold: true; font.pixelSize: Theme.fontLarge }
+                            Label { width: parent.width; text: "ID: " + row.chatNumber; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.textSecondary; font.pixelSize: Theme.fontSmall }
+                        }
+                    }
+                    onClicked: {
+                        friends.currentIndex = index
+                        CreateGroupPageModel.addChatGroupId(friendId)
+                    }
+                }
+                function toggle() {
+                    if (currentIndex >= 0 && currentIndex < count)
+                        currentItem.clicked()
+                }
+                Keys.onReturnPressed: toggle()
+                Keys.onEnterPressed: toggle()
+                Keys.onSpacePressed: toggle()
+                function jumpTo(letter) {
+                    const i = CreateGroupPageModel.filtered.indexOfLetter(letter)
+                    if (i >= 0) {
+                        currentIndex = i
+                        positionViewAtIndex(i, ListView.Beginning)
+                    }
+                }
+                Keys.onPressed: (event) => {
+                    const letter = event.text.toUpperCase()
+                    if (letter.length === 1 && ((letter >= "A" && letter <= "Z") || letter === "#")) {
+                        jumpTo(letter)
+                        event.accepted = true
+                    }
+                }
+            }
+            LetterBar {
+                id: letters
+                anchors { right: parent.right; top: friends.top; bottom: friends.bottom }
+                letters: ContactsPageModel.letterList
+                onLetterChosen: (letter) => friends.jumpTo(letter)
+            }
+            LetterHint { anchors.centerIn: friends; letter: letters.hint }
+            Label {
+                anchors.centerIn: friends
+                visible: friends.count === 0
+                text: S.noFriend
+                color: Theme.textSecondary
+            }
+            Column {
+                id: footer
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                spacing: 6
+                Label {
+                    objectName: "createGroupProblem"
+                    width: parent.width
+                    visible: CreateGroupPageModel.problem !== ""
+                    text: CreateGroupPageModel.problem
+                    color: Theme.danger
+                    horizontalAlignment: Text.AlignHCenter
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                SubmitButton {
+                    objectName: "finishButton"
+                    width: parent.width
+                    height: 40
+                    text: S.finish
+                    onClicked: {
+                        if (CreateGroupPageModel.finish()) {
+                            dialog.close()
+                            dialog.finished()
+                        }
+                    }
+                }
+            }
+            Component.onCompleted: field.forceActiveFocus()
+        }
+    }
+}
