@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorix::store {
 
@@ -296,7 +297,7 @@ void Box::sortOrder() const {
     for (quint32 id = 0; id < m_slots.size(); ++id) {
         if (m_slots[id].state == kLive) {
             m_order.push_back(id);
-        } else if (m_slots[id].state == kRemoved) {
+        } else if (m_slots[id].state == kRemoved && id != m_notifyId) {
             self->m_slots[id] = Entry{};
             self->m_freeIds.push_back(id);
         }
@@ -470,6 +471,9 @@ void Box::open() {
                 zerosOnly = std::all_of(tail, base + bytes.size, [](char c) { return c == 0; });
             }
             m_blocks.push_back(std::move(bytes.data));
+            // In key order when it opens, so that walks of a box nobody writes to change nothing
+            // (another thread may walk it meanwhile, see LocalStoreManager::openRestInBackground).
+            sortOrder();
             releaseRemoved();
             if (m_slots.capacity() > m_slots.size() + m_slots.size() / 8)
                 m_slots.shrink_to_fit();
@@ -607,12 +611,12 @@ void Box::remove(const BoxKey &key) {
 void Box::removeMany(const QList<BoxKey> &keys) {
     ensureOpen();
     std::vector<std::pair<BoxKey, const BoxValue *>> ops;
-    std::vector<BoxKey> seen;
+    std::unordered_set<quint32> seen;
     for (const BoxKey &key : keys) {
         // Only live keys get a deletion frame, and each only once.
-        if (findId(key) == kNoId || std::find(seen.begin(), seen.end(), key) != seen.end())
+        const quint32 id = findId(key);
+        if (id == kNoId || !seen.insert(id).second)
             continue;
-        seen.push_back(key);
         ops.emplace_back(key, nullptr);
     }
     write(ops);

@@ -228,6 +228,24 @@ private slots:
                  copyKept ? 1 : 0);
     }
 
+    // The store names the boxes whose open found damage (the program tells the user about them).
+    void storeListsItsDamagedBoxes() {
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("mybox"));
+            for (int i = 0; i < 3; ++i)
+                box->put(BoxKey(quint32(i)), QStringLiteral("v%1").arg(i));
+        }
+        QByteArray bytes = readAll(path("mybox.vesk"));
+        bytes[6] = char(bytes[6] ^ 0x10); // inside the first frame's key
+        writeAll(path("mybox.vesk"), bytes);
+        BoxStore store(m_dir.path());
+        store.openBox(QStringLiteral("mybox"));
+        store.openBox(QStringLiteral("other"));
+        QCOMPARE(store.damagedBoxes(), QStringList{QStringLiteral("mybox")});
+        QCOMPARE(store.box(QStringLiteral("mybox"))->length(), 0);
+    }
+
     void undecodableFrameAbortsOpen() {
         BoxStore store(m_dir.path());
         store.registerCodec(itemCodec());
