@@ -85,8 +85,9 @@ void Box::ensureOpen() const {
 // ---- the index ---------------------------------------------------------------------------
 
 namespace {
-constexpr quint32 kEmpty = 0xffffffffu;
-constexpr quint32 kTombstone = 0xfffffffeu;
+// A bucket of the hash table: the key's hash tag (high half) and the entry id (low half).
+constexpr quint64 kEmpty = ~quint64(0);
+constexpr quint64 kTombstone = ~quint64(0) - 1;
 constexpr quint32 kFree = 0;
 constexpr quint32 kLive = 1;
 constexpr quint32 kRemoved = 2;
@@ -140,6 +141,11 @@ size_t Box::hashOf(const KeyBytes &key) {
     return qHashBits(key.text, size_t(key.size), 0x5157);
 }
 
+quint32 Box::tagOf(const KeyBytes &key) {
+    const size_t h = hashOf(key);
+    return quint32(h ^ (quint64(h) >> 32));
+}
+
 bool Box::sameKey(const KeyBytes &a, const KeyBytes &b) {
     if (a.isInt != b.isInt)
         return false;
@@ -176,13 +182,18 @@ int Box::compareKeys(const KeyBytes &a, const KeyBytes &b) {
 quint32 Box::findId(const KeyBytes &key) const {
     if (m_table.empty())
         return kNoId;
+    // The tag spares reading the frames of other keys (and rehashing reads no frame at all).
+    const quint32 tag = tagOf(key);
     const size_t mask = m_table.size() - 1;
-    for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
-        const quint32 id = m_table[at];
-        if (id == kEmpty)
+    for (size_t at = tag & mask;; at = (at + 1) & mask) {
+        const quint64 bucket = m_table[at];
+        if (bucket == kEmpty)
             return kNoId;
-        if (id != kTombstone && sameKey(keyBytesOf(m_slots[id].frame), key))
-            return id;
+        if (quint32(bucket >> 32) == tag && bucket != kTombstone) {
+            const auto id = quint32(bucket);
+            if (sameKey(keyBytesOf(m_slots[id].frame), key))
+                return id;
+        }
     }
 }
 
@@ -201,16 +212,17 @@ quint32 Box::findId(const BoxKey &key) const {
 }
 
 void Box::rehash(size_t buckets) {
-    m_table.assign(buckets, kEmpty);
+    std::vector<quint64> old(buckets, kEmpty);
+    old.swap(m_table);
     m_tableUsed = 0;
     const size_t mask = buckets - 1;
-    for (quint32 id = 0; id < m_slots.size(); ++id) {
-        if (m_slots[id].state != kLive)
+    for (const quint64 bucket : old) {
+        if (bucket == kEmpty || bucket == kTombstone)
             continue;
-        size_t at = hashOf(keyBytesOf(m_slots[id].frame)) & mask;
+        size_t at = quint32(bucket >> 32) & mask;
         while (m_table[at] != kEmpty)
             at = (at + 1) & mask;
-        m_table[at] = id;
+        m_table[at] = bucket;
         ++m_tableUsed;
     }
 }
@@ -234,13 +246,14 @@ quint32 Box::insertEntry(const Entry &entry) {
     }
     m_slots[id].state = kLive;
     const KeyBytes key = keyBytesOf(entry.frame);
+    const quint32 tag = tagOf(key);
     const size_t mask = m_table.size() - 1;
-    size_t at = hashOf(key) & mask;
+    size_t at = tag & mask;
     while (m_table[at] != kEmpty && m_table[at] != kTombstone)
         at = (at + 1) & mask;
     if (m_table[at] == kEmpty)
         ++m_tableUsed;
-    m_table[at] = id;
+    m_table[at] = (quint64(tag) << 32) | id;
     ++m_live;
     if (key.isInt)
         m_largestIntKey = std::max<qint64>(m_largestIntKey, key.number);
@@ -255,10 +268,11 @@ quint32 Box::insertEntry(const Entry &entry) {
 }
 
 void Box::removeEntry(quint32 id) {
-    const KeyBytes key = keyBytesOf(m_slots[id].frame);
+    const quint32 tag = tagOf(keyBytesOf(m_slots[id].frame));
+    const quint64 bucket = (quint64(tag) << 32) | id;
     const size_t mask = m_table.size() - 1;
-    size_t at = hashOf(key) & mask;
-    while (m_table[at] != id)
+    size_t at = tag & mask;
+    while (m_table[at] != bucket)
         at = (at + 1) & mask;
     m_table[at] = kTombstone;
     --m_live;
@@ -935,7 +949,7 @@ int Box::clear() {
     for (quint32 id : m_order)
         if (m_slots[id].state == kLive)
             removed.push_back(id);
-    const std::vector<quint32> table = std::exchange(m_table, {});
+    const std::vector<quint64> table = std::exchange(m_table, {});
     m_tableUsed = 0;
     const qsizetype count = m_live;
     m_live = 0;

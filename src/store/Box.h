@@ -177,6 +177,7 @@ private:
     };
     static KeyBytes keyBytesOf(const char *frame);
     static size_t hashOf(const KeyBytes &key);
+    static quint32 tagOf(const KeyBytes &key);
     static int compareKeys(const KeyBytes &a, const KeyBytes &b);
     static bool sameKey(const KeyBytes &a, const KeyBytes &b);
     static constexpr quint32 kNoId = 0xffffffffu;
@@ -218,8 +219,8 @@ private:
     // while the order still names it.
     std::vector<Entry> m_slots;
     std::vector<quint32> m_freeIds;
-    std::vector<quint32> m_table;
-    size_t m_tableUsed = 0; // live ids and tombstones
+    std::vector<quint64> m_table; // buckets: hash tag << 32 | entry id
+    size_t m_tableUsed = 0;       // live ids and tombstones
     mutable std::vector<quint32> m_order;
     mutable bool m_orderDirty = false;
     qsizetype m_live = 0;
