@@ -451,12 +451,52 @@ void Box::open() {
         {
             OwnedBytes bytes = OwnedBytes::read(data);
             const char *base = bytes.data.get();
+            // While the keys come in ascending order (a file written in key order, the usual
+            // case), none can be there already: the entries are only appended, and the hash table
+            // is built once, at its final size, when the first key out of order comes or at the end.
+            bool ascending = true;
+            auto buildTable = [this] {
+                size_t buckets = 16;
+                while (buckets < size_t(m_live + 1) * 2)
+                    buckets *= 2;
+                m_table.assign(buckets, kEmpty);
+                m_tableUsed = 0;
+                const size_t mask = buckets - 1;
+                for (quint32 id = 0; id < m_slots.size(); ++id) {
+                    const quint32 tag = tagOf(keyBytesOf(m_slots[id].frame));
+                    size_t at = tag & mask;
+                    while (m_table[at] != kEmpty)
+                        at = (at + 1) & mask;
+                    m_table[at] = (quint64(tag) << 32) | id;
+                    ++m_tableUsed;
+                }
+            };
             // Every frame is checked (checksum, key, and its value as reading it would), but
             // values are not built: entries point at their frames in this block.
             scan = scanFrames(
                 base, bytes.size, m_codecs,
-                [this, base](ScannedFrame &frame) {
+                [this, base, &ascending, &buildTable](ScannedFrame &frame) {
                     const char *bytesOfFrame = base + frame.offset;
+                    if (ascending) {
+                        const KeyBytes key = keyBytesOf(bytesOfFrame);
+                        if (m_slots.empty() || compareKeys(keyBytesOf(m_slots.back().frame), key) < 0) {
+                            if (frame.deletion)
+                                return; // of a key that is not there
+                            Entry entry;
+                            entry.offset = frame.offset;
+                            entry.length = frame.length;
+                            entry.state = kLive;
+                            entry.frame = bytesOfFrame;
+                            m_order.push_back(quint32(m_slots.size()));
+                            m_slots.push_back(entry);
+                            ++m_live;
+                            if (key.isInt)
+                                m_largestIntKey = std::max<qint64>(m_largestIntKey, key.number);
+                            return;
+                        }
+                        ascending = false;
+                        buildTable();
+                    }
                     const quint32 id = findId(keyBytesOf(bytesOfFrame));
                     if (id != kNoId) {
                         ++m_obsolete;
@@ -479,6 +519,8 @@ void Box::open() {
                     insertEntry(entry);
                 },
                 ScanMode::Check);
+            if (ascending)
+                buildTable();
             m_writeOffset = bytes.size;
             if (!scan.complete) {
                 const char *tail = base + scan.goodEnd;
