@@ -299,15 +299,19 @@ int main(int argc, char **argv)
             batch.emplace_back(m->msgKey, BoxValue(m));
         }
         indexed.boxes().chatMsg->putMany(batch);
-        QElapsedTimer d;
-        d.start();
+        // CPU time like everything else here (the wall time of one run swings with the load).
+        double start = cpuUs();
         const auto scanned = scan.messages(1, QStringLiteral("big"));
-        const double scanMs = d.nsecsElapsed() / 1e6;
-        d.restart();
+        const double scanMs = (cpuUs() - start) / 1e3;
+        QElapsedTimer wall;
+        wall.start();
+        start = cpuUs();
         indexed.deleteMessage(QStringLiteral("big"));
-        const double deleteMs = d.nsecsElapsed() / 1e6;
-        std::printf("%-52s %12.1f ms; finding its %zu messages by scan alone takes %.1f ms\n",
-                    "deleteMessage(g) of a 5,000-message conversation", deleteMs, scanned.size(), scanMs);
+        const double deleteMs = (cpuUs() - start) / 1e3;
+        const double deleteWallMs = wall.nsecsElapsed() / 1e6;
+        std::printf("%-52s %12.1f ms CPU (%.1f ms wall); finding its %zu messages by scan alone takes %.1f ms "
+                    "CPU\n",
+                    "deleteMessage(g) of a 5,000-message conversation", deleteMs, deleteWallMs, scanned.size(), scanMs);
     }
     std::printf("\npeak RSS %.0f MB for %.0f MB of data files\n", peakRssKb() / 1024.0, dirSize(dir.path()) / 1e6);
     return 0;

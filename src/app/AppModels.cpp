@@ -130,6 +130,8 @@ void AppModels::build(AppPlatform &platform)
     // Only the conversation rows open now (the first screen shows them); the rest opens after
     // the first frame, or at the first operation that needs it.
     m_cache->init(platform.cacheDir, platform.cacheLookup, store::LocalStoreManager::Opening::Staged);
+    for (const QString &box : platform.damagedBoxes)
+        m_cache->noteDamaged(box);
 
     // The account and the main window.
     m_userInfo = m_registry.registerPermanent(new UserInfoModel(m_api, m_storage, m_toast, m_currentUser));
@@ -265,6 +267,15 @@ void AppModels::connectModels()
         m_toast->showToast(helper && helper->isInitialized()
                                ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
                                : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留"),
+                           QStringLiteral("err"));
+    });
+
+    // The rest of the cache could not be opened: told once (what needs it fails with the error).
+    connect(m_cache, &store::LocalStoreManager::openFailed, m_toast, [this] {
+        auto *helper = LocalizationHelper::instance();
+        m_toast->showToast(helper && helper->isInitialized()
+                               ? helper->currentLocalization()->text(QStringLiteral("cacheOpenFailed"))
+                               : QStringLiteral("本地缓存无法打开，聊天记录暂时无法显示"),
                            QStringLiteral("err"));
     });
 

@@ -85,6 +85,9 @@ struct AppPlatform
     // The folder of the cache's boxes (the profile).
     QString cacheDir;
     store::LocalStoreManager::Lookup cacheLookup = store::LocalStoreManager::Lookup::Indexed;
+    // Boxes opened before the models (the settings) whose open found damage: told with the
+    // cache's own damage.
+    QStringList damagedBoxes;
     // Owned; null: no calling kit is installed (calls are unavailable).
     CallingKit *callingKit = nullptr;
     // Not owned, outlives the models; null: no picture cache to empty.

@@ -204,6 +204,7 @@ int main(int argc, char *argv[])
     platform.wsUrl = config.wsUrl;
     platform.requestTimeoutMs = config.requestTimeoutMs;
     platform.cacheDir = config.dataDir;
+    platform.damagedBoxes = boxes.damagedBoxes();
     // Network pictures are kept on disk in the profile, so they survive restarts; the local
     // settings can empty them.
     PictureCache pictures(QDir(config.dataDir).filePath(QStringLiteral("pictures")));

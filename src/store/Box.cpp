@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorix::store {
 
@@ -80,6 +82,343 @@ void Box::ensureOpen() const {
         throw BoxError(kBoxClosed);
 }
 
+// ---- the index ---------------------------------------------------------------------------
+
+namespace {
+// A bucket of the hash table: the key's hash tag (high half) and the entry id (low half).
+constexpr quint64 kEmpty = ~quint64(0);
+constexpr quint64 kTombstone = ~quint64(0) - 1;
+constexpr quint32 kFree = 0;
+constexpr quint32 kLive = 1;
+constexpr quint32 kRemoved = 2;
+
+// A code point of UTF-8 text at p (valid UTF-8 assumed; a stray byte counts as itself).
+char32_t codePointAt(const char *p, const char *end, int *length) {
+    const auto b = quint8(*p);
+    int n = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+    if (b >= 0x80 && b < 0xc0)
+        n = 1;
+    if (end - p < n)
+        n = 1;
+    *length = n;
+    if (n == 1)
+        return b;
+    char32_t c = b & (0xff >> (n + 1));
+    for (int i = 1; i < n; ++i)
+        c = (c << 6) | (quint8(p[i]) & 0x3f);
+    return c;
+}
+
+// The place of a code point in UTF-16 order: surrogate pairs (code points from U+10000) sort
+// between U+D7FF and U+E000.
+quint32 utf16Rank(char32_t c) {
+    if (c < 0xd800)
+        return c;
+    if (c >= 0x10000)
+        return 0xd800 + (c - 0x10000);
+    return c + 0x200000;
+}
+} // namespace
+
+Box::KeyBytes Box::keyBytesOf(const char *frame) {
+    const char *p = frame + 4;
+    KeyBytes key;
+    if (quint8(*p) == 0) {
+        key.isInt = true;
+        key.number = readU32At(p + 1);
+    } else {
+        key.size = quint8(p[1]);
+        key.text = p + 2;
+    }
+    return key;
+}
+
+size_t Box::hashOf(const KeyBytes &key) {
+    if (key.isInt) {
+        quint64 h = quint64(key.number) * 0x9e3779b97f4a7c15ull;
+        return size_t(h ^ (h >> 31));
+    }
+    return qHashBits(key.text, size_t(key.size), 0x5157);
+}
+
+quint32 Box::tagOf(const KeyBytes &key) {
+    const size_t h = hashOf(key);
+    return quint32(h ^ (quint64(h) >> 32));
+}
+
+bool Box::sameKey(const KeyBytes &a, const KeyBytes &b) {
+    if (a.isInt != b.isInt)
+        return false;
+    if (a.isInt)
+        return a.number == b.number;
+    return a.size == b.size && std::memcmp(a.text, b.text, size_t(a.size)) == 0;
+}
+
+int Box::compareKeys(const KeyBytes &a, const KeyBytes &b) {
+    if (a.isInt != b.isInt)
+        return a.isInt ? -1 : 1;
+    if (a.isInt)
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    // Byte order of UTF-8 is code point order; keys order by UTF-16 code units, which differs
+    // only where a code point from U+10000 meets one from U+E000 to U+FFFF.
+    const int common = std::min(a.size, b.size);
+    int i = 0;
+    while (i < common && a.text[i] == b.text[i])
+        ++i;
+    if (i == common)
+        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+    // Back to the start of the code point the first difference is in (same in both).
+    while (i > 0 && (quint8(a.text[i]) & 0xc0) == 0x80)
+        --i;
+    int na = 0;
+    int nb = 0;
+    const quint32 ra = utf16Rank(codePointAt(a.text + i, a.text + a.size, &na));
+    const quint32 rb = utf16Rank(codePointAt(b.text + i, b.text + b.size, &nb));
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    return std::memcmp(a.text + i, b.text + i, size_t(std::min(a.size, b.size) - i)) < 0 ? -1 : 1;
+}
+
+quint32 Box::findId(const KeyBytes &key) const {
+    if (m_table.empty())
+        return kNoId;
+    // The tag spares reading the frames of other keys (and rehashing reads no frame at all).
+    const quint32 tag = tagOf(key);
+    const size_t mask = m_table.size() - 1;
+    for (size_t at = tag & mask;; at = (at + 1) & mask) {
+        const quint64 bucket = m_table[at];
+        if (bucket == kEmpty)
+            return kNoId;
+        if (quint32(bucket >> 32) == tag && bucket != kTombstone) {
+            const auto id = quint32(bucket);
+            if (sameKey(keyBytesOf(m_slots[id].frame), key))
+                return id;
+        }
+    }
+}
+
+quint32 Box::findId(const BoxKey &key) const {
+    KeyBytes bytes;
+    QByteArray utf8;
+    if (key.isInt()) {
+        bytes.isInt = true;
+        bytes.number = key.toInt();
+    } else {
+        utf8 = key.toString().toUtf8();
+        bytes.text = utf8.constData();
+        bytes.size = int(utf8.size());
+    }
+    return findId(bytes);
+}
+
+void Box::rehash(size_t buckets) {
+    std::vector<quint64> old(buckets, kEmpty);
+    old.swap(m_table);
+    m_tableUsed = 0;
+    const size_t mask = buckets - 1;
+    for (const quint64 bucket : old) {
+        if (bucket == kEmpty || bucket == kTombstone)
+            continue;
+        size_t at = quint32(bucket >> 32) & mask;
+        while (m_table[at] != kEmpty)
+            at = (at + 1) & mask;
+        m_table[at] = bucket;
+        ++m_tableUsed;
+    }
+}
+
+quint32 Box::insertEntry(const Entry &entry) {
+    // At most 70 % of the table in use (tombstones count); a rehash leaves it at most half full.
+    if ((m_tableUsed + 1) * 10 > m_table.size() * 7) {
+        size_t buckets = 16;
+        while (buckets < size_t(m_live + 1) * 2)
+            buckets *= 2;
+        rehash(buckets);
+    }
+    quint32 id;
+    if (!m_freeIds.empty()) {
+        id = m_freeIds.back();
+        m_freeIds.pop_back();
+        m_slots[id] = entry;
+    } else {
+        id = quint32(m_slots.size());
+        m_slots.push_back(entry);
+    }
+    m_slots[id].state = kLive;
+    const KeyBytes key = keyBytesOf(entry.frame);
+    const quint32 tag = tagOf(key);
+    const size_t mask = m_table.size() - 1;
+    size_t at = tag & mask;
+    while (m_table[at] != kEmpty && m_table[at] != kTombstone)
+        at = (at + 1) & mask;
+    if (m_table[at] == kEmpty)
+        ++m_tableUsed;
+    m_table[at] = (quint64(tag) << 32) | id;
+    ++m_live;
+    if (key.isInt)
+        m_largestIntKey = std::max<qint64>(m_largestIntKey, key.number);
+    // Keys mostly arrive in ascending order: then the order just grows at its end.
+    if (!m_orderDirty) {
+        if (m_order.empty() || compareKeys(keyBytesOf(m_slots[m_order.back()].frame), key) < 0)
+            m_order.push_back(id);
+        else
+            m_orderDirty = true;
+    }
+    return id;
+}
+
+void Box::removeEntry(quint32 id) {
+    const quint32 tag = tagOf(keyBytesOf(m_slots[id].frame));
+    const quint64 bucket = (quint64(tag) << 32) | id;
+    const size_t mask = m_table.size() - 1;
+    size_t at = tag & mask;
+    while (m_table[at] != bucket)
+        at = (at + 1) & mask;
+    m_table[at] = kTombstone;
+    --m_live;
+    m_handedOut.erase(id);
+    // The frame stays readable until the id is released, so a listener can still read the key.
+    m_slots[id].state = kRemoved;
+    if (m_orderDirty) {
+        m_freeIds.push_back(id);
+        m_slots[id].state = kFree;
+        return;
+    }
+    ++m_removedInOrder;
+}
+
+void Box::releaseRemoved() {
+    // Called between operations: drops removed ids from the order once they are a good part of
+    // it, and makes them free for reuse.
+    if (m_orderDirty || m_removedInOrder < 64 || m_removedInOrder * 4 < qsizetype(m_order.size()))
+        return;
+    std::erase_if(m_order, [this](quint32 id) {
+        if (m_slots[id].state != kRemoved)
+            return false;
+        m_slots[id] = Entry{};
+        m_freeIds.push_back(id);
+        return true;
+    });
+    m_removedInOrder = 0;
+}
+
+void Box::sortOrder() const {
+    if (!m_orderDirty)
+        return;
+    auto *self = const_cast<Box *>(this);
+    m_order.clear();
+    m_order.reserve(size_t(m_live));
+    for (quint32 id = 0; id < m_slots.size(); ++id) {
+        if (m_slots[id].state == kLive) {
+            m_order.push_back(id);
+        } else if (m_slots[id].state == kRemoved && id != m_notifyId) {
+            self->m_slots[id] = Entry{};
+            self->m_freeIds.push_back(id);
+        }
+    }
+    std::sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) {
+        return compareKeys(keyBytesOf(m_slots[a].frame), keyBytesOf(m_slots[b].frame)) < 0;
+    });
+    self->m_removedInOrder = 0;
+    m_orderDirty = false;
+}
+
+void Box::resetIndex() {
+    m_slots = {};
+    m_freeIds = {};
+    m_table = {};
+    m_tableUsed = 0;
+    m_order = {};
+    m_orderDirty = false;
+    m_live = 0;
+    m_removedInOrder = 0;
+    m_handedOut.clear();
+    m_handedOutPruneAt = 1024;
+}
+
+void Box::rememberHandedOut(quint32 id, const BoxValue &value) {
+    if (!value.isRecord()) {
+        m_handedOut.erase(id);
+        return;
+    }
+    m_handedOut[id] = value.toRecord();
+    if (m_handedOut.size() >= m_handedOutPruneAt) {
+        std::erase_if(m_handedOut, [](const auto &item) { return item.second.expired(); });
+        m_handedOutPruneAt = std::max<size_t>(1024, m_handedOut.size() * 2);
+    }
+}
+
+BoxValue Box::handedOut(quint32 id) const {
+    if (m_handedOut.empty())
+        return {};
+    auto it = m_handedOut.find(id);
+    if (it == m_handedOut.end())
+        return {};
+    if (auto record = it->second.lock())
+        return BoxValue(std::move(record));
+    return {};
+}
+
+Box::EntryIterator::value_type Box::EntryIterator::operator*() const {
+    return {m_box->keyOf(*m_at), m_box->m_slots[*m_at]};
+}
+
+const Box::Entry &Box::EntryIterator::entry() const {
+    return m_box->m_slots[*m_at];
+}
+
+void Box::EntryIterator::skipRemoved() {
+    while (m_at != m_end && m_box->m_slots[*m_at].state != kLive)
+        ++m_at;
+}
+
+Box::EntryIterator Box::Entries::begin() const {
+    m_box->sortOrder();
+    const quint32 *data = m_box->m_order.data();
+    return EntryIterator(m_box, data, data + m_box->m_order.size());
+}
+
+Box::EntryIterator Box::Entries::end() const {
+    m_box->sortOrder();
+    const quint32 *data = m_box->m_order.data() + m_box->m_order.size();
+    return EntryIterator(m_box, data, data);
+}
+
+qsizetype Box::Entries::size() const {
+    return m_box->m_live;
+}
+
+const Box::Entry &Box::Entries::at(const BoxKey &key) const {
+    const quint32 id = m_box->findId(key);
+    if (id == kNoId)
+        throw std::out_of_range("no such key in the box");
+    return m_box->m_slots[id];
+}
+
+std::optional<quint32> Box::entryId(const BoxKey &key) const {
+    const quint32 id = findId(key);
+    if (id != kNoId)
+        return id;
+    if (m_notifyKey && *m_notifyKey == key && m_notifyId != kNoId)
+        return m_notifyId;
+    return std::nullopt;
+}
+
+BoxKey Box::keyOf(quint32 id) const {
+    ensureOpen();
+    const KeyBytes key = keyBytesOf(m_slots[id].frame);
+    if (key.isInt)
+        return BoxKey(key.number);
+    return BoxKey(QString::fromUtf8(key.text, key.size));
+}
+
+bool Box::keyLess(quint32 a, quint32 b) const {
+    ensureOpen();
+    return compareKeys(keyBytesOf(m_slots[a].frame), keyBytesOf(m_slots[b].frame)) < 0;
+}
+
+// ---- opening -----------------------------------------------------------------------------
+
 void Box::open() {
     if (!QDir().mkpath(m_directory))
         throw BoxError(
@@ -112,39 +451,88 @@ void Box::open() {
         {
             OwnedBytes bytes = OwnedBytes::read(data);
             const char *base = bytes.data.get();
+            // While the keys come in ascending order (a file written in key order, the usual
+            // case), none can be there already: the entries are only appended, and the hash table
+            // is built once, at its final size, when the first key out of order comes or at the end.
+            bool ascending = true;
+            auto buildTable = [this] {
+                size_t buckets = 16;
+                while (buckets < size_t(m_live + 1) * 2)
+                    buckets *= 2;
+                m_table.assign(buckets, kEmpty);
+                m_tableUsed = 0;
+                const size_t mask = buckets - 1;
+                for (quint32 id = 0; id < m_slots.size(); ++id) {
+                    const quint32 tag = tagOf(keyBytesOf(m_slots[id].frame));
+                    size_t at = tag & mask;
+                    while (m_table[at] != kEmpty)
+                        at = (at + 1) & mask;
+                    m_table[at] = (quint64(tag) << 32) | id;
+                    ++m_tableUsed;
+                }
+            };
             // Every frame is checked (checksum, key, and its value as reading it would), but
             // values are not built: entries point at their frames in this block.
             scan = scanFrames(
                 base, bytes.size, m_codecs,
-                [this, base](ScannedFrame &frame) {
-                    // Files are mostly written in key order, so the end is the usual place.
-                    auto it = m_index.empty() || !(std::prev(m_index.end())->first < frame.key)
-                                  ? m_index.find(frame.key)
-                                  : m_index.end();
-                    const bool inserted = it == m_index.end();
-                    if (!inserted)
+                [this, base, &ascending, &buildTable](ScannedFrame &frame) {
+                    const char *bytesOfFrame = base + frame.offset;
+                    if (ascending) {
+                        const KeyBytes key = keyBytesOf(bytesOfFrame);
+                        if (m_slots.empty() || compareKeys(keyBytesOf(m_slots.back().frame), key) < 0) {
+                            if (frame.deletion)
+                                return; // of a key that is not there
+                            Entry entry;
+                            entry.offset = frame.offset;
+                            entry.length = frame.length;
+                            entry.state = kLive;
+                            entry.frame = bytesOfFrame;
+                            m_order.push_back(quint32(m_slots.size()));
+                            m_slots.push_back(entry);
+                            ++m_live;
+                            if (key.isInt)
+                                m_largestIntKey = std::max<qint64>(m_largestIntKey, key.number);
+                            return;
+                        }
+                        ascending = false;
+                        buildTable();
+                    }
+                    const quint32 id = findId(keyBytesOf(bytesOfFrame));
+                    if (id != kNoId) {
                         ++m_obsolete;
-                    if (frame.deletion) {
-                        if (!inserted)
-                            m_index.erase(it);
+                        if (frame.deletion) {
+                            removeEntry(id);
+                            return;
+                        }
+                        Entry &entry = m_slots[id];
+                        entry.offset = frame.offset;
+                        entry.length = frame.length;
+                        entry.frame = bytesOfFrame;
                         return;
                     }
-                    if (inserted)
-                        it = m_index.emplace_hint(m_index.end(), std::move(frame.key), Entry{});
-                    if (it->first.isInt())
-                        m_largestIntKey = std::max<qint64>(m_largestIntKey, it->first.toInt());
-                    Entry &entry = it->second;
+                    if (frame.deletion)
+                        return;
+                    Entry entry;
                     entry.offset = frame.offset;
                     entry.length = frame.length;
-                    entry.frame = base + frame.offset;
+                    entry.frame = bytesOfFrame;
+                    insertEntry(entry);
                 },
                 ScanMode::Check);
+            if (ascending)
+                buildTable();
             m_writeOffset = bytes.size;
             if (!scan.complete) {
                 const char *tail = base + scan.goodEnd;
                 zerosOnly = std::all_of(tail, base + bytes.size, [](char c) { return c == 0; });
             }
             m_blocks.push_back(std::move(bytes.data));
+            // In key order when it opens, so that walks of a box nobody writes to change nothing
+            // (another thread may walk it meanwhile, see LocalStoreManager::openRestInBackground).
+            sortOrder();
+            releaseRemoved();
+            if (m_slots.capacity() > m_slots.size() + m_slots.size() / 8)
+                m_slots.shrink_to_fit();
         }
         if (!scan.complete) {
             qCWarning(lcStore) << "Recovering corrupted box." << m_name << "at offset" << scan.goodEnd << ":"
@@ -168,7 +556,7 @@ void Box::open() {
         }
         m_open = true;
     } catch (const BoxError &e) {
-        m_index.clear();
+        resetIndex();
         m_blocks.clear();
         m_data.close();
         m_lock.release(true);
@@ -176,33 +564,38 @@ void Box::open() {
     }
 }
 
-BoxValue Box::peekValue(const Entry &entry) const {
-    if (!entry.frame)
-        return entry.pending;
-    if (auto record = entry.handedOut.lock())
-        return BoxValue(std::move(record));
-    return decodeValue(entry);
+// ---- reading -----------------------------------------------------------------------------
+
+BoxValue Box::peekValue(quint32 id) const {
+    BoxValue held = handedOut(id);
+    if (!held.isNull())
+        return held;
+    return decodeValue(m_slots[id]);
 }
 
 BoxValue Box::decodeValue(const Entry &entry) const {
-    if (!entry.frame)
-        return entry.pending;
     ValueReader reader(entry.frame + 4, qsizetype(entry.length) - 8, m_codecs);
     reader.readKey();
     return reader.atEnd() ? BoxValue() : reader.readValue();
 }
 
-BoxValue Box::valueOf(const BoxKey &key, const Entry &entry) const {
-    if (!entry.frame)
-        return entry.pending;
-    if (auto record = entry.handedOut.lock())
-        return BoxValue(std::move(record));
-    BoxValue value = peekValue(entry);
+BoxValue Box::valueOfId(const BoxKey &key, quint32 id) const {
+    BoxValue held = handedOut(id);
+    if (!held.isNull())
+        return held;
+    BoxValue value = decodeValue(m_slots[id]);
     if (value.isRecord()) {
         const_cast<Box *>(this)->bind(value, key);
-        entry.handedOut = value.toRecord();
+        const_cast<Box *>(this)->rememberHandedOut(id, value);
     }
     return value;
+}
+
+BoxValue Box::valueOf(const BoxKey &key, const Entry &entry) const {
+    const auto id = quint32(&entry - m_slots.data());
+    if (id >= m_slots.size())
+        return decodeValue(entry);
+    return valueOfId(key, id);
 }
 
 std::pair<const char *, qsizetype> Box::valueBytes(const Entry &entry) const {
@@ -216,42 +609,44 @@ std::pair<const char *, qsizetype> Box::valueBytes(const Entry &entry) const {
 
 BoxValue Box::get(const BoxKey &key) const {
     ensureOpen();
-    auto it = m_index.find(key);
-    return it == m_index.end() ? BoxValue() : valueOf(it->first, it->second);
+    const quint32 id = findId(key);
+    return id == kNoId ? BoxValue() : valueOfId(key, id);
 }
 
 bool Box::contains(const BoxKey &key) const {
     ensureOpen();
-    return m_index.find(key) != m_index.end();
+    return findId(key) != kNoId;
 }
 
 qsizetype Box::length() const {
     ensureOpen();
-    return qsizetype(m_index.size());
+    return m_live;
 }
 
 QList<BoxKey> Box::keys() const {
     ensureOpen();
     QList<BoxKey> out;
-    out.reserve(qsizetype(m_index.size()));
-    for (const auto &[key, entry] : m_index)
-        out.append(key);
+    out.reserve(m_live);
+    for (auto it = entries().begin(), end = entries().end(); it != end; ++it)
+        out.append(keyOf(it.id()));
     return out;
 }
 
 QList<BoxValue> Box::values() const {
     ensureOpen();
     QList<BoxValue> out;
-    out.reserve(qsizetype(m_index.size()));
-    for (const auto &[key, entry] : m_index)
-        out.append(valueOf(key, entry));
+    out.reserve(m_live);
+    for (auto it = entries().begin(), end = entries().end(); it != end; ++it)
+        out.append(valueOfId(keyOf(it.id()), it.id()));
     return out;
 }
 
-const std::map<BoxKey, Box::Entry> &Box::entries() const {
+Box::Entries Box::entries() const {
     ensureOpen();
-    return m_index;
+    return Entries(this);
 }
+
+// ---- writing -----------------------------------------------------------------------------
 
 void Box::put(const BoxKey &key, BoxValue value) {
     write({{key, &value}});
@@ -272,12 +667,12 @@ void Box::remove(const BoxKey &key) {
 void Box::removeMany(const QList<BoxKey> &keys) {
     ensureOpen();
     std::vector<std::pair<BoxKey, const BoxValue *>> ops;
-    std::vector<BoxKey> seen;
+    std::unordered_set<quint32> seen;
     for (const BoxKey &key : keys) {
         // Only live keys get a deletion frame, and each only once.
-        if (m_index.find(key) == m_index.end() || std::find(seen.begin(), seen.end(), key) != seen.end())
+        const quint32 id = findId(key);
+        if (id == kNoId || !seen.insert(id).second)
             continue;
-        seen.push_back(key);
         ops.emplace_back(key, nullptr);
     }
     write(ops);
@@ -309,20 +704,10 @@ void Box::unbind(const BoxValue &value, const BoxKey &key) {
         record->m_box = nullptr;
 }
 
-void Box::unbindEntry(const Entry &entry, const BoxKey &key) {
-    if (!entry.frame) {
-        unbind(entry.pending, key);
-    } else if (auto record = entry.handedOut.lock()) {
-        unbind(BoxValue(std::move(record)), key);
-    }
-}
-
-void Box::rebindEntry(const Entry &entry, const BoxKey &key) {
-    if (!entry.frame) {
-        bind(entry.pending, key);
-    } else if (auto record = entry.handedOut.lock()) {
-        bind(BoxValue(std::move(record)), key);
-    }
+void Box::unbindEntry(quint32 id, const BoxKey &key) {
+    BoxValue held = handedOut(id);
+    if (!held.isNull())
+        unbind(held, key);
 }
 
 void Box::checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) const {
@@ -349,51 +734,40 @@ void Box::notify(const BoxKey &key, const BoxValue *before, const BoxValue *afte
         listener(key, before, after);
 }
 
-void Box::apply(const BoxKey &key, const BoxValue *value, std::vector<Change> *undo, bool notifyListeners) {
-    auto it = m_index.find(key);
-    std::optional<Entry> before;
-    BoxValue beforeValue;
-    if (it != m_index.end()) {
-        if (notifyListeners && !m_listeners.empty())
-            beforeValue = peekValue(it->second);
-        before = it->second;
-        ++m_obsolete;
-        unbindEntry(*before, key);
-    }
-    if (value) {
-        if (it == m_index.end())
-            it = m_index.emplace(key, Entry{}).first;
-        it->second = Entry{};
-        it->second.pending = *value;
-        bind(*value, key);
-        if (key.isInt())
-            m_largestIntKey = std::max<qint64>(m_largestIntKey, key.toInt());
-    } else if (it != m_index.end()) {
-        m_index.erase(it);
-    }
-    if (notifyListeners)
-        notify(key, before ? &beforeValue : nullptr, value);
-    if (undo)
-        undo->push_back({key, std::move(before)});
-}
-
 void Box::rollback(std::vector<Change> &undo) {
     for (auto change = undo.rbegin(); change != undo.rend(); ++change) {
-        auto it = m_index.find(change->key);
+        const quint32 id = findId(change->key);
         std::optional<BoxValue> current;
-        if (it != m_index.end()) {
-            current = peekValue(it->second);
-            unbindEntry(it->second, change->key);
+        if (id != kNoId) {
+            current = peekValue(id);
+            unbindEntry(id, change->key);
         }
         BoxValue restored;
+        quint32 notifyId = id;
         if (change->before) {
-            m_index[change->key] = *change->before;
-            rebindEntry(*change->before, change->key);
-            restored = peekValue(*change->before);
-        } else if (it != m_index.end()) {
-            m_index.erase(it);
+            quint32 back = id;
+            if (back == kNoId) {
+                back = insertEntry(*change->before);
+            } else {
+                const quint32 state = m_slots[back].state;
+                m_slots[back] = *change->before;
+                m_slots[back].state = state;
+            }
+            m_handedOut.erase(back);
+            if (auto record = change->beforeHandedOut.lock()) {
+                m_handedOut[back] = change->beforeHandedOut;
+                bind(BoxValue(std::move(record)), change->key);
+            }
+            restored = peekValue(back);
+            notifyId = back;
+        } else if (id != kNoId) {
+            removeEntry(id);
         }
+        m_notifyKey = &change->key;
+        m_notifyId = notifyId;
         notify(change->key, current ? &*current : nullptr, change->before ? &restored : nullptr);
+        m_notifyKey = nullptr;
+        m_notifyId = kNoId;
     }
 }
 
@@ -413,13 +787,69 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
     for (const auto &[key, value] : ops)
         lengths.push_back(writer.writeFrame(key, value));
 
+    // The frames go into memory first (the entries point at them, and the keys are read from
+    // them); when the file write fails, that room is simply used by the next write.
+    char *const appendBefore = m_appendAt;
+    const qint64 roomBefore = m_appendRoom;
+    if (m_appendRoom < m_buffer.size()) {
+        const qint64 size = std::max<qint64>(kAppendBlock, m_buffer.size());
+        m_blocks.emplace_back(new char[size_t(size)]);
+        m_appendAt = m_blocks.back().get();
+        m_appendRoom = size;
+    }
+    std::memcpy(m_appendAt, m_buffer.constData(), size_t(m_buffer.size()));
+    const char *base = m_appendAt;
+    m_appendAt += m_buffer.size();
+    m_appendRoom -= m_buffer.size();
+
     // The index changes at once, so a read right after the write sees it.
     const int obsoleteBefore = m_obsolete;
     const qint64 largestBefore = m_largestIntKey;
     std::vector<Change> undo;
     undo.reserve(ops.size());
-    for (const auto &[key, value] : ops)
-        apply(key, value, &undo, true);
+    qint64 at = 0;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const BoxKey &key = ops[i].first;
+        const BoxValue *value = ops[i].second;
+        const quint32 id = findId(key);
+        Change change{key, std::nullopt, {}};
+        BoxValue beforeValue;
+        if (id != kNoId) {
+            if (!m_listeners.empty())
+                beforeValue = peekValue(id);
+            change.before = m_slots[id];
+            if (auto it = m_handedOut.find(id); it != m_handedOut.end())
+                change.beforeHandedOut = it->second;
+            ++m_obsolete;
+            unbindEntry(id, key);
+        }
+        quint32 notifyId = id;
+        if (value) {
+            Entry entry;
+            entry.offset = m_writeOffset + at;
+            entry.length = lengths[i];
+            entry.frame = base + at;
+            if (id == kNoId) {
+                notifyId = insertEntry(entry);
+            } else {
+                entry.state = m_slots[id].state;
+                m_slots[id] = entry;
+            }
+            bind(*value, key);
+            rememberHandedOut(notifyId, *value);
+            if (key.isInt())
+                m_largestIntKey = std::max<qint64>(m_largestIntKey, key.toInt());
+        } else if (id != kNoId) {
+            removeEntry(id);
+        }
+        at += lengths[i];
+        m_notifyKey = &key;
+        m_notifyId = notifyId;
+        notify(key, change.before ? &beforeValue : nullptr, value);
+        m_notifyKey = nullptr;
+        m_notifyId = kNoId;
+        undo.push_back(std::move(change));
+    }
 
     try {
         if (m_injectedFailure) {
@@ -432,46 +862,23 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
         rollback(undo);
         m_obsolete = obsoleteBefore;
         m_largestIntKey = largestBefore;
+        if (appendBefore && appendBefore + roomBefore == m_appendAt + m_appendRoom) {
+            m_appendAt = appendBefore;
+            m_appendRoom = roomBefore;
+        }
         throw;
     }
 
-    // The written bytes stay in memory as the entries' frames; the values are no longer held.
-    if (m_appendRoom < m_buffer.size()) {
-        const qint64 size = std::max<qint64>(kAppendBlock, m_buffer.size());
-        m_blocks.emplace_back(new char[size_t(size)]);
-        m_appendAt = m_blocks.back().get();
-        m_appendRoom = size;
-    }
-    std::memcpy(m_appendAt, m_buffer.constData(), size_t(m_buffer.size()));
-    const char *base = m_appendAt;
-    m_appendAt += m_buffer.size();
-    m_appendRoom -= m_buffer.size();
-    // Backwards, so that when one operation writes a key twice its entry points at the later frame.
-    qint64 end = m_buffer.size();
-    for (size_t i = ops.size(); i-- > 0;) {
-        end -= lengths[i];
-        if (!ops[i].second)
-            continue;
-        auto it = m_index.find(ops[i].first);
-        if (it != m_index.end() && !it->second.frame) {
-            Entry &entry = it->second;
-            entry.offset = m_writeOffset + end;
-            entry.length = lengths[i];
-            entry.frame = base + end;
-            if (entry.pending.isRecord())
-                entry.handedOut = entry.pending.toRecord();
-            entry.pending = BoxValue();
-        }
-    }
     m_writeOffset += m_buffer.size();
     if (m_buffer.capacity() > kKeptWriteBuffer)
         m_buffer = QByteArray();
 
+    releaseRemoved();
     compactIfNeeded();
 }
 
 void Box::compactIfNeeded() {
-    const double live = double(m_index.size());
+    const double live = double(m_live);
     if (m_obsolete > 60 && double(m_obsolete) / live > 0.15)
         compact();
 }
@@ -492,18 +899,15 @@ void Box::compact() {
     } reset{m_compacting};
 
     std::vector<std::pair<qint64, Entry *>> frames;
-    frames.reserve(m_index.size());
-    for (auto &[key, entry] : m_index)
-        if (entry.offset >= 0)
+    frames.reserve(size_t(m_live));
+    for (Entry &entry : m_slots)
+        if (entry.state == kLive)
             frames.emplace_back(entry.offset, &entry);
     std::sort(frames.begin(), frames.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     const QString dataPath = filePath(".vesk");
     const QString compactPath = filePath(".veskc");
-    QFile in(dataPath);
     QFile out(compactPath);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw BoxError(QStringLiteral("Could not compact box: %1").arg(in.errorString()));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw BoxError(QStringLiteral("Could not compact box: %1").arg(out.errorString()));
 
@@ -513,29 +917,11 @@ void Box::compact() {
         throw BoxError(QStringLiteral("Could not compact box: %1").arg(why));
     };
 
-    QByteArray readBuf(kCopyBufferSize, Qt::Uninitialized);
-    qint64 bufStart = 0; // file offset of readBuf[0]
-    qint64 bufLen = 0;
+    // The live frames are in memory, byte for byte what the file holds: they are written from there.
     QByteArray pending;
     pending.reserve(kCopyBufferSize * 2);
     for (const auto &[offset, entry] : frames) {
-        qint64 copied = 0;
-        while (copied < entry->length) {
-            const qint64 want = offset + copied;
-            if (want < bufStart || want >= bufStart + bufLen) {
-                if (!in.seek(want))
-                    fail(in.errorString());
-                bufStart = want;
-                bufLen = in.read(readBuf.data(), kCopyBufferSize);
-                if (bufLen < 0)
-                    fail(in.errorString());
-                if (bufLen == 0)
-                    fail(QStringLiteral("Unexpected EOF."));
-            }
-            const qint64 take = std::min<qint64>(entry->length - copied, bufStart + bufLen - want);
-            pending.append(readBuf.constData() + (want - bufStart), take);
-            copied += take;
-        }
+        pending.append(entry->frame, entry->length);
         if (pending.size() >= kCopyBufferSize) {
             if (out.write(pending) != pending.size())
                 fail(out.errorString());
@@ -551,7 +937,6 @@ void Box::compact() {
     ::fdatasync(out.handle());
 #endif
     out.close();
-    in.close();
 
     m_data.close();
     std::error_code ec;
@@ -572,45 +957,72 @@ void Box::compact() {
     m_obsolete = 0;
 
     // Memory follows the file: one block of the live frames, and the old blocks (with every
-    // obsolete frame) go. Records handed out own their data, so nothing points into them.
-    if (frames.size() == m_index.size()) {
-        std::unique_ptr<char[]> block(new char[size_t(std::max<qint64>(offset, 1))]);
-        for (auto &[old, entry] : frames) {
-            std::memcpy(block.get() + entry->offset, entry->frame, entry->length);
-            entry->frame = block.get() + entry->offset;
-        }
-        m_blocks.clear();
-        m_blocks.push_back(std::move(block));
-        m_appendAt = nullptr;
-        m_appendRoom = 0;
+    // obsolete frame) go. Records handed out own their data, so nothing points into them; the
+    // removed entries the order still names are dropped first, as their frames go too.
+    std::unique_ptr<char[]> block(new char[size_t(std::max<qint64>(offset, 1))]);
+    for (auto &[old, entry] : frames) {
+        std::memcpy(block.get() + entry->offset, entry->frame, entry->length);
+        entry->frame = block.get() + entry->offset;
     }
+    if (m_removedInOrder > 0) {
+        std::erase_if(m_order, [this](quint32 id) { return m_slots[id].state == kRemoved; });
+        for (quint32 id = 0; id < m_slots.size(); ++id) {
+            if (m_slots[id].state == kRemoved) {
+                m_slots[id] = Entry{};
+                m_freeIds.push_back(id);
+            }
+        }
+        m_removedInOrder = 0;
+    }
+    m_blocks.clear();
+    m_blocks.push_back(std::move(block));
+    m_appendAt = nullptr;
+    m_appendRoom = 0;
 }
 
 int Box::clear() {
     ensureOpen();
     m_data.truncate(0);
     m_writeOffset = 0;
-    std::map<BoxKey, Entry> removed;
-    removed.swap(m_index);
+    // Told in key order, with the entries still readable; then everything goes at once.
+    sortOrder();
+    std::vector<quint32> removed;
+    removed.reserve(size_t(m_live));
+    for (quint32 id : m_order)
+        if (m_slots[id].state == kLive)
+            removed.push_back(id);
+    const std::vector<quint64> table = std::exchange(m_table, {});
+    m_tableUsed = 0;
+    const qsizetype count = m_live;
+    m_live = 0;
     m_obsolete = 0;
     m_largestIntKey = -1;
-    for (auto &[key, entry] : removed) {
-        const BoxValue before = m_listeners.empty() ? BoxValue() : peekValue(entry);
-        unbindEntry(entry, key);
+    for (quint32 id : removed) {
+        const BoxKey key = keyOf(id);
+        const BoxValue before = m_listeners.empty() ? BoxValue() : peekValue(id);
+        unbindEntry(id, key);
+        m_slots[id].state = kRemoved;
+        m_notifyKey = &key;
+        m_notifyId = id;
         notify(key, &before, nullptr);
+        m_notifyKey = nullptr;
+        m_notifyId = kNoId;
     }
+    resetIndex();
     m_blocks.clear();
     m_appendAt = nullptr;
     m_appendRoom = 0;
-    return int(removed.size());
+    return int(count);
 }
 
 void Box::close() {
     ensureOpen();
     m_open = false;
-    for (auto &[key, entry] : m_index)
-        unbindEntry(entry, key);
-    m_index.clear();
+    for (const auto &[id, held] : m_handedOut)
+        if (auto record = held.lock())
+            if (record->m_box == this)
+                record->m_box = nullptr;
+    resetIndex();
     m_blocks.clear();
     m_appendAt = nullptr;
     m_appendRoom = 0;

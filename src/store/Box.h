@@ -9,9 +9,10 @@
 
 #include <QList>
 #include <functional>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,15 +28,71 @@ public:
     using Listener = std::function<void(const BoxKey &key, const BoxValue *before, const BoxValue *after)>;
 
     // One live key. Its value is not kept decoded: `frame` points at the frame's bytes in a block
-    // the box owns (the data file as read at open, or the bytes of a later append), and the
-    // value is read from them when asked for. A record read that way is remembered weakly, so
-    // while anyone holds it, reads hand out that same object.
+    // the box owns (the data file as read at open, or the bytes of a later append), and both the
+    // key and the value are read from them when asked for. An entry has an id (its place in the
+    // box's table of entries) that stays the same while its key lives.
     struct Entry {
         qint64 offset = -1;          // where its frame starts in the data file
         quint32 length = 0;          // the frame's length
-        const char *frame = nullptr; // null only while a write is applied and not yet appended
-        BoxValue pending;            // the value of such a write
-        mutable std::weak_ptr<BoxObject> handedOut;
+        quint32 state = 0;           // internal: free, live or removed
+        const char *frame = nullptr; // the frame's bytes
+    };
+
+    // Every live entry in key order (see entries()). Dereferencing gives the key (built from the
+    // frame's bytes) and the entry; id() and entry() give them without building the key.
+    class EntryIterator {
+    public:
+        using value_type = std::pair<BoxKey, const Entry &>;
+        using reference = value_type;
+        using pointer = void;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::input_iterator_tag;
+        struct Arrow {
+            value_type item;
+            const value_type *operator->() const { return &item; }
+        };
+        EntryIterator() = default;
+        value_type operator*() const;
+        Arrow operator->() const { return {**this}; }
+        EntryIterator &operator++() {
+            ++m_at;
+            skipRemoved();
+            return *this;
+        }
+        EntryIterator operator++(int) {
+            EntryIterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const EntryIterator &a, const EntryIterator &b) { return a.m_at == b.m_at; }
+        quint32 id() const { return *m_at; }
+        const Entry &entry() const;
+
+    private:
+        friend class Box;
+        EntryIterator(const Box *box, const quint32 *at, const quint32 *end)
+            : m_box(box), m_at(at), m_end(end) {
+            skipRemoved();
+        }
+        void skipRemoved();
+        const Box *m_box = nullptr;
+        const quint32 *m_at = nullptr;
+        const quint32 *m_end = nullptr;
+    };
+
+    // A view of the live entries in key order; valid until the box changes.
+    class Entries {
+    public:
+        EntryIterator begin() const;
+        EntryIterator end() const;
+        qsizetype size() const;
+        // The entry of a live key; throws std::out_of_range when the key is absent.
+        const Entry &at(const BoxKey &key) const;
+
+    private:
+        friend class Box;
+        explicit Entries(const Box *box) : m_box(box) {}
+        const Box *m_box;
     };
 
     // What the open found when it had to cut a damaged data file back to its last good frame.
@@ -60,16 +117,23 @@ public:
     qsizetype length() const;
     QList<BoxKey> keys() const;
     QList<BoxValue> values() const;
-    // Every live entry in key order, without copying or decoding.
-    const std::map<BoxKey, Entry> &entries() const;
+    // Every live entry in key order, without decoding values.
+    Entries entries() const;
+    // The id of a live key's entry; while a listener is told about a removal, also of the key
+    // removed. Ids are dense (below entryIdLimit()) and reused only after a key is gone.
+    std::optional<quint32> entryId(const BoxKey &key) const;
+    quint32 entryIdLimit() const { return quint32(m_slots.size()); }
+    // The key of an entry by id (live, or removed and being told about), built from its frame.
+    BoxKey keyOf(quint32 id) const;
+    // Key order of two entries by id, as BoxKey's operator< orders their keys.
+    bool keyLess(quint32 a, quint32 b) const;
     // The value of an entry of this box, read from its bytes.
     BoxValue valueOf(const BoxKey &key, const Entry &entry) const;
     // The entry's value built anew from its bytes: nothing of the box changes (no record is
     // remembered or bound), so another thread may do it while this one only reads.
     BoxValue decodeValue(const Entry &entry) const;
     // The stored bytes of an entry's value (starting with its code), for a look at single fields
-    // without building the value (RecordPeek). Null while a write of it is pending; valid until
-    // the box is compacted, cleared or closed.
+    // without building the value (RecordPeek); valid until the box is compacted, cleared or closed.
     std::pair<const char *, qsizetype> valueBytes(const Entry &entry) const;
 
     void put(const BoxKey &key, BoxValue value);
@@ -102,9 +166,32 @@ private:
     struct Change {
         BoxKey key;
         std::optional<Entry> before;
+        std::weak_ptr<BoxObject> beforeHandedOut;
     };
+    // A key as its frame stores it: an integer, or UTF-8 bytes.
+    struct KeyBytes {
+        bool isInt = false;
+        quint32 number = 0;
+        const char *text = nullptr;
+        int size = 0;
+    };
+    static KeyBytes keyBytesOf(const char *frame);
+    static size_t hashOf(const KeyBytes &key);
+    static quint32 tagOf(const KeyBytes &key);
+    static int compareKeys(const KeyBytes &a, const KeyBytes &b);
+    static bool sameKey(const KeyBytes &a, const KeyBytes &b);
+    static constexpr quint32 kNoId = 0xffffffffu;
+    quint32 findId(const KeyBytes &key) const;
+    quint32 findId(const BoxKey &key) const;
+    quint32 insertEntry(const Entry &entry);
+    void removeEntry(quint32 id);
+    void releaseRemoved();
+    void rehash(size_t buckets);
+    void sortOrder() const;
+    void resetIndex();
+    void rememberHandedOut(quint32 id, const BoxValue &value);
+    BoxValue handedOut(quint32 id) const;
     void write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops);
-    void apply(const BoxKey &key, const BoxValue *value, std::vector<Change> *undo, bool notify);
     void rollback(std::vector<Change> &undo);
     void notify(const BoxKey &key, const BoxValue *before, const BoxValue *after);
     bool isBound(const BoxValue &value) const;
@@ -115,9 +202,9 @@ private:
     void reopenDataFile();
     QString keepDamagedCopy(const QString &dataPath);
     // The entry's value without handing it out (no binding, not remembered).
-    BoxValue peekValue(const Entry &entry) const;
-    void unbindEntry(const Entry &entry, const BoxKey &key);
-    void rebindEntry(const Entry &entry, const BoxKey &key);
+    BoxValue peekValue(quint32 id) const;
+    BoxValue valueOfId(const BoxKey &key, quint32 id) const;
+    void unbindEntry(quint32 id, const BoxKey &key);
 
     BoxStore *m_store;
     QString m_directory;
@@ -125,7 +212,25 @@ private:
     const CodecRegistry &m_codecs;
     bool m_open = false;
     bool m_compacting = false;
-    std::map<BoxKey, Entry> m_index;
+    // The index (see docs/architecture.md): one small entry per key in m_slots, the key kept
+    // only as its frame's bytes; a hash table of entry ids for look-ups, and the ids in key
+    // order, sorted again only when a key arrives out of order. A removed entry stays in the
+    // order (skipped) until enough of them are released at once, so that its id is not reused
+    // while the order still names it.
+    std::vector<Entry> m_slots;
+    std::vector<quint32> m_freeIds;
+    std::vector<quint64> m_table; // buckets: hash tag << 32 | entry id
+    size_t m_tableUsed = 0;       // live ids and tombstones
+    mutable std::vector<quint32> m_order;
+    mutable bool m_orderDirty = false;
+    qsizetype m_live = 0;
+    qsizetype m_removedInOrder = 0;
+    // Records read or written while anyone holds them, by entry id: reads hand out the same object.
+    mutable std::unordered_map<quint32, std::weak_ptr<BoxObject>> m_handedOut;
+    mutable size_t m_handedOutPruneAt = 1024;
+    // The key a listener is being told about, and its entry id (see entryId()).
+    const BoxKey *m_notifyKey = nullptr;
+    quint32 m_notifyId = kNoId;
     int m_obsolete = 0;
     qint64 m_largestIntKey = -1;
     qint64 m_writeOffset = 0;

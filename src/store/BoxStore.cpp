@@ -76,6 +76,15 @@ Box *BoxStore::box(const QString &name) const {
     return it->second.get();
 }
 
+QStringList BoxStore::damagedBoxes() const {
+    QStringList out;
+    for (const auto &[name, box] : m_open)
+        if (box->damage())
+            out.append(name);
+    out.sort();
+    return out;
+}
+
 bool BoxStore::isOpen(const QString &name) const {
     return m_open.count(name.toLower()) > 0;
 }

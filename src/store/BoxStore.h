@@ -5,6 +5,7 @@
 #include "CodecRegistry.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // An open box by name; throws BoxError when it is not open.
     Box *box(const QString &name) const;
     bool isOpen(const QString &name) const;
+    // The open boxes whose open found damage and cut it off (see Box::damage()), by name.
+    QStringList damagedBoxes() const;
     void closeAll();
 
 private:

@@ -31,11 +31,15 @@
 #include "net/AvatarFile.h"
 #include "net/FilePickerHelper.h"
 #include "net/ImagePicker.h"
+#include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
 #include "store/Box.h"
+#include "store/BoxStore.h"
 #include "store/local/LocalStoreManager.h"
 #include "store/records/JsonValues.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -172,6 +176,57 @@ private slots:
         app.reset();
         backend.reset();
         dir.reset();
+    }
+
+    // Trouble with the local cache found at start-up is told as an error toast: damage in the
+    // settings box (opened before the models, as the program does) with the cache's own, and a
+    // failure to open the rest of the cache (its messages' file is a folder here).
+    void cacheTroubleIsTold_data()
+    {
+        QTest::addColumn<bool>("settingsDamaged");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("settings box damaged") << true << QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留");
+        QTest::newRow("rest of the cache fails to open")
+            << false << QStringLiteral("本地缓存无法打开，聊天记录暂时无法显示");
+    }
+
+    void cacheTroubleIsTold()
+    {
+        QFETCH(bool, settingsDamaged);
+        QFETCH(QString, toast);
+        app.reset();
+        QTemporaryDir profile;
+        const QString settingsFile = profile.filePath(QStringLiteral("mybox.vesk"));
+        if (settingsDamaged) {
+            {
+                store::BoxStore settings(profile.path());
+                store::Box *box = settings.openBox(QStringLiteral("myBox"));
+                box->put(QStringLiteral("a"), store::BoxValue(QStringLiteral("1")));
+                box->put(QStringLiteral("b"), store::BoxValue(QStringLiteral("2")));
+            }
+            QFile f(settingsFile);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(8));
+            const char flipped = char(f.peek(1).at(0) ^ 0x10);
+            f.write(&flipped, 1);
+        } else {
+            QVERIFY(QDir().mkpath(profile.filePath(store::kChatMsgBox.toLower() + QStringLiteral(".vesk"))));
+        }
+        store::BoxStore settings(profile.path());
+        settings.openBox(QStringLiteral("myBox"));
+        QCOMPARE(settings.damagedBoxes().isEmpty(), !settingsDamaged);
+
+        AppPlatform platform;
+        platform.storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
+                                                            QStringLiteral("userToken"));
+        platform.apiBase = backend->baseUrl();
+        platform.wsUrl = backend->wsUrl();
+        platform.cacheDir = profile.path();
+        platform.damagedBoxes = settings.damagedBoxes();
+        auto models = std::make_unique<AppModels>(std::move(platform));
+        models->cache()->openRestInBackground();
+        QTRY_COMPARE(models->toast()->text(), toast);
+        QCOMPARE(models->toast()->type(), QStringLiteral("err"));
     }
 
     void passwordChecks_data()

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 
 using namespace quorix::store;
@@ -226,6 +228,24 @@ private slots:
                  copyKept ? 1 : 0);
     }
 
+    // The store names the boxes whose open found damage (the program tells the user about them).
+    void storeListsItsDamagedBoxes() {
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("mybox"));
+            for (int i = 0; i < 3; ++i)
+                box->put(BoxKey(quint32(i)), QStringLiteral("v%1").arg(i));
+        }
+        QByteArray bytes = readAll(path("mybox.vesk"));
+        bytes[6] = char(bytes[6] ^ 0x10); // inside the first frame's key
+        writeAll(path("mybox.vesk"), bytes);
+        BoxStore store(m_dir.path());
+        store.openBox(QStringLiteral("mybox"));
+        store.openBox(QStringLiteral("other"));
+        QCOMPARE(store.damagedBoxes(), QStringList{QStringLiteral("mybox")});
+        QCOMPARE(store.box(QStringLiteral("mybox"))->length(), 0);
+    }
+
     void undecodableFrameAbortsOpen() {
         BoxStore store(m_dir.path());
         store.registerCodec(itemCodec());
@@ -428,6 +448,79 @@ private slots:
     // Values are read from the frames' bytes when asked for. A record handed out owns its data,
     // so compaction (which moves the frames), a cut torn tail and closing never pull anything
     // from under it; while it is held, reads hand out that same object.
+    // The index against a plain ordered map: keys arriving in and out of order, removals, a key
+    // written twice in one batch, compaction and a reopen. Texts include code points from
+    // U+10000 (surrogate pairs) and from U+E000, which order differently in UTF-8 and UTF-16.
+    void indexFollowsAnOrderedMap() {
+        const QStringList texts{QStringLiteral("a"),
+                                QStringLiteral("ab"),
+                                QStringLiteral("b"),
+                                QString::fromUtf8("\xe4\xb8\xad"),
+                                QString::fromUtf8("\xee\x80\x80"),
+                                QString::fromUtf8("\xef\xbf\xbd"),
+                                QString::fromUtf8("\xf0\x9f\x98\x80"),
+                                QString::fromUtf8("\xf0\x9f\x98\x80x"),
+                                QString::fromUtf8("\xf4\x8f\xbf\xbf")};
+        QRandomGenerator rng(17);
+        auto keyOf = [&](int n) {
+            if (n % 3 == 0)
+                return BoxKey(quint32(n * 7919 % 1000));
+            return BoxKey(texts[n % texts.size()] + QString::number(n % 97) + texts[(n / 7) % texts.size()]);
+        };
+        std::map<BoxKey, BoxValue> model;
+        auto check = [&](Box *box, int step) {
+            QCOMPARE(box->length(), qsizetype(model.size()));
+            auto expected = model.begin();
+            for (const auto &[key, entry] : box->entries()) {
+                QVERIFY2(expected != model.end(), qPrintable(QString::number(step)));
+                QVERIFY2(key == expected->first,
+                         qPrintable(QStringLiteral("step %1: %2 where %3 belongs")
+                                        .arg(step)
+                                        .arg(key.describe(), expected->first.describe())));
+                QCOMPARE(box->valueOf(key, entry), expected->second);
+                QCOMPARE(box->entries().at(key).offset, entry.offset);
+                ++expected;
+            }
+            QVERIFY(expected == model.end());
+            for (int n = 0; n < 40; ++n) {
+                const BoxKey key = keyOf(int(rng.bounded(3000)));
+                const auto it = model.find(key);
+                QCOMPARE(box->contains(key), it != model.end());
+                QCOMPARE(box->get(key), it == model.end() ? BoxValue() : it->second);
+            }
+        };
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("order"));
+            for (int step = 0; step < 3000; ++step) {
+                const int op = int(rng.bounded(10));
+                if (op < 6) {
+                    const BoxKey key = keyOf(op < 3 ? step : int(rng.bounded(3000)));
+                    box->put(key, BoxValue(qint64(step)));
+                    model[key] = BoxValue(qint64(step));
+                } else if (op < 9) {
+                    QList<BoxKey> gone;
+                    for (int n = 0; n < 1 + op; ++n)
+                        gone.append(keyOf(int(rng.bounded(3000))));
+                    box->removeMany(gone);
+                    for (const BoxKey &key : gone)
+                        model.erase(key);
+                } else {
+                    const BoxKey key = keyOf(int(rng.bounded(3000)));
+                    box->putMany({{key, BoxValue(QStringLiteral("first"))}, {key, BoxValue(qint64(-step))}});
+                    model[key] = BoxValue(qint64(-step));
+                }
+                if (step % 150 == 0)
+                    check(box, step);
+                if (step % 700 == 0)
+                    box->compact();
+            }
+            check(box, -1);
+        }
+        BoxStore store(m_dir.path());
+        check(store.openBox(QStringLiteral("order")), -2);
+    }
+
     void recordsReadAfterTheBoxChanged() {
         BoxStore store(m_dir.path());
         store.registerCodec(itemCodec());

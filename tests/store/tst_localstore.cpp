@@ -7,6 +7,7 @@
 #include "store/local/LocalStoreManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -569,6 +570,57 @@ private slots:
         QCOMPARE(m_store->damagedBoxes(), QStringList{kChatMsgBox});
         QCOMPARE(m_store->getChatMsgList("g", 0).size(), 1); // the message before the damage
         QVERIFY(QFile::exists(m_store->boxes().chatMsg->damage()->keptCopy));
+    }
+
+    // Damage found in a box opened elsewhere (the settings) is told with the cache's own, once,
+    // when the rest of the cache is open.
+    void damageFoundElsewhereIsToldWithTheCache() {
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        QList<QStringList> heard;
+        connect(m_store.get(), &LocalStoreManager::cacheDamaged, this,
+                [&](const QStringList &b) { heard.append(b); });
+        m_store->init(m_dir.path(), LocalStoreManager::Lookup::Indexed, LocalStoreManager::Opening::Staged);
+        m_store->noteDamaged(QStringLiteral("mybox"));
+        QCoreApplication::processEvents();
+        QVERIFY(heard.isEmpty());
+        m_store->openRest();
+        QTRY_COMPARE(heard, QList<QStringList>{QStringList{QStringLiteral("mybox")}});
+        m_store->noteDamaged(QStringLiteral("mybox"));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard.size(), 1);
+    }
+
+    // The rest of the cache cannot be opened (here its messages' file is a folder): the failure
+    // is told once, the conversation rows still answer, and what needs the messages fails with
+    // the box's error, every time and without hanging.
+    void failedBackgroundOpenIsToldAndFailsClearly() {
+        m_store->updateChatMsg(*chatMsg(QStringLiteral("1"), "g", 1, 2), unreadMerge());
+        const qsizetype rows = m_store->getUserMsgList().size();
+        const QString file = m_store->boxes().chatMsg->dataPath();
+        m_store.reset();
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        QStringList failures;
+        connect(m_store.get(), &LocalStoreManager::openFailed, this,
+                [&](const QString &error) { failures.append(error); });
+        m_store->init(m_dir.path(), LocalStoreManager::Lookup::Indexed, LocalStoreManager::Opening::Staged);
+        m_store->openRestInBackground();
+        QTRY_COMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(kChatMsgBox, Qt::CaseInsensitive), qPrintable(failures.first()));
+        QCOMPARE(m_store->getUserMsgList().size(), rows);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                m_store->getChatMsgList("g", 0);
+                QFAIL("messages were read from a box that did not open");
+            } catch (const BoxError &e) {
+                QVERIFY2(e.message().contains(kChatMsgBox, Qt::CaseInsensitive), qPrintable(e.message()));
+            }
+        }
+        QVERIFY(!m_store->isFullyOpen());
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.size(), 1);
     }
 
     void indexesAnswerLikeScans() {

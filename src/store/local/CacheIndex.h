@@ -48,14 +48,15 @@ private:
         template <class T> const T *as() const { return dynamic_cast<const T *>(record); }
         bool present() const { return record || peek; }
     };
-    void fileMsgList(const BoxKey &key, const Source &source);
-    void fileChatMsg(const BoxKey &key, const Source &source);
-    void fileContact(const BoxKey &key, const Source &source);
-    void fileCallRecord(const BoxKey &key, const Source &source);
-    void fileMsgImg(const BoxKey &key, const Source &source);
-    void fileMoment(const BoxKey &key, const Source &source);
-    void fileNotice(const BoxKey &key, const Source &source);
-    using FileFn = void (CacheIndex::*)(const BoxKey &, const Source &);
+    // Each files one entry of its box, by the box's entry id.
+    void fileMsgList(quint32 id, const Source &source);
+    void fileChatMsg(quint32 id, const Source &source);
+    void fileContact(quint32 id, const Source &source);
+    void fileCallRecord(quint32 id, const Source &source);
+    void fileMsgImg(quint32 id, const Source &source);
+    void fileMoment(quint32 id, const Source &source);
+    void fileNotice(quint32 id, const Source &source);
+    using FileFn = void (CacheIndex::*)(quint32, const Source &);
     void watch(Box *box, int typeId, FileFn file);
 
     CacheBoxes m_boxes;

@@ -136,6 +136,8 @@ void LocalStoreManager::openRest() {
 void LocalStoreManager::openRestInBackground() {
     if (m_lookup || m_background)
         return;
+    // The rows' box walked once here, so that the walks on both threads only read it.
+    m_boxes.msgList->entries().begin();
     auto job = std::make_unique<Background>();
     Background *work = job.get();
     // What the other thread touches: the store's directory and codecs (read only), the boxes it
@@ -174,10 +176,15 @@ void LocalStoreManager::takeOverBackground() {
         try {
             std::rethrow_exception(job->error);
         } catch (const std::exception &e) {
-            // Whatever needs the boxes opens them again and fails with this error.
-            qCWarning(lcLocalStore).noquote() << "❌ 打开本地缓存出错 " + QString::fromUtf8(e.what());
+            // Told once; whatever needs the boxes opens them again here (see needAll).
+            const QString error = QString::fromUtf8(e.what());
+            qCWarning(lcLocalStore).noquote() << "❌ 打开本地缓存出错 " + error;
+            m_backgroundFailed = true;
+            QMetaObject::invokeMethod(
+                this, [this, error] { emit openFailed(error); }, Qt::QueuedConnection);
         }
-        return; // the boxes it opened close with it
+        announceDamage(); // what was found damaged so far is told all the same
+        return;           // the boxes it opened close with it
     }
     for (auto &opened : job->boxes) {
         const bool damaged = bool(opened.box->damage());
@@ -197,8 +204,19 @@ void LocalStoreManager::needAll() const {
     auto *self = const_cast<LocalStoreManager *>(this);
     if (m_background)
         self->takeOverBackground();
-    if (!m_lookup)
+    if (m_lookup)
+        return;
+    if (!m_openError.isEmpty())
+        throw BoxError(m_openError);
+    try {
         self->openRest();
+    } catch (const BoxError &e) {
+        // After the other thread failed, one more try here; then every operation that needs the
+        // boxes fails at once with the error rather than reading the files again each time.
+        if (m_backgroundFailed)
+            self->m_openError = e.message();
+        throw;
+    }
 }
 
 const CacheLookup &LocalStoreManager::lookup() const {
@@ -215,6 +233,13 @@ Box *LocalStoreManager::openBox(const QString &name) {
     if (box->damage())
         m_damaged.append(name);
     return box;
+}
+
+void LocalStoreManager::noteDamaged(const QString &box) {
+    if (!m_damaged.contains(box))
+        m_damaged.append(box);
+    if (m_lookup)
+        announceDamage();
 }
 
 void LocalStoreManager::announceDamage() {

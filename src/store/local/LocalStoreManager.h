@@ -57,8 +57,9 @@ public:
     // indexes built there, then taken over here from the event loop (`opened` tells). Until
     // then only the conversation rows are read (the other thread only reads them too); an
     // operation that needs more waits for the other thread and takes its work over first. A
-    // failure there is logged and left to the operations that need the boxes, which open them
-    // again and fail with the box's error.
+    // failure there is announced once (openFailed); the next operation that needs the boxes
+    // opens them again here, and when that fails too, it and every later one fail at once with
+    // the box's error (a BoxError) instead of trying again.
     void openRestInBackground();
     bool isFullyOpen() const { return m_lookup != nullptr; }
     static QString defaultDirectory();
@@ -66,6 +67,8 @@ public:
     // The boxes that were found damaged when they opened (their files as found are kept beside
     // them, see Box::damage()). Announced once by cacheDamaged.
     QStringList damagedBoxes() const { return m_damaged; }
+    // A box opened elsewhere (the settings) was found damaged: announced with the cache's own.
+    void noteDamaged(const QString &box);
 
     qint64 getCurrentUserId() const;
     BoxStore &boxStore() { return m_store; }
@@ -170,6 +173,9 @@ signals:
     void cacheDamaged(const QStringList &boxes);
     // Every box is open.
     void opened();
+    // Opening the rest of the cache on the other thread failed (the box's error is given). Sent
+    // once; the operations that need those boxes fail with that error (see openRestInBackground).
+    void openFailed(const QString &error);
 
 private:
     template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
@@ -192,6 +198,8 @@ private:
     std::unique_ptr<Background> m_background;
     QStringList m_damaged;
     bool m_damageAnnounced = false;
+    bool m_backgroundFailed = false;
+    QString m_openError; // set when opening the rest failed here too after the other thread failed
 
     // Message search: built at the first search, for the user signed in then.
     mutable std::unique_ptr<MessageSearchIndex> m_search;

@@ -129,7 +129,7 @@ Rectangle {
                 }
                 ChatSetRow {
                     objectName: "groupAvatarRow"
-                    visible: panel.isGroup
+                    visible: panel.isGroup && !panel.closed
                     text: S.ChatGroupAvatar
                     hasPicture: true
                     picture: ChatPageModel.groupAvatar
