@@ -94,7 +94,7 @@ MessageSearchIndex::MessageSearchIndex(Box *chatMsg, qint64 owner) : m_box(chatM
     // in that order.
     struct Found {
         qint64 timestamp;
-        const BoxKey *key;
+        BoxKey key; // the box builds keys from its stored bytes: each is a value of its own
         const Box::Entry *entry;
     };
     std::vector<Found> found;
@@ -104,21 +104,22 @@ MessageSearchIndex::MessageSearchIndex(Box *chatMsg, qint64 owner) : m_box(chatM
         if (peek && peek->typeId() == ChatMsgModel::kTypeId) {
             if (peek->integer(kOwnerField) == m_owner && peek->integer(kMessageTypeField) == UserMessage &&
                 peek->integer(kContentTypeField) == TextContent)
-                found.push_back({peek->integer(kTimestampField), &key, &entry});
+                found.push_back({peek->integer(kTimestampField), key, &entry});
         } else {
             const auto msg =
                 std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord());
             if (msg && msg->userId == m_owner)
-                found.push_back({msg->timestamp, &key, &entry});
+                found.push_back({msg->timestamp, key, &entry});
         }
     }
     std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : *a.key < *b.key;
+        return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : a.key < b.key;
     });
     m_docs.reserve(found.size());
     for (const Found &f : found)
-        addFromEntry(*f.key, *f.entry);
+        addFromEntry(f.key, *f.entry);
     m_docs.shrink_to_fit();
+    m_keyChars.shrink_to_fit();
     for (Postings &postings : m_postings)
         postings.bytes.shrink_to_fit();
     m_listener = m_box->addListener([this](const BoxKey &key, const BoxValue *before, const BoxValue *after) {
@@ -181,7 +182,17 @@ quint32 MessageSearchIndex::groupNumber(const QString &groupId) {
 void MessageSearchIndex::addDoc(const BoxKey &key, qint64 timestamp, const QString &groupId,
                                 const QString &text) {
     const auto doc = quint32(m_docs.size());
-    m_docs.push_back(Doc{key, timestamp, groupNumber(groupId)});
+    Doc d{0, IntKey, timestamp, groupNumber(groupId)};
+    if (key.isInt()) {
+        d.keyAt = key.toInt();
+    } else {
+        d.keyAt = quint32(m_keyChars.size());
+        d.keyLength = quint32(key.toString().size());
+        const QString &k = key.toString();
+        m_keyChars.insert(m_keyChars.end(), reinterpret_cast<const char16_t *>(k.utf16()),
+                          reinterpret_cast<const char16_t *>(k.utf16()) + k.size());
+    }
+    m_docs.push_back(d);
     const bool late = m_lastInOrder && newer(*m_lastInOrder, doc);
     m_late.push_back(late);
     if (late)
@@ -248,11 +259,10 @@ std::vector<quint32> MessageSearchIndex::candidates(const QString &f) const {
 
 bool MessageSearchIndex::currentText(const BoxKey &key, QString *text, QString *groupId, QString *msgId,
                                      qint64 *timestamp) const {
-    const auto &entries = m_box->entries();
-    const auto found = entries.find(key);
-    if (found == entries.end())
+    if (!m_box->contains(key))
         return false;
-    const auto [bytes, size] = m_box->valueBytes(found->second);
+    const Box::Entry &entry = m_box->entries().at(key);
+    const auto [bytes, size] = m_box->valueBytes(entry);
     const std::optional<RecordPeek> peek = bytes ? RecordPeek::of(bytes, size) : std::nullopt;
     if (peek && peek->typeId() == ChatMsgModel::kTypeId) {
         if (peek->integer(kOwnerField) != m_owner)
@@ -266,7 +276,7 @@ bool MessageSearchIndex::currentText(const BoxKey &key, QString *text, QString *
         return !text->isEmpty();
     }
     const auto msg =
-        std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(found->second).toRecord());
+        std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord());
     if (!msg || msg->userId != m_owner)
         return false;
     *text = searchableText(msg->messageType, msg->contentType, msg->content.member(u"text").toString());
@@ -308,7 +318,7 @@ QList<MessageHit> MessageSearchIndex::search(const QString &query, const QString
             d = docs[--inOrder];
         else
             d = late[nextLate++];
-        const BoxKey &key = m_docs[d].key;
+        const BoxKey key = keyOf(m_docs[d]);
         if (seen.contains(key.toString()))
             continue;
         if (!currentText(key, &text, &group, &msgId, &timestamp))
@@ -385,12 +395,27 @@ bool MessageSearchIndex::newer(quint32 a, quint32 b) const {
     const Doc &y = m_docs[b];
     if (x.timestamp != y.timestamp)
         return x.timestamp > y.timestamp;
-    return y.key < x.key;
+    const bool xInt = x.keyLength == IntKey;
+    const bool yInt = y.keyLength == IntKey;
+    if (xInt || yInt)
+        return xInt == yInt ? y.keyAt < x.keyAt : yInt; // integer keys sort before strings
+    return QStringView(keyText(y)).compare(keyText(x)) < 0;
+}
+
+QStringView MessageSearchIndex::keyText(const Doc &doc) const {
+    return QStringView(m_keyChars.data() + doc.keyAt, qsizetype(doc.keyLength));
+}
+
+BoxKey MessageSearchIndex::keyOf(const Doc &doc) const {
+    if (doc.keyLength == IntKey)
+        return BoxKey(doc.keyAt);
+    return BoxKey(keyText(doc).toString());
 }
 
 size_t MessageSearchIndex::memoryBytes() const {
     constexpr size_t kNodeOverhead = 16; // per allocation of the hash nodes and vectors' blocks
     size_t bytes = sizeof(*this) + m_docs.capacity() * sizeof(Doc) + m_late.capacity() / 8;
+    bytes += m_keyChars.capacity() * sizeof(char16_t);
     bytes += m_slotGram.capacity() * sizeof(quint32) + m_slotPostings.capacity() * sizeof(quint32);
     bytes += m_postings.capacity() * sizeof(Postings);
     for (const Postings &p : m_postings)

@@ -65,7 +65,7 @@ public:
     QList<MessageHit> search(const QString &query, const QString &groupId, int limit) const;
 
     // What the index holds in memory, in bytes (containers' capacity and allocation overhead,
-    // without the key texts it shares with the box).
+    // the key texts included).
     size_t memoryBytes() const;
     size_t documentCount() const { return m_docs.size(); }
     size_t gramCount() const { return m_postings.size(); }
@@ -76,11 +76,17 @@ public:
     static MessageHit snippetOf(const QString &text, int at, int length);
 
 private:
+    // A message's key lives in m_keyChars (UTF-16, the order keys compare in); an integer key
+    // is kept in keyAt with keyLength IntKey.
     struct Doc {
-        BoxKey key;
+        quint32 keyAt;
+        quint32 keyLength;
         qint64 timestamp;
         quint32 group;
     };
+    static constexpr quint32 IntKey = 0xFFFFFFFFu;
+    BoxKey keyOf(const Doc &doc) const;
+    QStringView keyText(const Doc &doc) const;
     struct Postings {
         std::vector<quint8> bytes; // varint deltas of ascending doc numbers
         quint32 last = 0;
@@ -104,6 +110,7 @@ private:
     qint64 m_owner;
     int m_listener = 0;
     std::vector<Doc> m_docs;
+    std::vector<char16_t> m_keyChars;
     std::vector<Postings> m_postings;
     std::vector<quint32> m_slotGram;
     std::vector<quint32> m_slotPostings; // index into m_postings + 1; 0: free
