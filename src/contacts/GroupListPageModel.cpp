@@ -41,7 +41,7 @@ void GroupListPageModel::updateSearchText(const QString &text)
 void GroupListPageModel::filter()
 {
     const QString needle = searchNeedle(m_searchText);
-    const QString suffix = QStringLiteral("【") + strings().group() + QStringLiteral("】");
+    QString suffix; // read when there is a group to label (a reset has none)
     QVariantList shown;
     bool any = false;
     for (const auto &c : std::as_const(m_all)) {
@@ -50,6 +50,8 @@ void GroupListPageModel::filter()
         any = true;
         if (c->groupType != store::GroupChat)
             continue;
+        if (suffix.isEmpty())
+            suffix = QStringLiteral("【") + strings().group() + QStringLiteral("】");
         shown.append(QVariantMap{{QStringLiteral("groupId"), c->groupId},
                                  {QStringLiteral("groupName"), c->groupName},
                                  {QStringLiteral("groupAvatar"), c->groupAvatar},

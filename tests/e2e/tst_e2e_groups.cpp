@@ -9,11 +9,15 @@
 #include "chat/ChatPageModel.h"
 #include "chat/ChatSetPageModel.h"
 #include "chat/MsgPageModel.h"
+#include "contacts/CreateGroupPageModel.h"
+#include "contacts/ImproveGroupInfoPageModel.h"
 #include "contacts/OperateGroupMemberPageModel.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
 #include "store/local/LocalStoreManager.h"
 #include "store/records/JsonValues.h"
+
+#include <QSignalSpy>
 
 using namespace quorix;
 using test::ClientCore;
@@ -75,8 +79,11 @@ private slots:
         // A creates the group with B and C and announces it.
         const QString groupId = createGroup();
         QVERIFY(!groupId.isEmpty());
-        for (ClientCore *who : {&b, &c})
+        QTRY_COMPARE_WITH_TIMEOUT(a.app->chat()->chatGroupId(), groupId, 30000); // opened for A
+        for (ClientCore *who : {&b, &c}) {
             QTRY_VERIFY_WITH_TIMEOUT(who->app->cache()->getMessage(groupId), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(lines(*who, groupId).contains(a.me.userName + "发起了群聊"), 30000);
+        }
         test::await(open(a, groupId));
         test::await(open(b, groupId));
         test::await(open(c, groupId));
@@ -141,22 +148,25 @@ private:
         return true;
     }
 
+    // Through the two creation dialogs' models: B and C chosen, the name typed, "创建".
     QString createGroup()
     {
-        const auto created = client->post(QStringLiteral("/corvale/imChatGroup/launchChatGroup"),
-                                          {{"chatGroupName", "爬山"},
-                                           {"chatGroupAvatar", ""},
-                                           {"chatGroupMembers", QJsonArray{b.me.id, c.me.id, a.me.id}},
-                                           {"createUser", a.me.id},
-                                           {"maxCount", 500}},
-                                          a.app->api()->token().value_or(QString()));
-        const QString groupId = created.data["groupId"].toString();
-        if (groupId.isEmpty())
+        auto &choose = *a.app->createGroup();
+        choose.addChatGroupId(b.me.id);
+        choose.addChatGroupId(c.me.id);
+        if (!choose.finish())
             return {};
-        QJsonObject text{{"text", a.me.userName + "发起了群聊"}};
-        chat::ChatPageModel::GroupOverride group;
-        group.groupId = groupId;
-        test::await(a.app->chat()->sendMsg(0, 1, text, group));
+        auto &info = *a.app->improveGroupInfo();
+        info.setGroupNameController("爬山");
+        QSignalSpy created(&info, &contacts::ImproveGroupInfoPageModel::groupCreated);
+        auto creating = info.useLaunchChatGroup();
+        // The new group opens a second after the announcement went out.
+        if (!QTest::qWaitFor([&] { return (clock.advance(1000), !created.isEmpty()); }, 30000))
+            return {};
+        test::await(std::move(creating));
+        const QString groupId = created.first().at(0).toString();
+        if (created.first().at(1).toString() != QStringLiteral("爬山(3)"))
+            return {};
         return groupId;
     }
 };

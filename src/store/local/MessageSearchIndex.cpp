@@ -275,8 +275,7 @@ bool MessageSearchIndex::currentText(const BoxKey &key, QString *text, QString *
         *timestamp = peek->integer(kTimestampField);
         return !text->isEmpty();
     }
-    const auto msg =
-        std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord());
+    const auto msg = std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord());
     if (!msg || msg->userId != m_owner)
         return false;
     *text = searchableText(msg->messageType, msg->contentType, msg->content.member(u"text").toString());
