@@ -245,12 +245,12 @@ void AppModels::connectModels()
     connect(m_push, &PushHandler::groupClosed, m_closedGroups, &chat::ClosedGroups::close);
     // The chat settings: a group renamed shows its name in the chat's title at once; a group left
     // or dismissed closes its chat and leaves the conversation list.
-    connect(m_chatSet, &chat::ChatSetPageModel::groupRenamed, m_layout,
-            [this](const QString &groupId, const QString &name) {
-                // The title as opening the group shows it: the name and the number of members.
-                if (m_chat->chatGroupId() == groupId && !m_layout->chatTitle().isEmpty())
-                    m_layout->updateChatTitle(name + QStringLiteral("(%1)").arg(m_chat->memberCounts()));
-            });
+    // An open group's title follows its information as it is read again (renamed, members
+    // added or removed, here or by someone else): the name and the number of members.
+    connect(m_chat, &chat::ChatPageModel::currentChatChanged, m_layout, [this] {
+        if (m_chat->isGroup() && !m_chat->showsNotices() && !m_layout->chatTitle().isEmpty())
+            m_layout->updateChatTitle(m_chat->groupName() + QStringLiteral("(%1)").arg(m_chat->memberCounts()));
+    });
     connect(m_chatSet, &chat::ChatSetPageModel::conversationLeft, m_layout, [this](const QString &groupId) {
         if (m_chat->chatGroupId() == groupId) {
             m_chat->closeChat();

@@ -14,6 +14,7 @@
 #include "contacts/OperateGroupMemberPageModel.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
+#include "mainwindow/MainLayoutPageModel.h"
 #include "store/local/LocalStoreManager.h"
 #include "store/records/JsonValues.h"
 
@@ -123,6 +124,8 @@ private slots:
         c.app->chat()->setInputText("还在吗");
         QVERIFY(!test::await(c.app->chat()->sendText()));
         QTRY_COMPARE_WITH_TIMEOUT(b.app->chat()->memberList()->count(), 2, 30000);
+        // A's title follows the new name and the new number of members.
+        QTRY_COMPARE_WITH_TIMEOUT(a.app->layout()->chatTitle(), QStringLiteral("周末爬山(2)"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(lines(b, groupId).contains("管理员剔除了1位成员: " + c.me.userName), 30000);
 
         // B leaves: A is told, and B's conversation goes two seconds later.
