@@ -131,37 +131,15 @@ void OperateGroupMemberPageModel::setLetterList(const QStringList &letters)
 
 QCoro::Task<bool> OperateGroupMemberPageModel::getMyFriendListForAdd()
 {
-    QPointer<OperateGroupMemberPageModel> self(this);
-    const int request = ++m_listRequest;
-    const QString groupId = m_chat->chatGroupId();
-    setLoading(true);
-    bool done = false;
-    try {
-        const ApiReply reply = co_await m_api->post(AddListPath, groupFriendListParam(groupId));
-        if (!self || request != m_listRequest)
-            co_return false;
-        if (checkReply(reply, m_toast)) {
-            const QList<MemberPickListModel::Entry> entries = addableEntries(reply.data.toArray());
-            QStringList letters;
-            for (const auto &e : entries) {
-                if (!letters.contains(e.firstLetter))
-                    letters.append(e.firstLetter); // already in letter order
-            }
-            m_entries->setEntries(entries);
-            setLetterList(letters);
-            done = true;
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcContacts).noquote() << "❌ getMyFriendListForAdd 出错 " + errorText(e);
-        if (self)
-            m_toast->showToast(strings().httpErrorTips(), QStringLiteral("err"));
-    }
-    if (self && request == m_listRequest)
-        setLoading(false);
-    co_return done;
+    co_return co_await loadList(true);
 }
 
 QCoro::Task<bool> OperateGroupMemberPageModel::getMyFriendListForDel()
+{
+    co_return co_await loadList(false);
+}
+
+QCoro::Task<bool> OperateGroupMemberPageModel::loadList(bool adding)
 {
     QPointer<OperateGroupMemberPageModel> self(this);
     const int request = ++m_listRequest;
@@ -169,16 +147,29 @@ QCoro::Task<bool> OperateGroupMemberPageModel::getMyFriendListForDel()
     setLoading(true);
     bool done = false;
     try {
-        const ApiReply reply = co_await m_api->post(DelListPath, groupFriendListParam(groupId));
+        const ApiReply reply = co_await m_api->post(adding ? AddListPath : DelListPath, groupFriendListParam(groupId));
         if (!self || request != m_listRequest)
             co_return false;
         if (checkReply(reply, m_toast)) {
-            m_entries->setEntries(removableEntries(reply.data.toArray(), m_user->id()));
-            setLetterList({});
+            QStringList letters;
+            if (adding) {
+                const QList<MemberPickListModel::Entry> entries = addableEntries(reply.data.toArray());
+                for (const auto &e : entries) {
+                    if (!letters.contains(e.firstLetter))
+                        letters.append(e.firstLetter); // already in letter order
+                }
+                m_entries->setEntries(entries);
+            } else {
+                m_entries->setEntries(removableEntries(reply.data.toArray(), m_user->id()));
+            }
+            setLetterList(letters);
             done = true;
         }
     } catch (const std::exception &e) {
-        qCWarning(lcContacts).noquote() << "❌ getMyFriendListForDel 出错 " + errorText(e);
+        qCWarning(lcContacts).noquote() << (adding ? "❌ getMyFriendListForAdd 出错 " : "❌ getMyFriendListForDel 出错 ")
+                                               + errorText(e);
+        if (self && adding)
+            m_toast->showToast(strings().httpErrorTips(), QStringLiteral("err"));
     }
     if (self && request == m_listRequest)
         setLoading(false);

@@ -94,6 +94,8 @@ signals:
     void loadingChanged();
 
 private:
+    // The add list (adding) or the removal list of the open group; an older reply is dropped.
+    QCoro::Task<bool> loadList(bool adding);
     QCoro::Task<bool> runMemberCall(QString path, QJsonObject param, QJsonObject notice, bool adding);
     void setLoading(bool loading);
     void setLetterList(const QStringList &letters);

@@ -127,15 +127,8 @@ MessageSearchIndex::MessageSearchIndex(Box *chatMsg, qint64 owner) : m_box(chatM
         // against the box at every search.
         if (before)
             ++m_stale;
-        if (!after)
-            return;
-        const auto msg = std::dynamic_pointer_cast<const ChatMsgModel>(after->toRecord());
-        if (!msg || msg->userId != m_owner)
-            return;
-        const QString text =
-            searchableText(msg->messageType, msg->contentType, msg->content.member(u"text").toString());
-        if (!text.isEmpty())
-            addDoc(key, msg->timestamp, msg->groupId, text);
+        if (after)
+            addRecord(key, std::dynamic_pointer_cast<const ChatMsgModel>(after->toRecord()).get());
     });
 }
 
@@ -161,7 +154,10 @@ void MessageSearchIndex::addFromEntry(const BoxKey &key, const Box::Entry &entry
             addDoc(key, peek->integer(kTimestampField), peek->string(kGroupIdField), text);
         return;
     }
-    const auto msg = std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord());
+    addRecord(key, std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord()).get());
+}
+
+void MessageSearchIndex::addRecord(const BoxKey &key, const ChatMsgModel *msg) {
     if (!msg || msg->userId != m_owner)
         return;
     const QString text =

@@ -33,6 +33,8 @@
 
 namespace quorix::store {
 
+class ChatMsgModel;
+
 // One message found by a search.
 struct MessageHit {
     QString groupId;
@@ -99,6 +101,8 @@ private:
     Postings &at(quint32 gram);
     bool newer(quint32 a, quint32 b) const;
     void addFromEntry(const BoxKey &key, const Box::Entry &entry);
+    // A decoded message (null: not a message) when it is the owner's searchable one.
+    void addRecord(const BoxKey &key, const ChatMsgModel *msg);
     void addDoc(const BoxKey &key, qint64 timestamp, const QString &groupId, const QString &text);
     quint32 groupNumber(const QString &groupId);
     std::vector<quint32> candidates(const QString &folded) const;

@@ -51,40 +51,18 @@ PanelDialog {
                     color: Theme.letterHeader
                     Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: parent.section; font.bold: true; font.pixelSize: Theme.fontLarge }
                 }
-                delegate: ItemDelegate {
+                delegate: PickRow {
                     id: row
                     required property int index
-                    required property var friendId
-                    required property string displayName
-                    required property string avatar
-                    required property string chatNumber
-                    readonly property bool chosen: CreateGroupPageModel.selectedIds.indexOf(friendId) >= 0
+                    required property var model
+                    readonly property var friendId: model.friendId
                     objectName: "chooseRow_" + friendId
                     width: friends.width
-                    height: 60
-                    focusPolicy: Qt.NoFocus
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.checkable: true
-                    Accessible.checked: chosen
-                    Accessible.name: displayName
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                    FocusRing { visible: friends.activeFocus && friends.currentIndex === row.index; inside: true }
-                    contentItem: Item {
-                        SelectionMark { id: mark; objectName: "selectionMark"; x: 8; anchors.verticalCenter: parent.verticalCenter; selected: row.chosen }
-                        NetworkImage {
-                            id: picture
-                            anchors { left: mark.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
-                            width: 40
-                            height: 40
-                            source: row.avatar
-                            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
-                        }
-                        Column {
-                            anchors { left: picture.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }
-                            Label { width: parent.width; text: row.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font.bold: true; font.pixelSize: Theme.fontLarge }
-                            Label { width: parent.width; text: "ID: " + row.chatNumber; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.textSecondary; font.pixelSize: Theme.fontSmall }
-                        }
-                    }
+                    name: model.displayName
+                    avatar: model.avatar
+                    chatNumber: model.chatNumber
+                    ticked: CreateGroupPageModel.selectedIds.indexOf(friendId) >= 0
+                    current: friends.activeFocus && friends.currentIndex === row.index
                     onClicked: {
                         friends.currentIndex = index
                         CreateGroupPageModel.addChatGroupId(friendId)
