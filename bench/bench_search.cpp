@@ -1,5 +1,6 @@
 // Message search over 1,000,000 cached messages of one user (Chinese and Latin text, 2,000
-// conversations): the time to build the search index at the first search, its memory, and the
+// conversations): the time to build the search index from the event loop and the longest slice
+// of that work (what the window would freeze for), its memory, and the
 // latency of a table of queries (median and p95 of repeated runs), over all conversations and
 // within one; one query is also answered by a plain walk over every message beside it. See
 // docs/performance.md.
@@ -187,16 +188,33 @@ int main(int argc, char **argv)
 
     malloc_trim(0);
     const qint64 rssBefore = rssKb();
+    // The index is built as the program builds it: in slices from the event loop. The longest
+    // time the loop was away (one slice with what else ran in that turn) is what the window
+    // would freeze for.
     t.start();
     cpu = cpuSeconds();
-    store.searchMessages(QStringLiteral("天气"));
+    QElapsedTimer sinceSlice;
+    sinceSlice.start();
+    qint64 longestSliceNs = 0;
+    int slices = 0;
+    const auto sliceDone = [&] {
+        longestSliceNs = std::max(longestSliceNs, sinceSlice.nsecsElapsed());
+        ++slices;
+        sinceSlice.start();
+    };
+    QObject::connect(&store, &LocalStoreManager::searchIndexBuilding, &app, sliceDone);
+    QObject::connect(&store, &LocalStoreManager::searchReady, &app, &QCoreApplication::quit);
+    if (!store.prepareSearch())
+        app.exec();
     const double buildS = double(t.elapsed()) / 1000;
     const double buildCpu = cpuSeconds() - cpu;
     malloc_trim(0);
     const qint64 rssAfter = rssKb();
     std::printf(
-        "index built at the first search in %.2f s (CPU %.2f s); index memory %.1f MB (counted), RSS +%.1f MB\n",
-        buildS, buildCpu, double(store.searchIndexBytes()) / 1048576.0, double(rssAfter - rssBefore) / 1024.0);
+        "index built from the event loop in %.2f s (CPU %.2f s, %d slices, longest %.1f ms); index memory %.1f MB "
+        "(counted), RSS +%.1f MB\n",
+        buildS, buildCpu, slices, double(longestSliceNs) / 1e6, double(store.searchIndexBytes()) / 1048576.0,
+        double(rssAfter - rssBefore) / 1024.0);
 
     const QStringList queries = {QStringLiteral("天气"),
                                  QStringLiteral("明天天气怎么样"),

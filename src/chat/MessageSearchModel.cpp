@@ -5,10 +5,56 @@
 
 namespace quorix::chat {
 
+namespace {
+// How long a burst of stored messages may go on before the hits are searched again.
+constexpr int RefreshDelayMs = 150;
+} // namespace
+
 MessageSearchModel::MessageSearchModel(store::LocalStoreManager *store, QObject *parent)
     : QAbstractListModel(parent)
     , m_store(store)
 {
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshDelayMs);
+    connect(&m_refresh, &QTimer::timeout, this, &MessageSearchModel::refresh);
+    connect(m_store, &store::LocalStoreManager::searchIndexBuilding, this, [this](double progress) {
+        const int percent = int(progress * 100);
+        if (percent != m_indexProgress) {
+            m_indexProgress = percent;
+            emit indexProgressChanged();
+        }
+    });
+    connect(m_store, &store::LocalStoreManager::searchReady, this, [this] {
+        if (!m_indexing)
+            return;
+        setIndexing(false);
+        refresh();
+    });
+    connect(m_store, &store::LocalStoreManager::messageAdded, this, &MessageSearchModel::messagesChanged);
+    connect(m_store, &store::LocalStoreManager::messageUpdated, this, &MessageSearchModel::messagesChanged);
+}
+
+void MessageSearchModel::messagesChanged()
+{
+    if (!m_query.trimmed().isEmpty() && !m_indexing && !m_refresh.isActive())
+        m_refresh.start();
+}
+
+void MessageSearchModel::setIndexing(bool indexing)
+{
+    if (indexing == m_indexing)
+        return;
+    m_indexing = indexing;
+    emit indexingChanged();
+}
+
+void MessageSearchModel::prepare()
+{
+    try {
+        m_store->prepareSearch();
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ prepareSearch 出错 " + QString::fromUtf8(e.what());
+    }
 }
 
 int MessageSearchModel::rowCount(const QModelIndex &parent) const
@@ -56,14 +102,20 @@ void MessageSearchModel::search(const QString &text)
         m_query = text;
         emit queryChanged();
     }
+    m_refresh.stop();
     QList<store::MessageHit> hits;
+    bool building = false;
     if (!text.trimmed().isEmpty()) {
         try {
-            hits = m_store->searchMessages(text, scope(), Limit);
+            // While the index is built, nothing is shown: it is searched once ready.
+            building = !m_store->prepareSearch();
+            if (!building)
+                hits = m_store->searchMessages(text, scope(), Limit);
         } catch (const std::exception &e) {
             qCWarning(lcChat).noquote() << "❌ searchMessages 出错 " + QString::fromUtf8(e.what());
         }
     }
+    setIndexing(building);
     setHits(hits);
 }
 
@@ -86,24 +138,65 @@ void MessageSearchModel::activate(int row)
 
 void MessageSearchModel::setHits(const QList<store::MessageHit> &hits)
 {
-    // A new answer replaces the old one as a whole: the rows have nothing in common.
-    const int before = int(m_hits.size());
-    beginResetModel();
-    m_hits = hits;
-    m_names.clear();
-    m_avatars.clear();
+    QList<QString> names;
+    QList<QString> avatars;
     QHash<QString, std::pair<QString, QString>> conversations;
-    for (const store::MessageHit &h : m_hits) {
+    for (const store::MessageHit &h : hits) {
         auto found = conversations.find(h.groupId);
         if (found == conversations.end()) {
             const auto row = m_store->getMessage(h.groupId);
             found = conversations.insert(h.groupId, row ? std::pair(row->groupName, row->groupAvatar)
                                                         : std::pair(QString(), QString()));
         }
-        m_names.append(found->first);
-        m_avatars.append(found->second);
+        names.append(found->first);
+        avatars.append(found->second);
     }
-    endResetModel();
+    const auto sameMessages = [&](qsizetype newAt, qsizetype oldAt, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (hits.at(newAt + i).msgKey != m_hits.at(oldAt + i).msgKey)
+                return false;
+        return true;
+    };
+    const int before = int(m_hits.size());
+    // The same query again after messages came: the new hits are the newest, so the old ones
+    // follow them, perhaps with the oldest pushed out at the end. Rows that stay stay (the
+    // keyboard's place and the scrolling with them); any other answer replaces the rows.
+    const qsizetype oldFirst = m_hits.isEmpty() ? -1 : [&] {
+        for (qsizetype i = 0; i < hits.size(); ++i)
+            if (hits.at(i).msgKey == m_hits.first().msgKey)
+                return i;
+        return qsizetype(-1);
+    }();
+    const qsizetype kept = oldFirst < 0 ? 0 : std::min(hits.size() - oldFirst, m_hits.size());
+    if (oldFirst >= 0 && sameMessages(oldFirst, 0, kept)) {
+        if (kept < m_hits.size()) {
+            beginRemoveRows({}, int(kept), int(m_hits.size()) - 1);
+            m_hits.resize(kept);
+            m_names.resize(kept);
+            m_avatars.resize(kept);
+            endRemoveRows();
+        }
+        if (oldFirst > 0) {
+            beginInsertRows({}, 0, int(oldFirst) - 1);
+            m_hits = hits;
+            m_names = names;
+            m_avatars = avatars;
+            endInsertRows();
+        } else {
+            m_hits = hits;
+            m_names = names;
+            m_avatars = avatars;
+        }
+        // A kept message may read differently now (its text changed, its conversation was renamed).
+        if (kept > 0)
+            emit dataChanged(index(int(oldFirst)), index(int(oldFirst + kept) - 1));
+    } else {
+        beginResetModel();
+        m_hits = hits;
+        m_names = names;
+        m_avatars = avatars;
+        endResetModel();
+    }
     if (before != m_hits.size())
         emit countChanged();
 }

@@ -404,6 +404,10 @@ std::optional<quint32> Box::entryId(const BoxKey &key) const {
     return std::nullopt;
 }
 
+const Box::Entry *Box::liveEntry(quint32 id) const {
+    return id < m_slots.size() && m_slots[id].state == kLive ? &m_slots[id] : nullptr;
+}
+
 BoxKey Box::keyOf(quint32 id) const {
     ensureOpen();
     const KeyBytes key = keyBytesOf(m_slots[id].frame);

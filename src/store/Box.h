@@ -123,6 +123,9 @@ public:
     // removed. Ids are dense (below entryIdLimit()) and reused only after a key is gone.
     std::optional<quint32> entryId(const BoxKey &key) const;
     quint32 entryIdLimit() const { return quint32(m_slots.size()); }
+    // The entry with this id when it holds a live key; null otherwise (free, removed, or beyond
+    // entryIdLimit()). A walk by id sees every key that stays put, in no particular order.
+    const Entry *liveEntry(quint32 id) const;
     // The key of an entry by id (live, or removed and being told about), built from its frame.
     BoxKey keyOf(quint32 id) const;
     // Key order of two entries by id, as BoxKey's operator< orders their keys.

@@ -1,7 +1,9 @@
 // The message search models as the program wires them (AppModels) over a real cache and the
-// loopback backend: the conversation list's search finds messages of every conversation and a
-// chosen hit opens its chat with older pages read until the message is there; the chat's
-// search keeps to the open chat; deleted messages leave the hits.
+// loopback backend: the first search waits for the index to be built from the event loop; the
+// conversation list's search finds messages of every conversation and a chosen hit opens its
+// chat with older pages read until the message is there; the chat's search keeps to the open
+// chat; messages arriving while hits are shown come in as new rows; deleted messages leave the
+// hits.
 #include "ChatFixture.h"
 
 #include "chat/ChatMessageListModel.h"
@@ -63,8 +65,14 @@ private slots:
         chat::GlobalSearchModel &global = *f.app->globalSearch();
         QAbstractItemModelTester tester(&global, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
+        // The index is built at the first search, a slice at a time; the search is answered then.
+        QSignalSpy ready(f.app->cache(), &store::LocalStoreManager::searchReady);
         f.msgs.updateSearchText(QStringLiteral("NEEDLE"));
         QCOMPARE(global.query(), QStringLiteral("NEEDLE"));
+        QVERIFY(global.indexing());
+        QCOMPARE(global.count(), 0);
+        QTRY_VERIFY(!global.indexing());
+        QCOMPARE(ready.count(), 1);
         QCOMPARE(global.count(), 2);
         QCOMPARE(roleText(global, 0, "msgKey"), QStringLiteral("1003_7"));
         QCOMPARE(roleText(global, 0, "conversationName"), QStringLiteral("Team"));
@@ -98,7 +106,10 @@ private slots:
         QAbstractItemModelTester tester(&inChat, QAbstractItemModelTester::FailureReportingMode::QtTest);
         await(f.msgs.goChat(f.store.getMessage("g1")));
         QCOMPARE(inChat.groupId(), QStringLiteral("g1"));
+        inChat.prepare();
+        QTRY_VERIFY(f.app->cache()->prepareSearch());
         inChat.search(QStringLiteral("needle"));
+        QVERIFY(!inChat.indexing());
         QCOMPARE(inChat.count(), 1);
         QCOMPARE(roleText(inChat, 0, "msgKey"), QStringLiteral("1003_7"));
         QSignalSpy focus(&f.chat, &chat::ChatPageModel::messageFocusRequested);
@@ -115,13 +126,38 @@ private slots:
         QCOMPARE(inChat.query(), QString());
     }
 
+    void arrivingMessagesComeInAtTheTop()
+    {
+        ChatFixture f;
+        fill(f);
+        chat::GlobalSearchModel &global = *f.app->globalSearch();
+        QAbstractItemModelTester tester(&global, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.msgs.updateSearchText(QStringLiteral("needle"));
+        QTRY_COMPARE(global.count(), 2);
+        QSignalSpy inserted(&global, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&global, &QAbstractItemModel::modelReset);
+        auto m = f.message(QStringLiteral("2000"), "g2", 9, f.clock.nowMs());
+        m->content = store::boxValueFromJson(QJsonObject{{"text", "another NEEDLE"}});
+        f.store.updateChatMsg(*m, store::MessageMerge{true, QStringLiteral("p"), std::nullopt});
+        // A message without the text changes nothing.
+        f.store.updateChatMsg(*f.message(QStringLiteral("2001"), "g2", 9, f.clock.nowMs()),
+                              store::MessageMerge{true, QStringLiteral("p"), std::nullopt});
+        QTRY_COMPARE(global.count(), 3);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), 0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(roleText(global, 0, "msgKey"), QStringLiteral("2000_7"));
+        QCOMPARE(roleText(global, 1, "msgKey"), QStringLiteral("1003_7"));
+    }
+
     void deletedMessagesLeaveTheHits()
     {
         ChatFixture f;
         fill(f);
         chat::GlobalSearchModel &global = *f.app->globalSearch();
         f.msgs.updateSearchText(QStringLiteral("needle"));
-        QCOMPARE(global.count(), 2);
+        QTRY_COMPARE(global.count(), 2);
         f.store.deleteMessagesByGroupId(QStringLiteral("g2"));
         QCOMPARE(global.count(), 1);
         f.app->endSession();

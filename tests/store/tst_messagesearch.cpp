@@ -1,6 +1,7 @@
 // Message search over real box files: a table of Chinese and Latin queries, messages deleted and
-// changed after the index was built, another user signing in, and the index's answers checked
-// against a plain walk over every message on random data.
+// changed after the index was built, another user signing in, the index's answers checked
+// against a plain walk over every message on random data, also when the box changes between
+// the steps of building it, and the build from the event loop.
 
 #include "CacheFixtures.h"
 
@@ -8,6 +9,7 @@
 #include "store/records/ChatCodes.h"
 
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +179,75 @@ private slots:
         QCOMPARE(hits.first().msgId, QStringLiteral("159"));
         QCOMPARE(hits.last().msgId, QStringLiteral("135"));
         QCOMPARE(m_store->searchMessages(QStringLiteral("ping"), QString(), 100000).size(), 60);
+    }
+
+    void buildsFromTheEventLoop() {
+        QSignalSpy building(m_store.get(), &LocalStoreManager::searchIndexBuilding);
+        QSignalSpy ready(m_store.get(), &LocalStoreManager::searchReady);
+        QVERIFY(!m_store->prepareSearch());
+        QTRY_COMPARE(ready.count(), 1);
+        QCOMPARE(building.last().at(0).toDouble(), 1.0);
+        QVERIFY(m_store->prepareSearch());
+        QCOMPARE(idsOf(m_store->searchMessages(QStringLiteral("天气"))), QStringList{QStringLiteral("1")});
+        // Another user: built anew for them.
+        m_userId = QStringLiteral("8");
+        QVERIFY(!m_store->prepareSearch());
+        QTRY_COMPARE(ready.count(), 2);
+        QCOMPARE(idsOf(m_store->searchMessages(QStringLiteral("天气"))), QStringList{QStringLiteral("7")});
+    }
+
+    // Built in the smallest steps while messages are stored, changed and deleted between them
+    // (times out of order and equal, entries freed and reused, the box cleared once): once
+    // ready, the index answers as the walk does, and keeps doing so.
+    void buildsWhileTheBoxChanges() {
+        QRandomGenerator rng(20261216);
+        int next = 1000;
+        auto store = [&](const QString &id, const QString &text) {
+            auto m = chatMsg(id, QStringLiteral("r%1").arg(rng.bounded(4)), rng.bounded(8) == 0 ? 8 : 7, 9,
+                             rng.bounded(10) == 0 ? ImageContent : TextContent, text);
+            m->timestamp = 1765000000000 + rng.bounded(20000);
+            m_store->updateChatMsg(*m, readMerge());
+        };
+        auto randomText = [&] {
+            QString s;
+            for (int i = 0, n = 1 + int(rng.bounded(10)); i < n; ++i)
+                s.append(QStringLiteral("天气好的人aAbBc ").at(int(rng.bounded(12))));
+            return s;
+        };
+        // Enough messages for the sort to merge runs.
+        for (int i = 0; i < 9000; ++i)
+            store(QString::number(next++), randomText());
+        MessageSearchIndex index(m_store->boxes().chatMsg, 7);
+        int steps = 0;
+        bool cleared = false;
+        while (!index.build(QDeadlineTimer(0))) {
+            ++steps;
+            const int op = int(rng.bounded(100));
+            if (op < 40)
+                store(QString::number(next++), randomText());
+            else if (op < 75)
+                store(QString::number(1000 + int(rng.bounded(next - 1000))), randomText());
+            else if (op < 77)
+                m_store->deleteMessagesByGroupId(QStringLiteral("r%1").arg(rng.bounded(4)));
+            else if (op == 77 && !cleared && steps > 150) {
+                m_store->clearAllMessages();
+                cleared = true;
+            }
+        }
+        QVERIFY2(steps > 200 && cleared, qPrintable(QString::number(steps)));
+        const auto check = [&] {
+            for (const QString &query : {u"天气"_s, u"a"_s, u"AB"_s, u"好的"_s, u"人 b"_s, u"c"_s})
+                for (const QString &group : {QString(), u"r1"_s})
+                    QCOMPARE(idsOf(index.search(query, group, 60)), scan(*m_store, query, group, 60));
+        };
+        check();
+        if (QTest::currentTestFailed())
+            return;
+        // Deleted messages stored again at another time are found where they now belong.
+        m_store->deleteMessagesByGroupId(QStringLiteral("r2"));
+        for (int i = 0; i < 300; ++i)
+            store(QString::number(1000 + int(rng.bounded(next - 1000))), randomText());
+        check();
     }
 
     // Random messages, random changes and random queries over a small alphabet (so that most

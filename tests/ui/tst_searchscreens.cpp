@@ -120,6 +120,13 @@ private slots:
         showWindow();
         if (QTest::currentTestFailed())
             return;
+        // The first search waits for the index, and says so meanwhile.
+        fx->msgs.updateSearchText(QStringLiteral("needle"));
+        QTRY_VERIFY(item("noSearchHit"));
+        QVERIFY(item("noSearchHit")->property("text").toString().startsWith(QStringLiteral("正在建立聊天记录索引")));
+        QTRY_VERIFY(item("messageHit_1002_7"));
+        fx->msgs.updateSearchText(QString());
+
         item("conversationSearchField")->forceActiveFocus();
         typeKeys("needle");
         // The conversation whose name matches stays on top; the message hits follow.

@@ -76,13 +76,17 @@ struct LocalStoreManager::Background {
 };
 
 LocalStoreManager::LocalStoreManager(std::function<QString()> userIdSetting, QObject *parent)
-    : QObject(parent), m_userIdSetting(std::move(userIdSetting)) {}
+    : QObject(parent), m_userIdSetting(std::move(userIdSetting)), m_searchBuild(new QTimer(this)) {
+    m_searchBuild->setInterval(0);
+    connect(m_searchBuild, &QTimer::timeout, this, &LocalStoreManager::buildSearchStep);
+}
 
 LocalStoreManager::~LocalStoreManager() {
     if (m_background)
         m_background->thread.join();
     m_background.reset();
-    m_search.reset(); // its listener goes before the boxes close
+    m_nextSearch.reset(); // their listeners go before the boxes close
+    m_search.reset();
     m_lookup.reset(); // its listeners go before the boxes close
 }
 
@@ -815,15 +819,62 @@ QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) co
 
 // ---- message search ------------------------------------------------------------------------
 
-QList<MessageHit> LocalStoreManager::searchMessages(const QString &text, const QString &groupId,
-                                                    int limit) const {
+MessageSearchIndex *LocalStoreManager::currentSearch() const {
     needAll();
     const qint64 owner = getCurrentUserId();
-    if (m_search && (m_search->owner() != owner || m_search->wantsRebuild()))
+    if (m_search && m_search->owner() != owner)
         m_search.reset();
+    if (m_nextSearch && m_nextSearch->owner() != owner)
+        m_nextSearch.reset();
     if (!m_search)
         m_search = std::make_unique<MessageSearchIndex>(m_boxes.chatMsg, owner);
-    return m_search->search(text, groupId, limit);
+    else if (m_search->isReady() && m_search->wantsRebuild() && !m_nextSearch)
+        m_nextSearch = std::make_unique<MessageSearchIndex>(m_boxes.chatMsg, owner);
+    if ((!m_search->isReady() || m_nextSearch) && !m_searchBuild->isActive())
+        m_searchBuild->start();
+    return m_search.get();
+}
+
+QList<MessageHit> LocalStoreManager::searchMessages(const QString &text, const QString &groupId,
+                                                    int limit) const {
+    MessageSearchIndex *index = currentSearch();
+    index->build();
+    return index->search(text, groupId, limit);
+}
+
+bool LocalStoreManager::prepareSearch() {
+    const bool ready = currentSearch()->isReady();
+    m_searchWaited = m_searchWaited || !ready;
+    return ready;
+}
+
+double LocalStoreManager::searchIndexProgress() const {
+    return m_search && m_search->owner() == getCurrentUserId() ? m_search->buildProgress() : 0.0;
+}
+
+void LocalStoreManager::buildSearchStep() {
+    // A slice short enough for the window to paint between two of them.
+    constexpr int kSliceMs = 8;
+    const qint64 owner = m_boxes.chatMsg ? getCurrentUserId() : -1;
+    if (m_search && m_search->owner() != owner)
+        m_search.reset(); // signed out, or someone else signed in: built again when wanted
+    if (m_nextSearch && m_nextSearch->owner() != owner)
+        m_nextSearch.reset();
+    if (m_search && !m_search->isReady()) {
+        if (!m_search->build(QDeadlineTimer(kSliceMs))) {
+            emit searchIndexBuilding(m_search->buildProgress());
+            return;
+        }
+    } else if (m_nextSearch && m_nextSearch->build(QDeadlineTimer(kSliceMs))) {
+        m_search = std::move(m_nextSearch);
+    }
+    if (m_search && m_search->isReady() && m_searchWaited) {
+        m_searchWaited = false;
+        emit searchIndexBuilding(1.0);
+        emit searchReady();
+    }
+    if ((!m_search || m_search->isReady()) && !m_nextSearch)
+        m_searchBuild->stop();
 }
 
 size_t LocalStoreManager::searchIndexBytes() const {

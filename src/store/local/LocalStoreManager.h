@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -141,10 +142,17 @@ public:
 
     // Message search. The signed-in user's text messages that contain `text` (any Chinese
     // substring, part of a Latin word, Latin without regard to case), newest first, at most
-    // `limit`; only those of `groupId` when it is given. The index behind it is built at the
-    // first search and kept up to date from then on (MessageSearchIndex).
+    // `limit`; only those of `groupId` when it is given. The index behind it
+    // (MessageSearchIndex) is built for the user signed in when it is first wanted and kept up
+    // to date from then on. searchMessages builds what is left of it at once; to keep the
+    // window painting, ask prepareSearch first and search once searchReady tells.
     QList<MessageHit> searchMessages(const QString &text, const QString &groupId = QString(),
                                      int limit = 100) const;
+    // True when a search answers at once. Otherwise the index is being built from the event
+    // loop, a few milliseconds at a time (searchIndexBuilding, then searchReady).
+    bool prepareSearch();
+    // How far the index of the signed-in user is built, from 0 to 1.
+    double searchIndexProgress() const;
     // The index's memory in bytes; 0 before the first search.
     size_t searchIndexBytes() const;
 
@@ -176,6 +184,10 @@ signals:
     // Opening the rest of the cache on the other thread failed (the box's error is given). Sent
     // once; the operations that need those boxes fail with that error (see openRestInBackground).
     void openFailed(const QString &error);
+    // The search index is being built (see prepareSearch); progress from 0 to 1.
+    void searchIndexBuilding(double progress);
+    // The search index of the signed-in user is ready: searches answer at once.
+    void searchReady();
 
 private:
     template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
@@ -201,8 +213,14 @@ private:
     bool m_backgroundFailed = false;
     QString m_openError; // set when opening the rest failed here too after the other thread failed
 
-    // Message search: built at the first search, for the user signed in then.
+    // Message search: the index of the user signed in when it was wanted, and one being built
+    // to replace it once it holds too many stale entries (the old one answers meanwhile).
+    MessageSearchIndex *currentSearch() const;
+    void buildSearchStep();
     mutable std::unique_ptr<MessageSearchIndex> m_search;
+    mutable std::unique_ptr<MessageSearchIndex> m_nextSearch;
+    QTimer *m_searchBuild = nullptr;
+    bool m_searchWaited = false; // someone asked prepareSearch before the index was ready
 };
 
 } // namespace quorix::store

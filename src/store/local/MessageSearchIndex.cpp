@@ -89,47 +89,199 @@ MessageHit MessageSearchIndex::snippetOf(const QString &text, int at, int length
     return hit;
 }
 
-MessageSearchIndex::MessageSearchIndex(Box *chatMsg, qint64 owner) : m_box(chatMsg), m_owner(owner) {
-    // The owner's text messages in time order first (a look at two fields of each), then indexed
-    // in that order.
-    struct Found {
-        qint64 timestamp;
-        BoxKey key; // the box builds keys from its stored bytes: each is a value of its own
-        const Box::Entry *entry;
-    };
-    std::vector<Found> found;
-    for (const auto &[key, entry] : m_box->entries()) {
-        const auto [bytes, size] = m_box->valueBytes(entry);
-        const std::optional<RecordPeek> peek = bytes ? RecordPeek::of(bytes, size) : std::nullopt;
-        if (peek && peek->typeId() == ChatMsgModel::kTypeId) {
-            if (peek->integer(kOwnerField) == m_owner && peek->integer(kMessageTypeField) == UserMessage &&
-                peek->integer(kContentTypeField) == TextContent)
-                found.push_back({peek->integer(kTimestampField), key, &entry});
-        } else {
-            const auto msg =
-                std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(entry).toRecord());
-            if (msg && msg->userId == m_owner)
-                found.push_back({msg->timestamp, key, &entry});
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : a.key < b.key;
-    });
-    m_docs.reserve(found.size());
-    for (const Found &f : found)
-        addFromEntry(f.key, *f.entry);
-    m_docs.shrink_to_fit();
-    m_keyChars.shrink_to_fit();
-    for (Postings &postings : m_postings)
-        postings.bytes.shrink_to_fit();
+MessageSearchIndex::MessageSearchIndex(Box *chatMsg, qint64 owner)
+    : m_box(chatMsg), m_owner(owner), m_scanEnd(chatMsg->entryIdLimit()) {
     m_listener = m_box->addListener([this](const BoxKey &key, const BoxValue *before, const BoxValue *after) {
         // What was there may have been indexed: its entry is stale now, though still checked
         // against the box at every search.
         if (before)
             ++m_stale;
-        if (after)
-            addRecord(key, std::dynamic_pointer_cast<const ChatMsgModel>(after->toRecord()).get());
+        if (!after)
+            return;
+        if (m_phase != Phase::Ready) {
+            // Indexed at the end of building, as it is then (building may have passed it, or
+            // read its entry before this write).
+            const QString id = writtenId(key);
+            if (!m_written.contains(id)) {
+                m_written.insert(id);
+                m_writtenKeys.push_back(key);
+            }
+            return;
+        }
+        addRecord(key, std::dynamic_pointer_cast<const ChatMsgModel>(after->toRecord()).get());
     });
+}
+
+QString MessageSearchIndex::writtenId(const BoxKey &key) {
+    return key.isInt() ? QLatin1Char('\x01') + QString::number(key.toInt()) : key.toString();
+}
+
+bool MessageSearchIndex::build(QDeadlineTimer deadline) {
+    // Each phase goes on in steps, none longer than a few milliseconds past the deadline.
+    while (m_phase != Phase::Ready) {
+        switch (m_phase) {
+        case Phase::Collect:
+            if (!collectStep(deadline))
+                return false;
+            m_phase = Phase::Sort;
+            break;
+        case Phase::Sort:
+            if (!sortStep(deadline))
+                return false;
+            m_docs.reserve(m_found.size());
+            m_phase = Phase::Index;
+            break;
+        case Phase::Index:
+            if (!indexStep(deadline))
+                return false;
+            m_found = {};
+            m_phase = Phase::Written;
+            break;
+        case Phase::Written:
+            indexWritten();
+            m_phase = Phase::Shrink;
+            break;
+        case Phase::Shrink:
+            if (!shrinkStep(deadline))
+                return false;
+            m_phase = Phase::Ready;
+            break;
+        case Phase::Ready:
+            break;
+        }
+    }
+    return true;
+}
+
+bool MessageSearchIndex::collectStep(QDeadlineTimer deadline) {
+    // The owner's text messages with their time (a look at a few fields of each).
+    // Every step gets somewhere, however late it starts.
+    constexpr quint32 kCheckEvery = 64;
+    while (m_scanAt < m_scanEnd) {
+        const quint32 id = m_scanAt++;
+        if (const Box::Entry *entry = m_box->liveEntry(id)) {
+            const auto [bytes, size] = m_box->valueBytes(*entry);
+            const std::optional<RecordPeek> peek = bytes ? RecordPeek::of(bytes, size) : std::nullopt;
+            if (peek && peek->typeId() == ChatMsgModel::kTypeId) {
+                if (peek->integer(kOwnerField) == m_owner &&
+                    peek->integer(kMessageTypeField) == UserMessage &&
+                    peek->integer(kContentTypeField) == TextContent)
+                    m_found.push_back({peek->integer(kTimestampField), id});
+            } else {
+                const auto msg =
+                    std::dynamic_pointer_cast<const ChatMsgModel>(m_box->decodeValue(*entry).toRecord());
+                if (msg && msg->userId == m_owner)
+                    m_found.push_back({msg->timestamp, id});
+            }
+        }
+        if (m_scanAt % kCheckEvery == 0 && m_scanAt < m_scanEnd && deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+bool MessageSearchIndex::sortStep(QDeadlineTimer deadline) {
+    // Time order, ties in key order (the order search() reads them in). The box may change
+    // between two steps: an entry that went is ordered by its id before the live ones of its
+    // time (it is skipped when indexed), and one that names another key now is ordered by that
+    // key (it was written meanwhile and is indexed at the end). Within one step the order is
+    // fixed, which is all a sort or a merge needs; a run left out of order by a change between
+    // steps only makes a few messages "late".
+    const auto before = [this](const Found &a, const Found &b) {
+        if (a.timestamp != b.timestamp)
+            return a.timestamp < b.timestamp;
+        const bool aLive = m_box->liveEntry(a.id) != nullptr;
+        const bool bLive = m_box->liveEntry(b.id) != nullptr;
+        if (aLive != bLive)
+            return bLive;
+        return aLive ? m_box->keyLess(a.id, b.id) : a.id < b.id;
+    };
+    const size_t n = m_found.size();
+    if (m_sortWidth == 0) {
+        while (m_sortAt < n) {
+            const size_t end = std::min(n, m_sortAt + kSortRun);
+            std::sort(m_found.begin() + qsizetype(m_sortAt), m_found.begin() + qsizetype(end), before);
+            m_sortAt = end;
+            if (deadline.hasExpired() && m_sortAt < n)
+                return false;
+        }
+        m_sortWidth = kSortRun;
+        m_sortAt = 0;
+    }
+    while (m_sortWidth < n) {
+        while (m_sortAt + m_sortWidth < n) {
+            const size_t mid = m_sortAt + m_sortWidth;
+            const size_t end = std::min(n, m_sortAt + 2 * m_sortWidth);
+            std::inplace_merge(m_found.begin() + qsizetype(m_sortAt), m_found.begin() + qsizetype(mid),
+                               m_found.begin() + qsizetype(end), before);
+            m_sortAt = end;
+            if (deadline.hasExpired())
+                return false;
+        }
+        m_sortWidth *= 2;
+        m_sortAt = 0;
+    }
+    return true;
+}
+
+bool MessageSearchIndex::indexStep(QDeadlineTimer deadline) {
+    constexpr size_t kCheckEvery = 32;
+    while (m_indexAt < m_found.size()) {
+        const quint32 id = m_found[m_indexAt++].id;
+        // An entry removed meanwhile is skipped; one written meanwhile (perhaps a new key in a
+        // reused entry) is indexed at the end.
+        if (const Box::Entry *entry = m_box->liveEntry(id)) {
+            const BoxKey key = m_box->keyOf(id);
+            if (m_written.isEmpty() || !m_written.contains(writtenId(key)))
+                addFromEntry(key, *entry);
+        }
+        if (m_indexAt % kCheckEvery == 0 && m_indexAt < m_found.size() && deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+void MessageSearchIndex::indexWritten() {
+    // Few: what arrived while building.
+    for (const BoxKey &key : m_writtenKeys) {
+        const std::optional<quint32> id = m_box->entryId(key);
+        if (const Box::Entry *entry = id ? m_box->liveEntry(*id) : nullptr)
+            addFromEntry(key, *entry);
+    }
+    m_written = {};
+    m_writtenKeys = {};
+}
+
+bool MessageSearchIndex::shrinkStep(QDeadlineTimer deadline) {
+    // The lists grew by doubling: a quarter of their room is spare on average.
+    constexpr size_t kCheckEvery = 256;
+    if (m_shrinkAt == 0)
+        m_docs.shrink_to_fit();
+    while (m_shrinkAt < m_postings.size()) {
+        m_postings[m_shrinkAt++].bytes.shrink_to_fit();
+        if (m_shrinkAt % kCheckEvery == 0 && m_shrinkAt < m_postings.size() && deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+double MessageSearchIndex::buildProgress() const {
+    // Reading every message's few fields is about a fifth of the work.
+    constexpr double kCollect = 0.2;
+    switch (m_phase) {
+    case Phase::Collect:
+        return m_scanEnd == 0 ? kCollect : kCollect * double(m_scanAt) / double(m_scanEnd);
+    case Phase::Sort:
+        return kCollect;
+    case Phase::Index:
+        return kCollect +
+               (1 - kCollect) * (m_found.empty() ? 1.0 : double(m_indexAt) / double(m_found.size()));
+    case Phase::Written:
+    case Phase::Shrink:
+    case Phase::Ready:
+        return 1.0;
+    }
+    return 1.0;
 }
 
 MessageSearchIndex::~MessageSearchIndex() {
@@ -182,11 +334,20 @@ void MessageSearchIndex::addDoc(const BoxKey &key, qint64 timestamp, const QStri
     if (key.isInt()) {
         d.keyAt = key.toInt();
     } else {
-        d.keyAt = quint32(m_keyChars.size());
-        d.keyLength = quint32(key.toString().size());
         const QString &k = key.toString();
-        m_keyChars.insert(m_keyChars.end(), reinterpret_cast<const char16_t *>(k.utf16()),
-                          reinterpret_cast<const char16_t *>(k.utf16()) + k.size());
+        const auto length = quint32(k.size());
+        if (m_keyBlockUsed >= kKeyBlockChars || m_keyBlockUsed + length > kKeyBlockChars) {
+            // A key longer than a block gets one of its own.
+            const size_t chars = std::max(length, kKeyBlockChars);
+            m_keyBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(chars));
+            m_keyBlockBytes += chars * sizeof(char16_t);
+            m_keyBlockUsed = 0;
+        }
+        d.keyAt = quint32(m_keyBlocks.size() - 1) << 16 | m_keyBlockUsed;
+        d.keyLength = length;
+        std::copy_n(reinterpret_cast<const char16_t *>(k.utf16()), length,
+                    m_keyBlocks.back().get() + m_keyBlockUsed);
+        m_keyBlockUsed += length;
     }
     m_docs.push_back(d);
     const bool late = m_lastInOrder && newer(*m_lastInOrder, doc);
@@ -282,6 +443,7 @@ bool MessageSearchIndex::currentText(const BoxKey &key, QString *text, QString *
 }
 
 QList<MessageHit> MessageSearchIndex::search(const QString &query, const QString &groupId, int limit) const {
+    Q_ASSERT(isReady());
     const QString f = folded(query.trimmed());
     limit = std::clamp(limit, 0, kMaxLimit);
     if (f.isEmpty() || limit == 0)
@@ -316,7 +478,9 @@ QList<MessageHit> MessageSearchIndex::search(const QString &query, const QString
         const BoxKey key = keyOf(m_docs[d]);
         if (seen.contains(key.toString()))
             continue;
-        if (!currentText(key, &text, &group, &msgId, &timestamp))
+        // A stale entry of a message stored again at another time (deleted, then fetched anew)
+        // is not where the message belongs: its entry of now is.
+        if (!currentText(key, &text, &group, &msgId, &timestamp) || timestamp != m_docs[d].timestamp)
             continue;
         if (!groupId.isEmpty() && group != groupId)
             continue;
@@ -398,7 +562,7 @@ bool MessageSearchIndex::newer(quint32 a, quint32 b) const {
 }
 
 QStringView MessageSearchIndex::keyText(const Doc &doc) const {
-    return QStringView(m_keyChars.data() + doc.keyAt, qsizetype(doc.keyLength));
+    return QStringView(m_keyBlocks[doc.keyAt >> 16].get() + (doc.keyAt & 0xFFFFu), qsizetype(doc.keyLength));
 }
 
 BoxKey MessageSearchIndex::keyOf(const Doc &doc) const {
@@ -410,7 +574,7 @@ BoxKey MessageSearchIndex::keyOf(const Doc &doc) const {
 size_t MessageSearchIndex::memoryBytes() const {
     constexpr size_t kNodeOverhead = 16; // per allocation of the hash nodes and vectors' blocks
     size_t bytes = sizeof(*this) + m_docs.capacity() * sizeof(Doc) + m_late.capacity() / 8;
-    bytes += m_keyChars.capacity() * sizeof(char16_t);
+    bytes += m_keyBlockBytes + m_keyBlocks.capacity() * sizeof(m_keyBlocks[0]);
     bytes += m_slotGram.capacity() * sizeof(quint32) + m_slotPostings.capacity() * sizeof(quint32);
     bytes += m_postings.capacity() * sizeof(Postings);
     for (const Postings &p : m_postings)

@@ -18,6 +18,7 @@ Rectangle {
     border.color: Theme.panelBorder
 
     function start() {
+        ChatSearchModel.prepare()
         field.text = ChatSearchModel.query
         field.forceActiveFocus()
         field.selectAll()
@@ -64,7 +65,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: fieldRow.bottom; topMargin: 4 }
         visible: ChatSearchModel.query.trim() !== "" && hits.count === 0
         horizontalAlignment: Text.AlignHCenter
-        text: S.noSearchHit
+        text: ChatSearchModel.indexing ? S.searchIndexing(ChatSearchModel.indexProgress) : S.noSearchHit
         color: Theme.textSecondary
         font.pixelSize: Theme.fontSmall
         Accessible.role: Accessible.StaticText

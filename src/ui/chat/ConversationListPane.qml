@@ -42,6 +42,8 @@ Item {
         placeholderText: S.search
         text: MsgPageModel.searchText
         onEdited: text => MsgPageModel.updateSearchText(text)
+        // The message index builds while the user starts typing.
+        onActiveFocusChanged: if (activeFocus) GlobalSearchModel.prepare()
         Keys.onDownPressed: {
             if (pane.searching && hits.count > 0)
                 hits.forceActiveFocus()
@@ -138,7 +140,7 @@ Item {
             anchors { left: parent.left; right: parent.right; top: historyHeader.bottom; topMargin: 10 }
             visible: hits.count === 0
             horizontalAlignment: Text.AlignHCenter
-            text: S.noSearchHit
+            text: GlobalSearchModel.indexing ? S.searchIndexing(GlobalSearchModel.indexProgress) : S.noSearchHit
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSmall
             Accessible.role: Accessible.StaticText
