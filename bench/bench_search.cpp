@@ -5,8 +5,8 @@
 // within one; one query is also answered by a plain walk over every message beside it. See
 // docs/performance.md.
 //
-// Usage: bench_search [MESSAGES] [CACHE_DIR]. With CACHE_DIR the cache is written there once and
-// reused by later runs; without it, a temporary one is written.
+// Usage: bench_search [MESSAGES] [CACHE_DIR] [OWNER]. With CACHE_DIR the cache is written there once
+// and reused by later runs; without it, a temporary one is written.
 
 #include "store/local/LocalStoreManager.h"
 
@@ -44,7 +44,8 @@ double cpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-constexpr qint64 kOwner = 1;
+// Whose messages they are (OWNER, to try a signed-in profile of the app with them).
+qint64 kOwner = 1;
 constexpr int kGroups = 2000;
 
 // Common characters: words are made of two of them, as most Chinese words are.
@@ -165,6 +166,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    if (argc > 3)
+        kOwner = QString::fromLocal8Bit(argv[3]).toLongLong();
     QTemporaryDir temp;
     const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
     QDir().mkpath(dir);
