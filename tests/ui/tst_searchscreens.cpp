@@ -183,10 +183,10 @@ private slots:
         QTRY_VERIFY(!item("chatSearchBar"));
         QTRY_VERIFY_WITH_TIMEOUT(onScreen(item("message_1002_7")), 20000);
 
-        // Escape closes the bar.
-        item("chatSearchButton")->forceActiveFocus();
-        QTest::keyClick(window, Qt::Key_Space);
+        // Ctrl+F opens it too, with the last query; Escape closes the bar.
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(item("chatSearchField"));
+        QTRY_VERIFY(item("chatSearchField")->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!item("chatSearchBar"));
     }

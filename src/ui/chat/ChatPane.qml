@@ -1,8 +1,8 @@
 // The chat pane of the main window: title bar; the message list with the input box under it;
 // and, while the chat settings are open, the 300-wide side panel at the right. Tab follows the
 // order the parts are declared in: from the conversation list it comes to the input box first,
-// then to the chat settings button and the messages. The title bar's magnifier opens the
-// search in the chat over the top of the messages.
+// then to the chat settings button and the messages. The title bar's magnifier (or Ctrl+F)
+// opens the search in the chat over the top of the messages.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -55,6 +55,12 @@ Item {
             searchBar.visible = true
             searchBar.start()
         }
+    }
+    // Ctrl+F searches the open chat, as the magnifier does.
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: pane.visible && titleBar.showMore
+        onActivated: titleBar.searchClicked()
     }
 
     MessageList {
