@@ -214,7 +214,8 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
         row.memberCounts = group.memberCounts;
         row.groupAvatar = group.groupAvatar;
         row.lastMsgContent = info.imGroupMessageRef.lastMsgContent;
-        row.lastMsgUserName = info.imGroupMessageRef.userName;
+        row.lastMsgUserName =
+            store::senderLabel(info.imGroupMessageRef.msgFromUserId, me, info.imGroupMessageRef.userName);
         row.lastMsgTime = TimeFormat::stringToTimestampMs(info.imGroupMessageRef.createTime);
         row.unReadNum = QStringLiteral("0");
         row.ownerId = me;

@@ -169,7 +169,8 @@ store::Shared<store::MsgListModel> MsgPageModel::templateOf(const ChatGroupInfoJ
     auto t = std::make_shared<store::MsgListModel>();
     t->groupId = info.imGroup.groupId;
     t->lastMsgContent = info.imGroupMessageRef.lastMsgContent;
-    t->lastMsgUserName = info.imGroupMessageRef.userName;
+    t->lastMsgUserName =
+        store::senderLabel(info.imGroupMessageRef.msgFromUserId, owner, info.imGroupMessageRef.userName);
     t->groupName = info.imGroup.groupName;
     t->groupType = info.imGroup.groupType;
     t->memberCounts = info.imGroup.memberCounts;

@@ -29,7 +29,7 @@ store::MessageMerge mergeForIncoming(const store::ChatMsgModel &msg, qint64 me, 
     merge.read = fromMe || focus.isViewing(msg.groupId);
     merge.preview = messagePreview(msg);
     if (fromMe)
-        merge.senderLabel = QStringLiteral("我");
+        merge.senderLabel = store::OwnSenderLabel;
     return merge;
 }
 

@@ -106,6 +106,31 @@ private slots:
         QCOMPARE(f.backend.requests(GroupInfo).first().json(), (QJsonObject{{"chatGroupId", "g1"}}));
     }
 
+    // The row's sender label of the last message, as the group's information names its sender:
+    // the user's own message reads "我", as it does when it is sent or pushed.
+    void lastSenderLabelFromGroupInfo_data()
+    {
+        QTest::addColumn<qint64>("sender");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("someone else") << qint64(9) << QStringLiteral("bob");
+        QTest::newRow("the user") << qint64(7) << QStringLiteral("我");
+        QTest::newRow("no sender given") << qint64(0) << QStringLiteral("bob");
+    }
+    void lastSenderLabelFromGroupInfo()
+    {
+        QFETCH(qint64, sender);
+        QFETCH(QString, label);
+        ChatFixture f;
+        QJsonObject info = ChatFixture::groupInfo("g1", "Team", 1, 0);
+        QJsonObject ref = info.value("imGroupMessageRef").toObject();
+        ref.insert("msgFromUserId", sender);
+        info.insert("imGroupMessageRef", ref);
+        f.backend.onJson(GroupInfo, ChatFixture::ok(info));
+        f.backend.onJson(Members, ChatFixture::ok(members({7, 9})));
+        await(f.chat.updateChatGroupId("g1"));
+        QCOMPARE(f.store.getMessage("g1")->lastMsgUserName, label);
+    }
+
     void badGroupInfoLeavesTheCachedConversation()
     {
         ChatFixture f;

@@ -37,4 +37,12 @@ inline bool isCallContent(qint64 contentType) {
 // The group id of the one conversation that holds the system notices.
 inline const QString NoticeGroupId = QStringLiteral("SystemNotice");
 
+// MsgListModel.lastMsgUserName when the owner sent the last message (a stored value: rows keep it).
+inline const QString OwnSenderLabel = QStringLiteral("我");
+
+// The stored sender label of a conversation's last message, as the server names its sender.
+inline QString senderLabel(qint64 senderId, qint64 owner, const QString &senderName) {
+    return senderId != 0 && senderId == owner ? OwnSenderLabel : senderName;
+}
+
 } // namespace quorix::store
