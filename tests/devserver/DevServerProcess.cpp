@@ -1,5 +1,7 @@
 #include "DevServerProcess.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
 #include <QTest>
 
@@ -16,6 +18,7 @@ bool DevServerProcess::start(const QStringList &extraArgs) {
     m_wsUrl.clear();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    quorix::test::endWithTest(*m_process);
     QStringList args{QStringLiteral("--listen"),    QStringLiteral("127.0.0.1:0"),
                      QStringLiteral("--ws-listen"), QStringLiteral("127.0.0.1:0"),
                      QStringLiteral("--data"),      m_dir.path(),

@@ -3,6 +3,7 @@
 // on "/" with the user loaded; a token the backend no longer accepts sends the user to
 // "/login". The token lives in a real secret service on a private D-Bus session.
 #include "Await.h"
+#include "ChildProcess.h"
 #include "KeyringFixture.h"
 
 #include "account/LoginPageModel.h"
@@ -99,6 +100,7 @@ private slots:
                              QStringLiteral("127.0.0.1:%1").arg(ws), "--data", serverData.path(), "--seed", "demo",
                              "--sms-code", SmsCode});
         server.setProcessChannelMode(QProcess::MergedChannels);
+        test::endWithTest(server);
         server.start();
         QVERIFY(server.waitForStarted(20000));
         base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(http));

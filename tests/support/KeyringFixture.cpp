@@ -1,5 +1,7 @@
 #include "KeyringFixture.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
@@ -64,6 +66,7 @@ bool KeyringFixture::start(bool withSecretService, QString *why)
     m_dbus.setProgram(QStringLiteral("dbus-daemon"));
     m_dbus.setArguments(
         {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    endWithTest(m_dbus);
     m_dbus.start();
     if (!m_dbus.waitForStarted(20000)) {
         *why = QStringLiteral("dbus-daemon did not start: ") + m_dbus.errorString();
@@ -89,6 +92,7 @@ bool KeyringFixture::start(bool withSecretService, QString *why)
     m_keyring.setProgram(QStringLiteral("gnome-keyring-daemon"));
     m_keyring.setArguments(
         {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    endWithTest(m_keyring);
     m_keyring.start();
     if (!m_keyring.waitForStarted(20000)) {
         *why = QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring.errorString();
