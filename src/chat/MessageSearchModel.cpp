@@ -17,13 +17,7 @@ MessageSearchModel::MessageSearchModel(store::LocalStoreManager *store, QObject 
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(RefreshDelayMs);
     connect(&m_refresh, &QTimer::timeout, this, &MessageSearchModel::refresh);
-    connect(m_store, &store::LocalStoreManager::searchIndexBuilding, this, [this](double progress) {
-        const int percent = int(progress * 100);
-        if (percent != m_indexProgress) {
-            m_indexProgress = percent;
-            emit indexProgressChanged();
-        }
-    });
+    connect(m_store, &store::LocalStoreManager::searchIndexBuilding, this, &MessageSearchModel::setIndexProgress);
     connect(m_store, &store::LocalStoreManager::searchReady, this, [this] {
         if (!m_indexing)
             return;
@@ -38,6 +32,15 @@ void MessageSearchModel::messagesChanged()
 {
     if (!m_query.trimmed().isEmpty() && !m_indexing && !m_refresh.isActive())
         m_refresh.start();
+}
+
+void MessageSearchModel::setIndexProgress(double progress)
+{
+    const int percent = int(progress * 100);
+    if (percent != m_indexProgress) {
+        m_indexProgress = percent;
+        emit indexProgressChanged();
+    }
 }
 
 void MessageSearchModel::setIndexing(bool indexing)
@@ -109,7 +112,9 @@ void MessageSearchModel::search(const QString &text)
         try {
             // While the index is built, nothing is shown: it is searched once ready.
             building = !m_store->prepareSearch();
-            if (!building)
+            if (building)
+                setIndexProgress(m_store->searchIndexProgress());
+            else
                 hits = m_store->searchMessages(text, scope(), Limit);
         } catch (const std::exception &e) {
             qCWarning(lcChat).noquote() << "❌ searchMessages 出错 " + QString::fromUtf8(e.what());

@@ -82,6 +82,7 @@ protected:
 private:
     void setHits(const QList<store::MessageHit> &hits);
     void setIndexing(bool indexing);
+    void setIndexProgress(double progress);
     void messagesChanged();
 
     store::LocalStoreManager *m_store;
