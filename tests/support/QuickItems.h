@@ -4,9 +4,12 @@
 // themselves are not items).
 #pragma once
 
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <memory>
 
 namespace quorix::test {
 
@@ -35,6 +38,24 @@ inline void clickItem(QQuickWindow *window, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// Loads a harness (QML source given as `source`, known as `url`) into a new engine and shows
+// its window, exposed and active; *window stays null (and the test has failed) when it does not
+// load.
+inline void showHarness(std::unique_ptr<QQmlApplicationEngine> &engine, const QByteArray &source, const QUrl &url,
+                        QQuickWindow **window)
+{
+    *window = nullptr;
+    engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->loadData(source, url);
+    QVERIFY(!engine->rootObjects().isEmpty());
+    *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    QVERIFY(*window);
+    (*window)->show();
+    QVERIFY(QTest::qWaitForWindowExposed(*window));
+    (*window)->requestActivate();
 }
 
 } // namespace quorix::test

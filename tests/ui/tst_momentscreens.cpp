@@ -97,15 +97,9 @@ private:
     void show(const QJsonArray &moments)
     {
         fx->backend.onJson(FeedPath, pageReply(moments));
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->loadData(Harness, QUrl(QStringLiteral("qrc:/momentscreens/Harness.qml")));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->requestActivate();
+        showHarness(engine, Harness, QUrl(QStringLiteral("qrc:/momentscreens/Harness.qml")), &window);
+        if (!window)
+            return;
         QTRY_VERIFY(!fx->feed.loading());
         QTRY_VERIFY(item("momentsList"));
     }

@@ -70,15 +70,9 @@ private:
 
     void showWindow()
     {
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->loadData(ChatPanesHarness, QUrl(QStringLiteral("qrc:/searchscreens/Harness.qml")));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->requestActivate();
+        showHarness(engine, ChatPanesHarness, QUrl(QStringLiteral("qrc:/searchscreens/Harness.qml")), &window);
+        if (!window)
+            return;
         QTRY_VERIFY(item("conversationListPane"));
         QTRY_VERIFY(item("conversationRow_g1"));
     }
