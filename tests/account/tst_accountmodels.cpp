@@ -7,6 +7,7 @@
 // next one.
 #include "Await.h"
 #include "ManualClock.h"
+#include "ScriptedPicker.h"
 #include "TestApp.h"
 #include "TestBackend.h"
 
@@ -46,20 +47,10 @@
 #include <QTest>
 
 using namespace quorix;
+using quorix::test::ScriptedPicker;
 using quorix::test::TestBackend;
 
 namespace {
-
-class ScriptedPicker : public ImagePicker
-{
-public:
-    std::optional<QStringList> choice;
-    QCoro::Task<std::optional<QStringList>> pickImages(bool) override
-    {
-        std::optional<QStringList> copy = choice;
-        co_return copy;
-    }
-};
 
 QJsonObject userObject(qint64 id, const QString &name)
 {

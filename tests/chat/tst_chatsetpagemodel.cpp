@@ -3,6 +3,7 @@
 // the owner's settings with the line they announce to the group, what a member may not do,
 // clearing the history, and leaving and dismissing with the removal two seconds later.
 #include "ChatFixture.h"
+#include "ScriptedPicker.h"
 
 #include "chat/ChatMemberListModel.h"
 #include "chat/ChatMessageListModel.h"
@@ -34,20 +35,6 @@ QJsonArray members(std::initializer_list<qint64> ids)
 }
 
 const QString Upload = QStringLiteral("/corvale/file/upload");
-
-// The image dialog, answering what the test chose.
-class ScriptedPicker : public ImagePicker
-{
-public:
-    std::optional<QStringList> choice;
-    int asked = 0;
-    QCoro::Task<std::optional<QStringList>> pickImages(bool) override
-    {
-        ++asked;
-        std::optional<QStringList> copy = choice;
-        co_return copy;
-    }
-};
 
 const QByteArray Png("\x89PNG\r\n\x1a\n-a-small-picture", 25);
 

@@ -5,6 +5,7 @@
 // before sending, the new group opening a second later, a refusal of the server, the choice
 // kept for the next time; the new group's avatar checked, uploaded with progress and kept.
 #include "ContactsFixture.h"
+#include "ScriptedPicker.h"
 
 #include "contacts/CreateGroupPageModel.h"
 #include "contacts/GroupListPageModel.h"
@@ -22,17 +23,6 @@ namespace {
 const QString Launch = contacts::ImproveGroupInfoPageModel::LaunchPath;
 const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
 const QString Upload = QStringLiteral("/corvale/file/upload");
-
-class ScriptedPicker : public ImagePicker
-{
-public:
-    std::optional<QStringList> choice;
-    QCoro::Task<std::optional<QStringList>> pickImages(bool) override
-    {
-        std::optional<QStringList> copy = choice;
-        co_return copy;
-    }
-};
 
 // The messages of the "LaunchGroup" frames the backend's WebSocket received.
 QList<QJsonObject> launchFrames(const TestBackend &backend)

@@ -2,6 +2,7 @@
 // over real loopback HTTP — the multipart form, sequential uploads, and every failure
 // turning into "" instead of an error.
 #include "Await.h"
+#include "ScriptedPicker.h"
 #include "TestBackend.h"
 
 #include "core/LoadingOverlayState.h"
@@ -17,24 +18,10 @@
 #include <QTest>
 
 using namespace quorix;
+using quorix::test::ScriptedPicker;
 using quorix::test::TestBackend;
 
 namespace {
-
-class ScriptedPicker : public ImagePicker
-{
-public:
-    std::optional<QStringList> choice;
-    int opened = 0;
-    bool lastAllowMultiple = false;
-    QCoro::Task<std::optional<QStringList>> pickImages(bool allowMultiple) override
-    {
-        ++opened;
-        lastAllowMultiple = allowMultiple;
-        std::optional<QStringList> copy = choice; // returned by value: QCoro moves what it is given
-        co_return copy;
-    }
-};
 
 const QString UploadPath = QStringLiteral("/corvale/file/upload");
 
@@ -74,7 +61,7 @@ private slots:
         helper->setBaseUrl(backend->baseUrl());
         helper->setPicker(&picker);
         overlay.hide();
-        picker.opened = 0;
+        picker.asked = 0;
     }
 
     void uploadSendsMultipartForm()
@@ -143,7 +130,7 @@ private slots:
         picker.choice = std::nullopt;
         QSignalSpy toasts(&toast, &ToastService::shown);
         QVERIFY(test::await(helper->pickFiles("chattingFiles", true)).isEmpty());
-        QCOMPARE(picker.opened, 1);
+        QCOMPARE(picker.asked, 1);
         QVERIFY(picker.lastAllowMultiple);
         QCOMPARE(toasts.size(), 0);
         QCOMPARE(backend->requests().size(), 0);
