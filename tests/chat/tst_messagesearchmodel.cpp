@@ -151,6 +151,27 @@ private slots:
         QCOMPARE(roleText(global, 1, "msgKey"), QStringLiteral("1003_7"));
     }
 
+    // A message of a conversation the list no longer has (its row deleted, its messages kept)
+    // still opens, in a chat of its own.
+    void hitWithoutAConversationRowOpens()
+    {
+        ChatFixture f;
+        fill(f);
+        auto m = f.message(QStringLiteral("3000"), "g9", 9, f.clock.nowMs());
+        m->content = store::boxValueFromJson(QJsonObject{{"text", "a lone needle"}});
+        f.store.updateChatMsg(*m, store::MessageMerge{true, QStringLiteral("p"), std::nullopt});
+        f.store.boxes().msgList->remove(QStringLiteral("g9_7"));
+        QVERIFY(!f.store.getMessage("g9"));
+        f.backend.onJson(GroupInfo, QJsonObject{{"code", 404}, {"msg", "群聊不存在"}});
+        chat::GlobalSearchModel &global = *f.app->globalSearch();
+        f.msgs.updateSearchText(QStringLiteral("lone needle"));
+        QTRY_COMPARE(global.count(), 1);
+        QSignalSpy focus(&f.chat, &chat::ChatPageModel::messageFocusRequested);
+        global.activate(0);
+        QTRY_COMPARE_WITH_TIMEOUT(focus.count(), 1, 20000);
+        QCOMPARE(f.chat.chatGroupId(), QStringLiteral("g9"));
+    }
+
     void deletedMessagesLeaveTheHits()
     {
         ChatFixture f;
