@@ -183,15 +183,22 @@ void MessageSearchModel::setHits(const QList<store::MessageHit> &hits)
         }
         if (oldFirst > 0) {
             beginInsertRows({}, 0, int(oldFirst) - 1);
+            m_hits = hits.mid(0, oldFirst + kept);
+            m_names = names.mid(0, oldFirst + kept);
+            m_avatars = avatars.mid(0, oldFirst + kept);
+            endInsertRows();
+        }
+        // A wider query (or older messages) may add hits after the kept ones too.
+        if (hits.size() > oldFirst + kept) {
+            beginInsertRows({}, int(oldFirst + kept), int(hits.size()) - 1);
             m_hits = hits;
             m_names = names;
             m_avatars = avatars;
             endInsertRows();
-        } else {
-            m_hits = hits;
-            m_names = names;
-            m_avatars = avatars;
         }
+        m_hits = hits;
+        m_names = names;
+        m_avatars = avatars;
         // A kept message may read differently now (its text changed, its conversation was renamed).
         if (kept > 0)
             emit dataChanged(index(int(oldFirst)), index(int(oldFirst + kept) - 1));

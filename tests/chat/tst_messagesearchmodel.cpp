@@ -151,6 +151,26 @@ private slots:
         QCOMPARE(roleText(global, 1, "msgKey"), QStringLiteral("1003_7"));
     }
 
+    // A wider query keeps the rows of the narrower one and adds the others as rows of their own,
+    // before and after them.
+    void widerQueryAddsRows()
+    {
+        ChatFixture f;
+        fill(f);
+        chat::GlobalSearchModel &global = *f.app->globalSearch();
+        QAbstractItemModelTester tester(&global, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.msgs.updateSearchText(QStringLiteral("根 needle"));
+        QTRY_COMPARE(global.count(), 1);
+        QSignalSpy inserted(&global, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&global, &QAbstractItemModel::modelReset);
+        f.msgs.updateSearchText(QStringLiteral("needle"));
+        QCOMPARE(global.count(), 2);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 1);
+        QCOMPARE(roleText(global, 1, "msgKey"), QStringLiteral("501_7"));
+    }
+
     // A message of a conversation the list no longer has (its row deleted, its messages kept)
     // still opens, in a chat of its own.
     void hitWithoutAConversationRowOpens()
