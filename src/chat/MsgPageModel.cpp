@@ -388,8 +388,11 @@ QCoro::Task<void> MsgPageModel::openMessage(QString groupId, QString msgKey)
         if (row >= 0) {
             co_await goChat(m_list->row(row));
         } else {
+            // (The title is made before the co_await: GCC 12 builds a conditional's temporary
+            // inside a co_await expression wrongly, and the copy read garbage.)
             const auto cached = m_store->getMessage(groupId);
-            co_await openConversation(groupId, cached ? cached->groupName : QString());
+            const QString title = cached ? cached->groupName : QString();
+            co_await openConversation(groupId, title);
         }
         if (!self)
             co_return;
