@@ -66,7 +66,9 @@ ApiReply Admin::message(ApiRequest &r) {
     const QString groupId = r.body.string(QStringLiteral("chatGroupId"));
     const qint64 now = Users::nowMs();
     QJsonObject msg;
-    msg.insert(QStringLiteral("id"), r.body.string(QStringLiteral("id"), QString::number(now)));
+    const QString id = r.body.has(QStringLiteral("id")) ? r.body.string(QStringLiteral("id"))
+                                                        : m_relay.freshMessageId(userId);
+    msg.insert(QStringLiteral("id"), id);
     msg.insert(QStringLiteral("chatGroupId"), groupId);
     msg.insert(QStringLiteral("userId"), userId);
     msg.insert(QStringLiteral("meFlag"), true);

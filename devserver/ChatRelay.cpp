@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcChat, "quorix.devserver.chat")
 
 namespace {
@@ -40,6 +42,16 @@ void ChatRelay::handleFrame(qint64 userId, const QByteArray &frame) {
     }
     // "ping" and unknown kinds need no answer: the client's heartbeat only
     // keeps the connection busy.
+}
+
+QString ChatRelay::freshMessageId(qint64 senderId) {
+    qint64 candidate = std::max(Users::nowMs(), m_lastIssuedId + 1);
+    while (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM messages WHERE user_id = ? AND id = ?"),
+                       {senderId, QString::number(candidate)})
+               .toLongLong() > 0)
+        ++candidate;
+    m_lastIssuedId = candidate;
+    return QString::number(candidate);
 }
 
 ChatRelay::Outcome ChatRelay::deliver(qint64 senderId, const QJsonObject &message, const QString &code) {

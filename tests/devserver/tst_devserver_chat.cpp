@@ -31,6 +31,7 @@ private slots:
     void groupRefusals_data();
     void groupRefusals();
     void adminSendsAnyContentKind();
+    void adminMessagesAreNeverDuplicates();
 };
 
 void tst_DevServerChat::chatDeliveryAndEcho() {
@@ -457,6 +458,40 @@ void tst_DevServerChat::adminSendsAnyContentKind() {
         }));
     }
     QCOMPARE(historyCount(b, g), 3);
+}
+// Admin messages get ids of their own: neither two in one millisecond nor one whose
+// millisecond the sender already used as an id is taken for a duplicate.
+void tst_DevServerChat::adminMessagesAreNeverDuplicates() {
+    const TestUser a = user(QStringLiteral("连发")), b = user(QStringLiteral("连收"));
+    QVERIFY(TestUser::befriend(*m_api, a, b));
+    auto wa = connectUser(a), wb = connectUser(b);
+    const QString g = singleChat(a, b);
+    // The sender's own client has used the ids of the coming second already.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    constexpr int kOwn = 1000;
+    for (int i = 0; i < kOwn; ++i)
+        wa->sendFrame(QStringLiteral("Chatting"),
+                      chatMessage(a, g, QStringLiteral("自己的 %1").arg(i), QString::number(now + i)));
+    QVERIFY(wb->waitFor(QStringLiteral("Chatting"),
+                        [](const QJsonObject &m) { return textIs(m, "自己的 999"); }));
+    constexpr int kAdmin = 40;
+    QSet<QString> ids;
+    for (int i = 0; i < kAdmin; ++i) {
+        const auto r =
+            m_api->post(QStringLiteral("/corvale/admin/message"),
+                        {{QStringLiteral("userId"), a.id},
+                         {QStringLiteral("chatGroupId"), g},
+                         {QStringLiteral("content"),
+                          QJsonObject{{QStringLiteral("text"), QStringLiteral("管理 %1").arg(i)}}}});
+        QCOMPARE(r.code, 200);
+        ids.insert(r.data[QStringLiteral("id")].toString());
+    }
+    QCOMPARE(ids.size(), kAdmin);
+    QVERIFY(
+        wb->waitFor(QStringLiteral("Chatting"), [](const QJsonObject &m) { return textIs(m, "管理 39"); }));
+    QCOMPARE(wb->frames(QStringLiteral("Chatting")).size(), kOwn + kAdmin);
+    QCOMPARE(conversation(b, g)[QStringLiteral("groupUser")][QStringLiteral("unReadNum")].toInt(),
+             kOwn + kAdmin);
 }
 
 QTEST_GUILESS_MAIN(tst_DevServerChat)
