@@ -3,6 +3,9 @@
 #include "core/Log.h"
 #include "core/Navigator.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace quorix {
 
 namespace {
@@ -19,7 +22,11 @@ ModelRegistry::~ModelRegistry()
     // Models may look each other up while they are being destroyed; make the lookups fail
     // cleanly instead of building new ones.
     auto entries = std::exchange(m_entries, {});
-    for (auto &entry : entries) {
+    // Newest first, as members are destroyed: a model goes before the services it was given, so
+    // what a service finishes while it is destroyed (its requests, failing) reaches no dead model.
+    std::vector<Entry> order(entries.cbegin(), entries.cend());
+    std::sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) { return a.made > b.made; });
+    for (auto &entry : order) {
         delete entry.object.data();
     }
 }
@@ -37,6 +44,7 @@ void ModelRegistry::addPermanent(const QByteArray &typeName, QObject *object)
 {
     Entry entry;
     entry.object = object;
+    entry.made = ++m_made;
     object->setParent(nullptr);
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     delete m_entries.value(typeName).object.data();
@@ -71,6 +79,7 @@ QObject *ModelRegistry::lookup(const QByteArray &typeName)
     // The factory may have looked up other lazy models, which can rehash the table.
     it = m_entries.find(typeName);
     it->object = object;
+    it->made = ++m_made;
     it->ownerPage = m_navigator ? m_navigator->currentPageId() : 0;
     qCDebug(lcCore) << "built" << typeName << "for page" << it->ownerPage;
     return object;

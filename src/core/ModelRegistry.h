@@ -101,6 +101,8 @@ private:
         Factory factory;
         QPointer<QObject> object;
         int ownerPage = 0;
+        // When the object was made; the registry destroys the newest first.
+        quint64 made = 0;
     };
 
     void addPermanent(const QByteArray &typeName, QObject *object);
@@ -111,6 +113,7 @@ private:
     static void reportMissing(const QByteArray &typeName);
 
     QHash<QByteArray, Entry> m_entries;
+    quint64 m_made = 0;
     QPointer<Navigator> m_navigator;
 };
 

@@ -136,6 +136,8 @@ QCoro::Task<void> MomentFeed::requestPage(quint64 generation)
 {
     QPointer<MomentFeed> self(this);
     const int requested = m_pageNum;
+    // Named now: a failure may come after this feed was destroyed (its page closed).
+    const QString operation = operationName();
     try {
         if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
@@ -202,7 +204,7 @@ QCoro::Task<void> MomentFeed::requestPage(quint64 generation)
         }
         setPaging(requested + 1, m_cacheOverlap, m_noMoreData);
     } catch (const std::exception &e) {
-        qCWarning(lcMoments).noquote() << "❌ " + operationName() + " 出错 " + QString::fromUtf8(e.what());
+        qCWarning(lcMoments).noquote() << "❌ " + operation + " 出错 " + QString::fromUtf8(e.what());
     }
 }
 

@@ -37,6 +37,17 @@ ApiService::ApiService(StorageService *storage, ToastService *toast, QObject *pa
 {
 }
 
+ApiService::~ApiService()
+{
+    // The network manager deletes its unfinished replies without a finished() signal, which
+    // would leave every coroutine that awaits one suspended for good, its frame and whatever
+    // its callers hold never freed. Aborting them finishes them now, and they fail as abandoned.
+    m_closing = true;
+    const auto inFlight = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : inFlight)
+        reply->abort();
+}
+
 QNetworkRequest ApiService::jsonRequest(const QUrl &url) const
 {
     QNetworkRequest request(url);
@@ -93,7 +104,7 @@ QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(rawReply);
     QPointer<ApiService> self(this);
     co_await reply.get();
-    if (!self)
+    if (!self || self->m_closing)
         throw ApiError(QStringLiteral("request abandoned: the client was shut down"));
     // The session that asked has ended: whatever came back belongs to nobody now. Nothing is
     // shown and no 401 is looked at; the caller's error path runs.

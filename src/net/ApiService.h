@@ -31,6 +31,8 @@ class ApiService : public QObject
 
 public:
     ApiService(StorageService *storage, ToastService *toast, QObject *parent = nullptr);
+    // Requests still in flight fail as abandoned, so no coroutine stays suspended on them.
+    ~ApiService() override;
 
     static constexpr int DefaultTimeoutMs = 15'000;
 
@@ -78,6 +80,7 @@ private:
     std::optional<QString> m_token;
     int m_timeoutMs = DefaultTimeoutMs;
     quint64 m_session = 0;
+    bool m_closing = false;
 };
 
 } // namespace quorix
