@@ -23,13 +23,44 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 void say(const QString &line) {
     std::fputs(line.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// SIGTERM and SIGINT (how tests, scripts and Ctrl-C stop the server) end the event loop, so the
+// server shuts down like any other exit: its database is closed and its objects are destroyed
+// (which the sanitizer build checks for leaks). The handler only writes a byte to a socket pair.
+int g_signalSocket[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[0], &byte, 1);
+}
+
+void quitOnTerminationSignals(QCoreApplication &app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalSocket[1], &byte, 1);
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 QString hostForUrl(const QString &host) {
@@ -44,6 +75,7 @@ QString hostForUrl(const QString &host) {
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
+    quitOnTerminationSignals(app);
     QCoreApplication::setApplicationName(QStringLiteral("quorix-devserver"));
 
     ServerConfig config;
