@@ -3,7 +3,7 @@
 // on "/" with the user loaded; a token the backend no longer accepts sends the user to
 // "/login". The token lives in a real secret service on a private D-Bus session.
 #include "Await.h"
-#include "ChildProcess.h"
+#include "DevServerProcess.h"
 #include "KeyringFixture.h"
 
 #include "account/LoginPageModel.h"
@@ -20,9 +20,6 @@
 #include "platform/KeychainCredentialStore.h"
 #include "store/BoxStore.h"
 
-#include <QDirIterator>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,21 +27,7 @@ using namespace quorix;
 
 namespace {
 
-const QString SmsCode = QStringLiteral("246810");
-
-QString findDevserver()
-{
-    QDirIterator it(QStringLiteral(QUORIX_BUILD_DIR), {QStringLiteral("quorix-devserver")},
-                    QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+const QString SmsCode = QString::fromLatin1(DevServerProcess::kSmsCode);
 
 } // namespace
 
@@ -53,10 +36,8 @@ class E2ESessionTest : public QObject
     Q_OBJECT
 
 private:
-    QString devserver;
-    QProcess server;
+    DevServerProcess server;
     test::KeyringFixture keyring;
-    QTemporaryDir serverData;
     QTemporaryDir profile;
     QUrl base;
     std::unique_ptr<S> zh;
@@ -88,30 +69,13 @@ private:
 private slots:
     void initTestCase()
     {
-        devserver = findDevserver();
-        if (devserver.isEmpty())
-            QSKIP("quorix-devserver is not built in this tree; the end-to-end session test needs it");
         QString why;
         QVERIFY2(keyring.start(true, &why), qPrintable(why));
-        const quint16 http = freePort();
-        const quint16 ws = freePort();
-        server.setProgram(devserver);
-        server.setArguments({"--listen", QStringLiteral("127.0.0.1:%1").arg(http), "--ws-listen",
-                             QStringLiteral("127.0.0.1:%1").arg(ws), "--data", serverData.path(), "--seed", "demo",
-                             "--sms-code", SmsCode});
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        test::endWithTest(server);
-        server.start();
-        QVERIFY(server.waitForStarted(20000));
-        base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(http));
-        wsUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io").arg(ws));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, http);
-                return s.waitForConnected(500);
-            }(),
-            30000);
+        // Ports the server chose itself: a port probed free here could be taken by another
+        // program before the server binds it.
+        QVERIFY2(server.start({"--seed", "demo"}), qPrintable(server.output()));
+        base = QUrl(server.baseUrl());
+        wsUrl = QUrl(server.wsUrl());
         zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
         LocalizationHelper::instance()->init(zh.get());
     }
@@ -120,11 +84,7 @@ private slots:
     {
         app.reset();
         boxes.reset();
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(10000))
-                server.kill();
-        }
+        server.stop();
         keyring.stop();
     }
 
