@@ -1,10 +1,11 @@
 # The two commands of the README:
 #   make run    build, then start the program
-#   make test   install what is missing, build with warnings as errors, run every test
+#   make test   install what is missing, build with warnings as errors, run every test; then
+#               the same in a sanitizer build (make test-asan)
 BUILD ?= build
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON
 
-.PHONY: deps configure build test run screenshots clean
+.PHONY: deps configure build test run screenshots clean test-asan
 
 deps:
 	scripts/install-deps
@@ -17,6 +18,19 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
+	$(MAKE) test-asan
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own
+# folder; any report fails it (scripts/test-asan, tests/sanitizers.supp). No benchmarks there,
+# and -O1, to keep the second build cheap; no -Werror, since the warnings' verdict is the first build's.
+ASAN_BUILD ?= build-asan
+ASAN_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQUORIX_SANITIZE=ON -DQUORIX_BENCH=OFF
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) $(ASAN_CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD)
+	scripts/test-asan $(ASAN_BUILD) -j2
 
 run: build
 	BUILD=$(BUILD) scripts/run-dev
@@ -27,4 +41,4 @@ screenshots: build
 	BUILD=$(BUILD) scripts/screenshots
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)
