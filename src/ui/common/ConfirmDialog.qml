@@ -22,8 +22,8 @@ Popup {
 
     ColumnLayout {
         spacing: 16
-        Label { objectName: "confirmTitle"; text: root.title; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
-        Label { visible: root.content !== ""; text: root.content; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
+        Label { objectName: "confirmTitle"; text: root.title; textFormat: Text.PlainText; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
+        Label { visible: root.content !== ""; text: root.content; textFormat: Text.PlainText; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
         Loader { objectName: "confirmBody"; active: root.body !== null; sourceComponent: root.body; Layout.preferredWidth: 300 }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
