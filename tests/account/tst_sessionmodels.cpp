@@ -320,16 +320,19 @@ private slots:
         test::await(app->api()->initializeToken());
         const QString path = QStringLiteral("/corvale/imUser/getUserAccountInfo");
         backend->on(path, {502, QByteArray("<html>bad gateway</html>"), QByteArray("text/html")});
+        // The pause begins once the answer is read: then a delayed call is due on the clock.
+        int pending = clock.pendingCount();
         auto starting = app->initializeApp();
         QTRY_COMPARE(backend->count(path), 1);
-        QTest::qWait(200); // the answer is read and the pause begins
+        QTRY_VERIFY(clock.pendingCount() > pending);
         clock.advance(1999);
         QTest::qWait(50);
         QCOMPARE(backend->count(path), 1);
         clock.advance(1);
+        pending = clock.pendingCount();
         QTRY_COMPARE(backend->count(path), 2);
         backend->onJson(path, {{"code", 200}, {"data", userObject(42)}});
-        QTest::qWait(200);
+        QTRY_VERIFY(clock.pendingCount() > pending);
         clock.advance(3999);
         QTest::qWait(50);
         QCOMPARE(backend->count(path), 2);
