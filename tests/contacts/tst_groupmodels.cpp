@@ -248,7 +248,9 @@ private slots:
         serveLaunch(f, "Team", 2);
         info(f).setGroupNameController("Team");
         auto creating = info(f).useLaunchChatGroup();
-        QTRY_COMPARE(f.backend.count(Launch), 1);
+        // Announced: the pause before the chat opens has begun.
+        QTRY_COMPARE_WITH_TIMEOUT(launchFrames(f.backend).size(), 1, 20000);
+        QCOMPARE(f.backend.count(Launch), 1);
         QCOMPARE(f.backend.requests(Launch).first().json().value("chatGroupMembers").toArray(), (QJsonArray{20, 7}));
         f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
         QVERIFY(await(std::move(creating)));
@@ -282,7 +284,10 @@ private slots:
         // Announced: the next press is a new group.
         info(f).setGroupNameController("Team 2");
         auto next = info(f).useLaunchChatGroup();
-        QTRY_COMPARE(f.backend.count(Launch), 2);
+        // Its announcement on the wire means the reply was read and the pause before opening
+        // the chat began; only then may the clock move past it.
+        QTRY_COMPARE_WITH_TIMEOUT(launchFrames(f.backend).size(), 2, 20000);
+        QCOMPARE(f.backend.count(Launch), 2);
         f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
         await(std::move(next));
     }

@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(c.chat.messages()->rowCount(), cached ? 1 : 0);
         if (cached) {
             QCOMPARE(c.store.getMessage(groupId)->unReadNum, QStringLiteral("0"));
-            QVERIFY(!c.badges.isEmpty());
-            QCOMPARE(c.badges.last(), 0);
+            // The conversation list takes the changed row on its next turn of the event loop.
+            QTRY_VERIFY(!c.badges.isEmpty() && c.badges.last() == 0);
         }
     }
 
