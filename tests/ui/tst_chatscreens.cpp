@@ -604,6 +604,40 @@ private slots:
         QTRY_COMPARE(view->property("atYEnd").toBool(), true);
     }
 
+    // The line "以下为新消息" goes once the user has replied, or has seen it and scrolled on
+    // past it; scrolling a little with the line still in view keeps it.
+    void newMessagesMarkerGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("replied") << "reply";
+        QTest::newRow("scrolled past it") << "past";
+        QTest::newRow("scrolled a little") << "little";
+    }
+    void newMessagesMarkerGoes()
+    {
+        QFETCH(QString, how);
+        for (int i = 1; i <= 30; ++i)
+            fx->store.updateChatMsg(
+                *fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
+        addRow("g1", "Team", 1, "3", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("130_7");
+        QTRY_VERIFY(item("newMessagesMarker"));
+        QQuickItem *view = list();
+        const qreal bottom = view->property("contentY").toReal();
+        if (how == "reply") {
+            fx->store.updateChatMsg(*fx->message("300", "g1", Me, fx->clock.nowMs() + 5));
+            QTRY_VERIFY(item("message_300_7"));
+        } else {
+            view->setProperty("contentY", bottom - (how == "past" ? 1500 : 20));
+            QTest::qWait(50);
+            view->setProperty("contentY", bottom);
+        }
+        QTest::qWait(50);
+        QCOMPARE(fx->chat.messages()->firstUnreadKey().isEmpty(), how != "little");
+        QCOMPARE(bool(item("newMessagesMarker")), how == "little");
+    }
+
     void shortPagesLoadUntilTheViewIsFull()
     {
         // 25 one-line system messages: the first 20 do not fill the view, and a list that cannot
