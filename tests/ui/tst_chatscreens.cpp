@@ -861,14 +861,20 @@ private slots:
         click(item("chatMoreButton"));
         QTRY_VERIFY(item("memberTile_9") && item("memberTile_9")->x() > 0);
         QTRY_VERIFY(item("chatMemberView")->height() >= 62);
+        // Something typed earlier for another group does not stay: the field starts from this
+        // group's name, and Enter confirms.
+        fx->app->chatSet()->setGroupNameController(QStringLiteral("Other"));
         click(item("groupNameRow"));
         QTRY_VERIFY(item("groupNameField"));
         QCOMPARE(textOf("confirmTitle"), QStringLiteral("群聊名称"));
         QTRY_VERIFY(item("groupNameField")->hasActiveFocus());
+        QCOMPARE(textOf("groupNameField"), QStringLiteral("Team"));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         typeKeys("Hikers");
         serveGroup(1, 0, Me);
         fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Hikers", 1, 0)));
-        click(item("confirmOk"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!item("confirmDialog"));
         QTRY_COMPARE(fx->chatTitle(), QStringLiteral("Hikers(5)"));
         QCOMPARE(fx->backend.requests(chat::ChatSetPageModel::GroupInfoPath).first().json(),
                  (QJsonObject{{"groupId", "g1"}, {"groupName", "Hikers"}}));
