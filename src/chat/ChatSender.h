@@ -1,7 +1,9 @@
-// ChatSender: sending into the open chat — a message as a "Chatting" frame over the WebSocket
-// (the server's echo, not the send, puts it into the cache and the list), the text of the
-// input box, and picked pictures uploaded and sent half a second apart. It refuses silently
-// where the chat does not let the user write (not a member, sending restricted).
+// ChatSender: sending into the open chat — a message as a "Chatting" frame, kept in the outbox
+// until the server's echo puts it into the cache (the open chat shows it at once as the
+// user's pending line, with its state, and the echo takes that line's place), the text of the
+// input box (cleared once the outbox holds it), and pictures, each uploaded by the outbox as
+// part of its pending message. It refuses silently where the chat does not let the user write
+// (not a member, sending restricted).
 #pragma once
 
 #include "chat/MessageIdGenerator.h"
@@ -12,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include "store/records/ChatMsgModel.h"
 
 #include <memory>
 #include <optional>
@@ -27,6 +31,7 @@ class WebSocketManager;
 namespace quorix::chat {
 
 class ChatPageModel;
+class Outbox;
 
 class ChatSender : public QObject
 {
@@ -44,8 +49,16 @@ public:
     ChatSender(ChatPageModel *chat, WebSocketManager *socket, ToastService *toast, LoadingOverlayState *overlay,
                FilePickerHelper *filePicker, CurrentUser *user, QObject *parent = nullptr);
 
-    // Sends one message; returns whether it went out (false also for the silent refusals).
-    QCoro::Task<bool> sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group = {});
+    // The outbox that keeps what is sent (not owned); without one a message goes straight to
+    // the connection and is lost with it.
+    void setOutbox(Outbox *outbox);
+    Outbox *outbox() const { return m_outbox; }
+
+    // Sends one message; returns whether it is on its way: in the outbox, or (without an
+    // outbox) written to the connection. False also for the silent refusals. localPicture: a
+    // picture file the outbox uploads before the message goes out.
+    QCoro::Task<bool> sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group = {},
+                              QString localPicture = {});
     // The input box's text; clears it once sent.
     QCoro::Task<bool> sendText();
     // Picks pictures, uploads them and sends them.
@@ -59,14 +72,23 @@ public:
     // The pictures on the clipboard: an image (kept as a PNG file until the program ends) or
     // picture files; empty when it holds neither, so that the text is pasted as usual.
     QStringList picturesOnClipboard();
-    // Uploads local picture files and sends them as the picture button does.
+    // Sends local picture files as the picture button does: one pending message each, which
+    // the outbox uploads and then sends.
     QCoro::Task<void> sendLocalPictures(QStringList paths);
+    // The open chat shows the pending messages of its conversation (after it was filled anew).
+    void showPending();
 
     // Id generation and time of sends are kept here so the id is unique per process.
     MessageIdGenerator &idGenerator() { return m_ids; }
 
 private:
+    QCoro::Task<bool> deliver(QJsonObject frame, QString localPicture);
+    std::shared_ptr<store::ChatMsgModel> pendingRow(const QJsonObject &message, const QString &localPicture) const;
+    void showEntryState(const QString &msgKey, int state, qint64 sent, qint64 total);
+    QString keyOf(const QString &id) const;
+
     ChatPageModel *m_chat;
+    Outbox *m_outbox = nullptr;
     WebSocketManager *m_socket;
     ToastService *m_toast;
     LoadingOverlayState *m_overlay;

@@ -2,7 +2,8 @@
 // (it scrolls beyond that; Enter starts a new line, Ctrl+Enter sends) and the send button, in
 // the primary colour while the user may send here and grey otherwise. The text is the chat
 // model's inputText, so a successful send clears it. Tab goes from the text to the send
-// button and on to the picture button.
+// button and on to the picture button, then to "重新发送" while messages of this chat failed
+// to go out.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -102,5 +103,31 @@ Rectangle {
         Accessible.name: S.image
         contentItem: ChatIcon { kind: "image"; size: 24; color: Theme.pictureButton }
         onClicked: box.chat.selectSingleImage()
+    }
+    Row {
+        objectName: "failedMessagesBar"
+        visible: box.chat.messages.failedCount > 0
+        anchors { left: picture.right; leftMargin: 16; verticalCenter: picture.verticalCenter }
+        spacing: 8
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: S.failedMessagesCount(box.chat.messages.failedCount)
+            color: Theme.error
+            font.pixelSize: Theme.fontSmall
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        PlainButton {
+            objectName: "resendFailedButton"
+            anchors.verticalCenter: parent.verticalCenter
+            text: S.resendMsg
+            ringRadius: 4
+            contentItem: Label {
+                text: "↻ " + S.resendMsg
+                color: Theme.primary
+                font.pixelSize: Theme.fontSmall
+            }
+            onClicked: box.chat.messages.resendFailed()
+        }
     }
 }
