@@ -210,6 +210,11 @@ QCoro::Task<bool> ChatSetPageModel::setSendRestricted(bool restricted)
     co_return done;
 }
 
+void ChatSetPageModel::beginRename()
+{
+    setGroupNameController(openChatIsGroup() ? m_chat->groupName() : QString());
+}
+
 void ChatSetPageModel::updateGroupName()
 {
     if (mayModifyGroup())
@@ -297,8 +302,7 @@ void ChatSetPageModel::clearMsg()
     const QString groupId = m_chat->chatGroupId();
     if (groupId.isEmpty() || m_chat->showsNotices())
         return;
-    m_store->deleteMessagesByGroupId(groupId);
-    m_store->deleteMsgImgGroupId(groupId);
+    m_store->clearHistory(groupId);
     m_chat->getChatMsgList();
 }
 

@@ -28,6 +28,7 @@ PanelDialog {
                 height: 28
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: parent.parent.adding ? S.addMembers : S.removeMembers
                     font.bold: true
                     font.pixelSize: Theme.fontLarge
@@ -77,6 +78,7 @@ PanelDialog {
                             objectName: "memberLetterHeader"
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: entry.firstLetter
                             font.bold: true
                             font.pixelSize: Theme.fontLarge
