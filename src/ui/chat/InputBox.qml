@@ -113,6 +113,7 @@ Rectangle {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: S.failedMessagesCount(box.chat.messages.failedCount)
+            textFormat: Text.PlainText
             color: Theme.error
             font.pixelSize: Theme.fontSmall
             Accessible.role: Accessible.StaticText
@@ -125,6 +126,7 @@ Rectangle {
             ringRadius: 4
             contentItem: Label {
                 text: "↻ " + S.resendMsg
+                textFormat: Text.PlainText
                 color: Theme.primary
                 font.pixelSize: Theme.fontSmall
             }

@@ -68,6 +68,7 @@ Item {
             text: row.sendState === ChatMessageListModel.Uploading ? S.uploadingPercent(Math.round(row.uploadProgress * 100))
                 : row.sendState === ChatMessageListModel.Failed ? S.msgSendFailed
                 : S.msgSending
+            textFormat: Text.PlainText
             color: row.sendState === ChatMessageListModel.Failed ? Theme.error : Theme.textSecondary
             font.pixelSize: Theme.fontSmall
             Accessible.role: Accessible.StaticText
@@ -81,6 +82,7 @@ Item {
             ringRadius: 4
             contentItem: Label {
                 text: "↻ " + S.resendMsg
+                textFormat: Text.PlainText
                 color: Theme.primary
                 font.pixelSize: Theme.fontSmall
             }
@@ -96,6 +98,7 @@ Item {
             ringRadius: 4
             contentItem: Label {
                 text: S.cancel
+                textFormat: Text.PlainText
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSmall
             }
