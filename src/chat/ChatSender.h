@@ -1,9 +1,13 @@
-// ChatSender: sending into the open chat — a message as a "Chatting" frame, kept in the outbox
-// until the server's echo puts it into the cache (the open chat shows it at once as the
-// user's pending line, with its state, and the echo takes that line's place), the text of the
-// input box (cleared once the outbox holds it), and pictures, each uploaded by the outbox as
-// part of its pending message. It refuses silently where the chat does not let the user write
-// (not a member, sending restricted).
+// ChatSender: sending into a chat — a message as a "Chatting" frame, kept in the outbox until
+// the server's echo puts it into the cache (the open chat shows it at once as the user's
+// pending line, with its state, and the echo takes that line's place), the text of the input
+// box (cleared once the outbox holds it), and pictures, each uploaded by the outbox as part of
+// its pending message. Every send names its chat
+// when it starts and keeps it, whatever is opened meanwhile. The lines the program writes
+// itself (message type 0: a member left or was invited, the group renamed) go out whatever the
+// group's restriction; the user's own messages are held back where the group does not let the
+// user write: silently when the user is not (or not yet known as) a member, with the reason
+// where only the owner may send (and then a picture picked is not uploaded).
 #pragma once
 
 #include "chat/MessageIdGenerator.h"
@@ -21,6 +25,7 @@
 #include <optional>
 
 namespace quorix {
+struct PickedFile;
 class CurrentUser;
 class FilePickerHelper;
 class LoadingOverlayState;
@@ -54,17 +59,19 @@ public:
     void setOutbox(Outbox *outbox);
     Outbox *outbox() const { return m_outbox; }
 
-    // Sends one message; returns whether it is on its way: in the outbox, or (without an
-    // outbox) written to the connection. False also for the silent refusals. localPicture: a
-    // picture file the outbox uploads before the message goes out.
+    // Sends one message into group.groupId (by default the open chat), its group fields taken
+    // from that conversation unless given; returns whether it is on its way: in the outbox, or
+    // (without an outbox) written to the connection (false also for the refusals).
+    // localPicture: a picture file the outbox uploads before the message goes out.
     QCoro::Task<bool> sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group = {},
                               QString localPicture = {});
     // The input box's text; clears it once sent.
     QCoro::Task<bool> sendText();
     // Picks pictures, uploads them and sends them.
     QCoro::Task<void> sendImages();
-    // Sends uploaded image addresses in order, 500 ms apart, behind the loading overlay.
-    QCoro::Task<void> sendImagePaths(QStringList paths);
+    // Sends uploaded image addresses in order, 500 ms apart, behind the loading overlay, into
+    // groupId (by default the open chat).
+    QCoro::Task<void> sendImagePaths(QStringList paths, QString groupId = QString());
 
     // Of files offered by dropping or pasting, the local ones that are pictures, in order; the
     // user is told when some are not.
@@ -72,8 +79,7 @@ public:
     // The pictures on the clipboard: an image (kept as a PNG file until the program ends) or
     // picture files; empty when it holds neither, so that the text is pasted as usual.
     QStringList picturesOnClipboard();
-    // Sends local picture files as the picture button does: one pending message each, which
-    // the outbox uploads and then sends.
+    // Uploads local picture files and sends them into the open chat as the picture button does.
     QCoro::Task<void> sendLocalPictures(QStringList paths);
     // The open chat shows the pending messages of its conversation (after it was filled anew).
     void showPending();
@@ -82,6 +88,10 @@ public:
     MessageIdGenerator &idGenerator() { return m_ids; }
 
 private:
+    // The user's own messages may go into groupId; when only its owner may send, the user is
+    // told so and false comes back.
+    bool mayWrite(const QString &groupId);
+    QCoro::Task<void> uploadAndSend(QList<PickedFile> files, QString groupId);
     QCoro::Task<bool> deliver(QJsonObject frame, QString localPicture);
     std::shared_ptr<store::ChatMsgModel> pendingRow(const QJsonObject &message, const QString &localPicture) const;
     void showEntryState(const QString &msgKey, int state, qint64 sent, qint64 total);

@@ -3,7 +3,7 @@
 // the primary colour while the user may send here and grey otherwise. The text is the chat
 // model's inputText, so a successful send clears it. Tab goes from the text to the send
 // button and on to the picture button, then to "重新发送" while messages of this chat failed
-// to go out.
+// to go out. Where only the group's owner may send, a line beside the picture button says so.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -91,6 +91,7 @@ Rectangle {
                     font.pixelSize: Theme.fontNormal
                 }
             }
+            Accessible.description: box.chat.restrictedToOwner ? S.onlyOwnerCanSend : ""
             onClicked: box.chat.sendTextMsg()
         }
     }
@@ -105,10 +106,21 @@ Rectangle {
         contentItem: ChatIcon { kind: "image"; size: 24; color: Theme.pictureButton }
         onClicked: box.chat.selectSingleImage()
     }
+    Label {
+        id: restrictedHint
+        objectName: "sendRestrictedHint"
+        anchors { left: picture.right; leftMargin: 10; verticalCenter: picture.verticalCenter }
+        visible: box.chat.restrictedToOwner
+        text: S.onlyOwnerCanSend
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSmall
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
     Row {
         objectName: "failedMessagesBar"
         visible: box.chat.messages.failedCount > 0
-        anchors { left: picture.right; leftMargin: 16; verticalCenter: picture.verticalCenter }
+        anchors { left: restrictedHint.visible ? restrictedHint.right : picture.right; leftMargin: 16; verticalCenter: picture.verticalCenter }
         spacing: 8
         Label {
             anchors.verticalCenter: parent.verticalCenter
