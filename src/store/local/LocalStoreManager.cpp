@@ -876,6 +876,22 @@ void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> 
     emit callRecordsChanged();
 }
 
+bool LocalStoreManager::updateCallRecordOf(const QString &msgId, qint64 status,
+                                           std::optional<BoxValue> duration) {
+    needAll();
+    const auto known =
+        loadOne<CallRecordModel>(m_boxes.callRecord, BoxKey(ownerKey(msgId, getCurrentUserId())));
+    if (!known)
+        return false;
+    auto record = editable(known);
+    record->callStatus = status;
+    if (duration)
+        record->duration = *duration;
+    m_boxes.callRecord->put(record->recordKey, BoxValue(record));
+    emit callRecordsChanged();
+    return true;
+}
+
 void LocalStoreManager::clearAllCallRecord() {
     needAll();
     for (const BoxKey &key : m_lookup->callRecords(getCurrentUserId()))

@@ -155,6 +155,10 @@ public:
     void addCallRecord(const CallRecordModel &record);
     QList<Shared<CallRecordModel>> getCallRecordList() const;
     void updateCallRecord(qint64 status, std::optional<BoxValue> duration = std::nullopt);
+    // The same for the record of one call message (msgId) of the current user; false when
+    // the cache holds none.
+    bool updateCallRecordOf(const QString &msgId, qint64 status,
+                            std::optional<BoxValue> duration = std::nullopt);
     void clearAllCallRecord();
 
     // System notices. The notice is stored and the notice conversation's row updated as
