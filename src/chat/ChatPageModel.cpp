@@ -299,8 +299,9 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
         if (group.groupType == store::SingleChat)
             m_store->linkSingleChat(group.groupId, group.friendUserId);
 
-        // Another chat may have been opened while the reply was on its way.
-        if (requested != m_chatGroupId)
+        // Another chat may have been opened while the reply was on its way; and a reply about
+        // another group than the one asked for does not move the open chat.
+        if (requested != m_chatGroupId || group.groupId != requested)
             co_return;
         m_friendUserId = group.friendUserId;
         m_store->updateMsg(row);
@@ -350,6 +351,7 @@ void ChatPageModel::getChatMsgList()
     // Before the reset: the view asks whether there is more as it takes the new rows.
     m_messages->setMoreAvailable(page.size() >= kPageSize);
     m_messages->reset(page);
+    m_sender->showPending();
     m_images->addNewImg(page);
     if (!page.isEmpty())
         setTimeFlag();
@@ -409,7 +411,9 @@ void ChatPageModel::onMessageAdded(const store::Shared<store::ChatMsgModel> &msg
 {
     if (!msg || m_chatGroupId.isEmpty() || msg->groupId != m_chatGroupId)
         return;
-    m_messages->insert(copyOf(msg));
+    // Shown already, it was the user's pending line: the echo takes its place.
+    if (!m_messages->insert(copyOf(msg)))
+        m_messages->replace(copyOf(msg));
 }
 
 void ChatPageModel::onMessageUpdated(const store::Shared<store::ChatMsgModel> &msg)

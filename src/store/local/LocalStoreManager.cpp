@@ -6,13 +6,14 @@
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
 #include <limits>
-#include <thread>
 
 Q_LOGGING_CATEGORY(lcLocalStore, "quorix.localstore")
 
@@ -64,7 +65,7 @@ bool boolOf(const QJsonObject &o, const char *name) {
 
 // The rest of the cache as another thread opens it (openRestInBackground).
 struct LocalStoreManager::Background {
-    std::thread thread;
+    QFuture<void> done;
     struct Opened {
         Box *CacheBoxes::*member; // where it goes
         const QString *name;
@@ -76,17 +77,18 @@ struct LocalStoreManager::Background {
 };
 
 LocalStoreManager::LocalStoreManager(std::function<QString()> userIdSetting, QObject *parent)
-    : QObject(parent), m_userIdSetting(std::move(userIdSetting)), m_searchBuild(new QTimer(this)) {
-    m_searchBuild->setInterval(0);
-    connect(m_searchBuild, &QTimer::timeout, this, &LocalStoreManager::buildSearchStep);
+    : QObject(parent), m_userIdSetting(std::move(userIdSetting)),
+      m_search(new MessageSearchDriver([this] { return boxes().chatMsg; },
+                                       [this] { return getCurrentUserId(); }, this)) {
+    connect(m_search, &MessageSearchDriver::building, this, &LocalStoreManager::searchIndexBuilding);
+    connect(m_search, &MessageSearchDriver::ready, this, &LocalStoreManager::searchReady);
 }
 
 LocalStoreManager::~LocalStoreManager() {
     if (m_background)
-        m_background->thread.join();
+        m_background->done.waitForFinished();
     m_background.reset();
-    m_nextSearch.reset(); // their listeners go before the boxes close
-    m_search.reset();
+    m_search->drop(); // the indexes' listeners go before the boxes close
     m_lookup.reset(); // its listeners go before the boxes close
 }
 
@@ -146,7 +148,7 @@ void LocalStoreManager::openRestInBackground() {
     Background *work = job.get();
     // What the other thread touches: the store's directory and codecs (read only), the boxes it
     // opens itself, and the conversation rows' box (read only; every write here waits for it).
-    work->thread = std::thread([this, work, boxes = m_boxes, kind = m_lookupKind]() mutable {
+    work->done = QtConcurrent::run([store = &m_store, work, boxes = m_boxes, kind = m_lookupKind]() mutable {
         try {
             const std::pair<Box * CacheBoxes::*, const QString *> order[] = {
                 {&CacheBoxes::chatMsg, &kChatMsgBox},       {&CacheBoxes::contacts, &kContactsBox},
@@ -155,7 +157,7 @@ void LocalStoreManager::openRestInBackground() {
             for (const auto &[member, name] : order) {
                 if (boxes.*member)
                     continue;
-                work->boxes.push_back({member, name, m_store.openDetached(*name)});
+                work->boxes.push_back({member, name, store->openDetached(*name)});
                 boxes.*member = work->boxes.back().box.get();
             }
             if (kind == Lookup::Indexed)
@@ -165,16 +167,22 @@ void LocalStoreManager::openRestInBackground() {
         } catch (...) {
             work->error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, [this] { takeOverBackground(); }, Qt::QueuedConnection);
     });
+    // Taken over from the event loop once done, unless an operation that needed it did first.
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        takeOverBackground();
+    });
+    watcher->setFuture(work->done);
     m_background = std::move(job);
 }
 
 void LocalStoreManager::takeOverBackground() {
     if (!m_background)
         return;
-    m_background->thread.join();
+    // When the pool has not started it yet, this runs it here.
+    m_background->done.waitForFinished();
     std::unique_ptr<Background> job = std::move(m_background);
     if (job->error) {
         try {
@@ -225,6 +233,11 @@ void LocalStoreManager::needAll() const {
 
 const CacheLookup &LocalStoreManager::lookup() const {
     return m_lookup ? *m_lookup : *m_rowsOnly;
+}
+
+const CacheLookup &LocalStoreManager::all() const {
+    needAll();
+    return *m_lookup;
 }
 
 const CacheBoxes &LocalStoreManager::boxes() const {
@@ -308,7 +321,7 @@ Shared<MsgListModel> LocalStoreManager::getMessage(const QString &groupId) const
 void LocalStoreManager::updateMsg(const MsgListModel &msg) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg.groupId));
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, msg.groupId));
     if (!current) {
         if (msg.ownerId != owner)
             return;
@@ -361,7 +374,7 @@ void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool>
 void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto known = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    const auto known = loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, friendId));
     if (!known)
         return;
     auto contact = editable(known);
@@ -389,7 +402,7 @@ void LocalStoreManager::linkSingleChat(const QString &groupId, qint64 friendId) 
         return;
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto known = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    const auto known = loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, friendId));
     if (!known || known->chatGroupId == groupId)
         return;
     auto contact = editable(known);
@@ -403,8 +416,7 @@ QString LocalStoreManager::singleChatWith(qint64 friendId) const {
     const qint64 owner = getCurrentUserId();
     if (friendId == 0 || friendId == owner)
         return {};
-    const auto contact =
-        loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    const auto contact = loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, friendId));
     if (contact && !contact->chatGroupId.isEmpty() && getMessage(contact->chatGroupId))
         return contact->chatGroupId;
     // A conversation this cache learnt before it remembered whose it is: one-to-one, and the
@@ -412,7 +424,7 @@ QString LocalStoreManager::singleChatWith(qint64 friendId) const {
     for (const auto &row : getUserMsgList()) {
         if (row->groupType != SingleChat)
             continue;
-        for (const auto &msg : load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messages(owner, row->groupId)))
+        for (const auto &msg : load<ChatMsgModel>(m_boxes.chatMsg, all().messages(owner, row->groupId)))
             if (msg->sendMsgUserId == friendId)
                 return row->groupId;
     }
@@ -430,9 +442,9 @@ bool LocalStoreManager::isCleared(const QString &groupId, qint64 timestamp, cons
 
 ClearMark LocalStoreManager::markOfCached(qint64 owner, const QString &groupId) const {
     ClearMark mark;
-    if (const auto row = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, groupId)))
+    if (const auto row = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, groupId)))
         mark.time = row->lastMsgTime;
-    auto messages = load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messages(owner, groupId));
+    auto messages = load<ChatMsgModel>(m_boxes.chatMsg, all().messages(owner, groupId));
     std::stable_sort(messages.begin(), messages.end(),
                      [](const auto &a, const auto &b) { return a->timestamp > b->timestamp; });
     for (const auto &msg : std::as_const(messages)) {
@@ -449,7 +461,7 @@ ClearMark LocalStoreManager::markOfCached(qint64 owner, const QString &groupId) 
 bool LocalStoreManager::clearHistory(const QString &groupId) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, groupId));
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, groupId));
     if (!current)
         return false;
     // The mark first: nothing that arrives from here on can slip in behind it.
@@ -477,7 +489,7 @@ void LocalStoreManager::deleteMessage(const QString &groupId) {
 
 void LocalStoreManager::deleteMessagesByGroupId(const QString &groupId) {
     needAll();
-    const auto keys = m_lookup->messages(getCurrentUserId(), groupId);
+    const auto keys = all().messages(getCurrentUserId(), groupId);
     m_boxes.chatMsg->removeMany(QList<BoxKey>(keys.begin(), keys.end()));
     emit messagesRemoved(groupId);
 }
@@ -487,11 +499,11 @@ void LocalStoreManager::clearAllMessages() {
     const qint64 owner = getCurrentUserId();
     for (const auto &row : getUserMsgList())
         m_clearMarks.set(owner, row->groupId, markOfCached(owner, row->groupId));
-    for (const BoxKey &key : m_lookup->conversations(owner))
+    for (const BoxKey &key : all().conversations(owner))
         m_boxes.msgList->remove(key);
-    for (const BoxKey &key : m_lookup->messagesOfOwner(owner))
+    for (const BoxKey &key : all().messagesOfOwner(owner))
         m_boxes.chatMsg->remove(key);
-    for (const BoxKey &key : m_lookup->imagesOfOwner(owner))
+    for (const BoxKey &key : all().imagesOfOwner(owner))
         m_boxes.msgImg->remove(key);
     emit conversationsReset();
     emit messagesRemoved(QString());
@@ -512,8 +524,8 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
 
     // 1. The sender's name as the owner knows the contact; a friend's message in a one-to-one
     // chat tells the contact which conversation is theirs.
-    if (auto contact = loadOne<ContactsModel>(m_boxes.contacts,
-                                              m_lookup->contactByFriendId(owner, msg->sendMsgUserId))) {
+    if (auto contact =
+            loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, msg->sendMsgUserId))) {
         if (!contact->friendName.isEmpty() && contact->friendName != contact->realName)
             msg->userName = contact->friendName;
         else if (!contact->userName.isEmpty())
@@ -559,7 +571,7 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
     // 5. The conversation row: found and written with nothing in between.
     const bool fromMe = msg->sendMsgUserId == owner;
     const QString title = (msg->groupType != SingleChat || fromMe) ? msg->groupName : msg->userName;
-    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg->groupId));
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, msg->groupId));
     std::shared_ptr<MsgListModel> row;
     if (!current) {
         row = std::make_shared<MsgListModel>();
@@ -614,13 +626,13 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
 
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
     needAll();
-    return load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messagePage(getCurrentUserId(), groupId,
-                                                                     page * kChatPageSize, kChatPageSize));
+    return load<ChatMsgModel>(
+        m_boxes.chatMsg, all().messagePage(getCurrentUserId(), groupId, page * kChatPageSize, kChatPageSize));
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
     needAll();
-    return loadOne<ChatMsgModel>(m_boxes.chatMsg, m_lookup->sentTrade(getCurrentUserId(), tradeCode));
+    return loadOne<ChatMsgModel>(m_boxes.chatMsg, all().sentTrade(getCurrentUserId(), tradeCode));
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsg(const QString &msgKey) const {
@@ -644,7 +656,7 @@ void LocalStoreManager::saveNewMsgImg(const MsgImgModel &img) {
 
 QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &groupId) const {
     needAll();
-    auto images = load<MsgImgModel>(m_boxes.msgImg, m_lookup->images(getCurrentUserId(), groupId));
+    auto images = load<MsgImgModel>(m_boxes.msgImg, all().images(getCurrentUserId(), groupId));
     std::stable_sort(images.begin(), images.end(),
                      [](const auto &a, const auto &b) { return a->timestamp < b->timestamp; });
     return images;
@@ -652,7 +664,7 @@ QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &g
 
 void LocalStoreManager::deleteMsgImgGroupId(const QString &groupId) {
     needAll();
-    for (const BoxKey &key : m_lookup->images(getCurrentUserId(), groupId))
+    for (const BoxKey &key : all().images(getCurrentUserId(), groupId))
         m_boxes.msgImg->remove(key);
     emit chatImagesChanged(groupId);
 }
@@ -661,18 +673,17 @@ void LocalStoreManager::deleteMsgImgGroupId(const QString &groupId) {
 
 QList<Shared<ContactsModel>> LocalStoreManager::getContactsList() const {
     needAll();
-    return load<ContactsModel>(m_boxes.contacts, m_lookup->contacts(getCurrentUserId()));
+    return load<ContactsModel>(m_boxes.contacts, all().contacts(getCurrentUserId()));
 }
 
 Shared<ContactsModel> LocalStoreManager::getContactsInfo(const QString &mobile) const {
     needAll();
-    return loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByMobile(getCurrentUserId(), mobile));
+    return loadOne<ContactsModel>(m_boxes.contacts, all().contactByMobile(getCurrentUserId(), mobile));
 }
 
 Shared<ContactsModel> LocalStoreManager::getContactsInfoId(qint64 friendId) const {
     needAll();
-    return loadOne<ContactsModel>(m_boxes.contacts,
-                                  m_lookup->contactByFriendId(getCurrentUserId(), friendId));
+    return loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(getCurrentUserId(), friendId));
 }
 
 void LocalStoreManager::updateContactsList(const QJsonObject &item, const QString &firstLetter) {
@@ -760,7 +771,7 @@ void LocalStoreManager::updateFriendsNotListed(const QSet<qint64> &listedFriendI
 
 void LocalStoreManager::deleteFriend(qint64 friendId) {
     needAll();
-    if (auto key = m_lookup->contactByFriendId(getCurrentUserId(), friendId)) {
+    if (auto key = all().contactByFriendId(getCurrentUserId(), friendId)) {
         m_boxes.contacts->remove(*key);
         emit contactsChanged();
     }
@@ -768,7 +779,7 @@ void LocalStoreManager::deleteFriend(qint64 friendId) {
 
 void LocalStoreManager::clearAllFriend() {
     needAll();
-    for (const BoxKey &key : m_lookup->contacts(getCurrentUserId()))
+    for (const BoxKey &key : all().contacts(getCurrentUserId()))
         m_boxes.contacts->remove(key);
     emit contactsChanged();
 }
@@ -813,14 +824,14 @@ void LocalStoreManager::updateMomentItem(const QString &circleKey,
 
 QList<Shared<MomentModel>> LocalStoreManager::getMomentList(int page) const {
     needAll();
-    return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), std::nullopt,
-                                                                  page * kMomentPageSize, kMomentPageSize));
+    return load<MomentModel>(m_boxes.moment, all().momentPage(getCurrentUserId(), std::nullopt,
+                                                              page * kMomentPageSize, kMomentPageSize));
 }
 
 QList<Shared<MomentModel>> LocalStoreManager::getIdMomentList(qint64 userId, int page) const {
     needAll();
-    return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), userId,
-                                                                  page * kMomentPageSize, kMomentPageSize));
+    return load<MomentModel>(m_boxes.moment, all().momentPage(getCurrentUserId(), userId,
+                                                              page * kMomentPageSize, kMomentPageSize));
 }
 
 void LocalStoreManager::deleteMoment(const QString &circleKey) {
@@ -837,14 +848,14 @@ void LocalStoreManager::deleteAllMoment() {
 
 void LocalStoreManager::deleteOwnerAllMoment() {
     const qint64 owner = getCurrentUserId();
-    for (const BoxKey &key : m_lookup->momentPage(owner, std::nullopt, 0, std::numeric_limits<int>::max()))
+    for (const BoxKey &key : all().momentPage(owner, std::nullopt, 0, std::numeric_limits<int>::max()))
         m_boxes.moment->remove(key);
     emit momentsRemoved();
 }
 
 void LocalStoreManager::deleteIdAllMoment(qint64 userId) {
     needAll();
-    for (const BoxKey &key : m_lookup->moments(getCurrentUserId(), userId))
+    for (const BoxKey &key : all().moments(getCurrentUserId(), userId))
         m_boxes.moment->remove(key);
     emit momentsRemoved();
 }
@@ -859,13 +870,13 @@ void LocalStoreManager::addCallRecord(const CallRecordModel &record) {
 
 QList<Shared<CallRecordModel>> LocalStoreManager::getCallRecordList() const {
     needAll();
-    return load<CallRecordModel>(m_boxes.callRecord, m_lookup->callRecords(getCurrentUserId()));
+    return load<CallRecordModel>(m_boxes.callRecord, all().callRecords(getCurrentUserId()));
 }
 
 void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> duration) {
     needAll();
     const auto newest =
-        loadOne<CallRecordModel>(m_boxes.callRecord, m_lookup->lastCallRecord(getCurrentUserId()));
+        loadOne<CallRecordModel>(m_boxes.callRecord, all().lastCallRecord(getCurrentUserId()));
     if (!newest)
         return;
     auto record = editable(newest);
@@ -894,7 +905,7 @@ bool LocalStoreManager::updateCallRecordOf(const QString &msgId, qint64 status,
 
 void LocalStoreManager::clearAllCallRecord() {
     needAll();
-    for (const BoxKey &key : m_lookup->callRecords(getCurrentUserId()))
+    for (const BoxKey &key : all().callRecords(getCurrentUserId()))
         m_boxes.callRecord->remove(key);
     emit callRecordsChanged();
 }
@@ -926,7 +937,7 @@ void LocalStoreManager::saveSystemNotice(const SystemNoticeModel &notice, const 
 
 QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) const {
     needAll();
-    auto notices = load<SystemNoticeModel>(m_boxes.systemNotice, m_lookup->notices(getCurrentUserId()));
+    auto notices = load<SystemNoticeModel>(m_boxes.systemNotice, all().notices(getCurrentUserId()));
     std::stable_sort(notices.begin(), notices.end(),
                      [](const auto &a, const auto &b) { return a->updateTime < b->updateTime; });
     std::reverse(notices.begin(), notices.end());
@@ -935,66 +946,21 @@ QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) co
 
 // ---- message search ------------------------------------------------------------------------
 
-MessageSearchIndex *LocalStoreManager::currentSearch() const {
-    needAll();
-    const qint64 owner = getCurrentUserId();
-    if (m_search && m_search->owner() != owner)
-        m_search.reset();
-    if (m_nextSearch && m_nextSearch->owner() != owner)
-        m_nextSearch.reset();
-    if (!m_search)
-        m_search = std::make_unique<MessageSearchIndex>(m_boxes.chatMsg, owner);
-    else if (m_search->isReady() && m_search->wantsRebuild() && !m_nextSearch)
-        m_nextSearch = std::make_unique<MessageSearchIndex>(m_boxes.chatMsg, owner);
-    if ((!m_search->isReady() || m_nextSearch) && !m_searchBuild->isActive())
-        m_searchBuild->start();
-    return m_search.get();
-}
-
 QList<MessageHit> LocalStoreManager::searchMessages(const QString &text, const QString &groupId,
                                                     int limit) const {
-    MessageSearchIndex *index = currentSearch();
-    index->build();
-    return index->search(text, groupId, limit);
+    return m_search->search(text, groupId, limit);
 }
 
 bool LocalStoreManager::prepareSearch() {
-    const bool ready = currentSearch()->isReady();
-    m_searchWaited = m_searchWaited || !ready;
-    return ready;
+    return m_search->prepare();
 }
 
 double LocalStoreManager::searchIndexProgress() const {
-    return m_search && m_search->owner() == getCurrentUserId() ? m_search->buildProgress() : 0.0;
-}
-
-void LocalStoreManager::buildSearchStep() {
-    // A slice short enough for the window to paint between two of them.
-    constexpr int kSliceMs = 8;
-    const qint64 owner = m_boxes.chatMsg ? getCurrentUserId() : -1;
-    if (m_search && m_search->owner() != owner)
-        m_search.reset(); // signed out, or someone else signed in: built again when wanted
-    if (m_nextSearch && m_nextSearch->owner() != owner)
-        m_nextSearch.reset();
-    if (m_search && !m_search->isReady()) {
-        if (!m_search->build(QDeadlineTimer(kSliceMs))) {
-            emit searchIndexBuilding(m_search->buildProgress());
-            return;
-        }
-    } else if (m_nextSearch && m_nextSearch->build(QDeadlineTimer(kSliceMs))) {
-        m_search = std::move(m_nextSearch);
-    }
-    if (m_search && m_search->isReady() && m_searchWaited) {
-        m_searchWaited = false;
-        emit searchIndexBuilding(1.0);
-        emit searchReady();
-    }
-    if ((!m_search || m_search->isReady()) && !m_nextSearch)
-        m_searchBuild->stop();
+    return m_search->progress();
 }
 
 size_t LocalStoreManager::searchIndexBytes() const {
-    return m_search ? m_search->memoryBytes() : 0;
+    return m_search->memoryBytes();
 }
 
 } // namespace quorix::store

@@ -15,7 +15,7 @@
 #include "CacheLookup.h"
 #include "ClearMarks.h"
 #include "MergeContext.h"
-#include "MessageSearchIndex.h"
+#include "MessageSearchDriver.h"
 
 #include "store/BoxStore.h"
 #include "store/records/Records.h"
@@ -228,6 +228,9 @@ private:
     void takeOverBackground();
     struct Background;
     const CacheLookup &lookup() const;
+    // The lookup over every box, opening them first (or throwing the reason they cannot be):
+    // the one way to the lookup for everything but the conversation rows.
+    const CacheLookup &all() const;
 
     std::function<QString()> m_userIdSetting;
     ClearMarks m_clearMarks;
@@ -242,14 +245,7 @@ private:
     bool m_backgroundFailed = false;
     QString m_openError; // set when opening the rest failed here too after the other thread failed
 
-    // Message search: the index of the user signed in when it was wanted, and one being built
-    // to replace it once it holds too many stale entries (the old one answers meanwhile).
-    MessageSearchIndex *currentSearch() const;
-    void buildSearchStep();
-    mutable std::unique_ptr<MessageSearchIndex> m_search;
-    mutable std::unique_ptr<MessageSearchIndex> m_nextSearch;
-    QTimer *m_searchBuild = nullptr;
-    bool m_searchWaited = false; // someone asked prepareSearch before the index was ready
+    MessageSearchDriver *m_search;
 };
 
 } // namespace quorix::store
