@@ -960,6 +960,9 @@ private slots:
         const int z = int(letters.indexOf("Z"));
         QVERIFY(z >= 0);
         const qreal rowHeight = bar->property("rowHeight").toReal();
+        // The bar's column (and the mouse area over it) takes the letters' height when it is
+        // next laid out, before the next frame: a click before then lands on nothing.
+        QTRY_VERIFY(bar->childrenRect().height() >= letters.size() * rowHeight - 1);
         const qreal top = (bar->height() - letters.size() * rowHeight) / 2;
         const QPointF at = bar->mapToScene(QPointF(bar->width() / 2, top + (z + 0.5) * rowHeight));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
