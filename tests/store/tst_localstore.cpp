@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace quorix::store;
 using testing::chatMsg;
@@ -598,8 +599,53 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(heard, QList<QStringList>{QStringList{kChatMsgBox}});
         QCOMPARE(m_store->damagedBoxes(), QStringList{kChatMsgBox});
-        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 1); // the message before the damage
+        // The message before the damage, and the one after it from the copy of the file.
+        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 2);
+        QCOMPARE(m_store->recoveredEntries(), 1);
         QVERIFY(QFile::exists(m_store->boxes().chatMsg->damage()->keptCopy));
+    }
+
+    // A box with a damaged frame in the middle gets its later messages back from the good frames
+    // after the damage (those of the copy it keeps); what the box still holds stays as it is, and
+    // the next start finds nothing to take back twice.
+    void laterMessagesComeBackFromTheCopy() {
+        for (int i = 1; i <= 12; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
+        const QString file = m_store->boxes().chatMsg->dataPath();
+        const qint64 fifth = m_store->boxes().chatMsg->entries().at(BoxKey(QStringLiteral("5_1"))).offset;
+        m_store.reset();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(fifth + 30));
+        const char flipped = char(f.peek(1).at(0) ^ 0x08);
+        f.write(&flipped, 1);
+        f.close();
+
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        QCOMPARE(m_store->damagedBoxes(), QStringList{kChatMsgBox});
+        QCOMPARE(m_store->recoveredEntries(), 7);
+        QStringList ids;
+        for (int page = 0; page < 2; ++page)
+            for (const auto &m : m_store->getChatMsgList("g", page))
+                ids.append(m->msgId);
+        ids.sort();
+        QStringList expected;
+        for (int i = 1; i <= 12; ++i)
+            if (i != 5)
+                expected.append(QString::number(i));
+        expected.sort();
+        QCOMPARE(ids, expected);
+        // The messages that came back are found as any other.
+        QVERIFY(m_store->hasChatMsg(QStringLiteral("12_1")));
+
+        m_store.reset();
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        QVERIFY(m_store->damagedBoxes().isEmpty());
+        QCOMPARE(m_store->recoveredEntries(), 0);
+        QVERIFY(m_store->hasChatMsg(QStringLiteral("12_1")));
+        QVERIFY(!m_store->hasChatMsg(QStringLiteral("5_1")));
     }
 
     // Damage found in a box opened elsewhere (the settings) is told with the cache's own, once,
@@ -651,6 +697,36 @@ private slots:
         QVERIFY(!m_store->isFullyOpen());
         QCoreApplication::processEvents();
         QCOMPARE(failures.size(), 1);
+
+        // Every operation beyond the rows goes through the same guard: each fails with the
+        // box's error, none reaches for a lookup that was never built.
+        const QList<QPair<const char *, std::function<void()>>> operations{
+            {"deleteOwnerAllMoment", [&] { m_store->deleteOwnerAllMoment(); }},
+            {"deleteIdAllMoment", [&] { m_store->deleteIdAllMoment(9); }},
+            {"deleteAllMoment", [&] { m_store->deleteAllMoment(); }},
+            {"getMomentList", [&] { m_store->getMomentList(0); }},
+            {"getIdMomentList", [&] { m_store->getIdMomentList(9); }},
+            {"deleteMoment", [&] { m_store->deleteMoment(QStringLiteral("1_1")); }},
+            {"getContactsList", [&] { m_store->getContactsList(); }},
+            {"updateFriendsNotListed", [&] { m_store->updateFriendsNotListed({}); }},
+            {"deleteFriend", [&] { m_store->deleteFriend(9); }},
+            {"clearAllFriend", [&] { m_store->clearAllFriend(); }},
+            {"getCallRecordList", [&] { m_store->getCallRecordList(); }},
+            {"clearAllCallRecord", [&] { m_store->clearAllCallRecord(); }},
+            {"getSystemNotice", [&] { m_store->getSystemNotice(0); }},
+            {"getChatMsgImgList", [&] { m_store->getChatMsgImgList(QStringLiteral("g")); }},
+            {"deleteMessagesByGroupId", [&] { m_store->deleteMessagesByGroupId(QStringLiteral("g")); }},
+            {"clearAllMessages", [&] { m_store->clearAllMessages(); }},
+            {"hasChatMsg", [&] { m_store->hasChatMsg(QStringLiteral("1_1")); }},
+        };
+        for (const auto &[name, operation] : operations) {
+            try {
+                operation();
+                QFAIL(qPrintable(QString::fromLatin1(name) + " went on without the boxes"));
+            } catch (const BoxError &e) {
+                QVERIFY2(e.message().contains(kChatMsgBox, Qt::CaseInsensitive), name);
+            }
+        }
     }
 
     void indexesAnswerLikeScans() {
