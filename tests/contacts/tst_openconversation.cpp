@@ -252,7 +252,8 @@ private slots:
         // Seen now: read, and no badge.
         QCOMPARE(f.store.getMessage("s11")->unReadNum, QStringLiteral("0"));
         QTRY_COMPARE(f.msgs.unreadTotal(), 0);
-        checkOpen(f, "s11", "赵敏", MainLayoutPageModel::MenuMsg, 1);
+        // Her chat shows her reply and the greeting, pending until the server's echo.
+        checkOpen(f, "s11", "赵敏", MainLayoutPageModel::MenuMsg, 2);
         f.backend.release(GroupInfo);
         QTRY_VERIFY(f.chat.currentChat() && f.chat.currentChat()->groupId == QLatin1String("s11"));
         QCOMPARE(f.chat.friendUserId(), std::optional<qint64>(11));
