@@ -608,15 +608,17 @@ QCoro::Task<void> AppModels::initializeApp()
                 m_navigator->replace(QStringLiteral("/login"));
             co_return;
         }
-        // A server that cannot be reached yet is asked again, less and less often, so that a
-        // start without network still connects once the network is there.
+        // A server that cannot be reached yet, or that answers with an error or a record that
+        // cannot be read (one restarting, a proxy in front of it), is asked again, less and less
+        // often, so that the session comes up once the server does. Only the end of the
+        // session (a 401 ends it) stops this.
         int delayMs = UserInfoRetryFirstMs;
         for (;;) {
             const UserInfoModel::LoadResult loaded = co_await m_userInfo->getUserInfo();
             if (loaded == UserInfoModel::LoadResult::Loaded)
                 break;
-            if (loaded == UserInfoModel::LoadResult::Refused || m_api->session() != session)
-                co_return; // refused, or the session ended: nothing to connect
+            if (m_api->session() != session)
+                co_return; // the session ended: nothing to connect
             qCWarning(lcCore).noquote()
                 << QStringLiteral("⚠️ 用户信息加载失败，%1 秒后重试").arg(delayMs / 1000);
             co_await chat::ClockDelay::wait(delayMs);
