@@ -52,6 +52,7 @@
 #include "net/ApiService.h"
 #include "net/CameraHelper.h"
 #include "net/FilePickerHelper.h"
+#include "net/PictureStore.h"
 #include "net/StorageService.h"
 #include "notify/LocalNotificationService.h"
 #include "realtime/PushHandler.h"
@@ -195,6 +196,7 @@ void AppModels::build(AppPlatform &platform)
         m_registry.registerPermanent(new PersonalInfoPageModel(m_api, m_toast, m_overlay, m_files, m_userInfo));
     m_password = m_registry.registerPermanent(new SetLoginPWDPageModel(m_api, m_toast));
     m_accountSet = m_registry.registerPermanent(new AccountSetPageModel(m_api, m_toast, m_userInfo, m_cache));
+    m_pictures = platform.pictures;
     m_localSet = m_registry.registerPermanent(new LocalSetPageModel(m_cache, platform.pictures, m_toast));
     m_noticeDetails = m_registry.registerPermanent(new NoticeDetailsPageModel(m_api, m_toast));
     m_notices = m_registry.registerPermanent(new SystemNoticePageModel(m_cache, m_focus, m_overlay, m_noticeDetails));
@@ -375,7 +377,10 @@ void AppModels::connectSessionEnd()
     connect(m_api, &ApiService::sessionExpired, this, &AppModels::endSession);
     connect(m_profile, &ProfilePageModel::signedOut, this, &AppModels::endSession);
     connect(m_password, &SetLoginPWDPageModel::passwordChanged, this, &AppModels::endSession);
-    connect(m_accountSet, &AccountSetPageModel::accountCancelled, this, &AppModels::endSession);
+    connect(m_accountSet, &AccountSetPageModel::accountCancelled, this, [this](qint64 userId) {
+        endSession();
+        forgetUser(userId);
+    });
 
     // What held the ended session's user: nothing of it is shown to the next one.
     connect(this, &AppModels::sessionEnded, m_chat, &chat::ChatPageModel::closeChat);
@@ -421,6 +426,29 @@ void AppModels::endSession()
     // The pages of the ended session are freed, not kept under the sign-in screen.
     if (m_navigator->currentPath() != QLatin1String("/login") || m_navigator->depth() != 1)
         m_navigator->resetTo(QStringLiteral("/login"));
+}
+
+void AppModels::forgetUser(qint64 userId)
+{
+    // After the session's end: what closes with it (a draft, the outbox) is written first and
+    // goes here too. Purged, so the bytes leave the settings file.
+    const QStringList keys{chat::DraftStore::keyFor(userId), chat::ClosedGroups::keyFor(userId),
+                           chat::Outbox::keyFor(userId),     store::ClearMarks::keyFor(userId),
+                           StorageService::UserIdKey,        WindowGeometryKey};
+    for (const QString &key : keys) {
+        try {
+            m_storage->purgeSetting(key);
+        } catch (const std::exception &e) {
+            qCWarning(lcCore).noquote() << "❌ 清除设置 " + key + " 出错 " + QString::fromUtf8(e.what());
+        }
+    }
+    // The pictures cannot tell whose they are: they go once no other account's data remains.
+    try {
+        if (m_pictures && !m_cache->holdsAnyRecord())
+            m_pictures->clear();
+    } catch (const std::exception &e) {
+        qCWarning(lcCore).noquote() << "❌ 清除图片缓存出错 " + QString::fromUtf8(e.what());
+    }
 }
 
 void AppModels::followFocus()
