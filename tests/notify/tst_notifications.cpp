@@ -185,7 +185,8 @@ private slots:
         QCOMPARE(c.chat.messages()->rowCount(), cached ? 1 : 0);
         if (cached) {
             QCOMPARE(c.store.getMessage(groupId)->unReadNum, QStringLiteral("0"));
-            // The conversation list takes the changed row on its next turn of the event loop.
+            // The list takes the cache's row changes once per pass of the event loop, and the
+            // badge follows the list: it may come a pass after the title.
             QTRY_VERIFY(!c.badges.isEmpty() && c.badges.last() == 0);
         }
     }
