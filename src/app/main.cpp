@@ -36,20 +36,10 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_MainWindowPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_ContactsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_CallsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_MomentsPlugin)
+#include "QuorixQmlPlugins.h"
 
 using namespace quorix;
 

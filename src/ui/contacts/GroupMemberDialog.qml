@@ -21,6 +21,7 @@ PanelDialog {
 
     content: Component {
         Item {
+            id: body
             readonly property bool adding: OperateGroupMemberPageModel.adding
             Item {
                 id: header
@@ -28,7 +29,7 @@ PanelDialog {
                 height: 28
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.parent.adding ? S.addMembers : S.removeMembers
+                    text: body.adding ? S.addMembers : S.removeMembers
                     font.bold: true
                     font.pixelSize: Theme.fontLarge
                 }
