@@ -187,8 +187,10 @@ QString Chat::createSingleChat(qint64 a, qint64 b) {
                  {groupId, a, pairKey, now, now});
     }
     for (qint64 uid : {a, b}) {
-        m_db.run(QStringLiteral("INSERT INTO group_members (group_id, user_id, created_ms) VALUES (?, ?, ?) "
-                                "ON CONFLICT(group_id, user_id) DO UPDATE SET active = 1"),
+        m_db.run(QStringLiteral(
+                     "INSERT INTO group_members (group_id, user_id, created_ms) VALUES (?, ?, ?) "
+                     "ON CONFLICT(group_id, user_id) DO UPDATE SET unread = CASE WHEN active = 0 THEN 0 "
+                     "ELSE unread END, left_ms = 0, active = 1"),
                  {groupId, uid, now});
     }
     m_db.run(QStringLiteral("UPDATE chat_groups SET deleted = 0 WHERE id = ?"), {groupId});

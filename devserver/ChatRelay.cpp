@@ -93,19 +93,30 @@ ChatRelay::Outcome ChatRelay::deliver(qint64 senderId, const QJsonObject &messag
     if (!active && !justLeft)
         return Outcome::NotMember;
 
-    const QList<qint64> members = m_chat.activeMembers(groupId);
+    QList<qint64> members = m_chat.activeMembers(groupId);
     // Only someone who really just left may still say so in a restricted group;
     // a member cannot slip a message past the restriction by dressing it up.
     if (groupType == 1 && g.value(QStringLiteral("group_status")).toInt() != 0 && senderId != creator &&
         !justLeft)
         return Outcome::Restricted;
     if (groupType != 1) {
-        for (qint64 other : members) {
+        // Both sides of a one-to-one chat, also one who left it by deleting the friend.
+        QList<qint64> pair;
+        for (const QVariantMap &row :
+             m_db.rows(QStringLiteral("SELECT user_id FROM group_members WHERE group_id = ?"), {groupId}))
+            pair.append(row.value(QStringLiteral("user_id")).toLongLong());
+        for (qint64 other : std::as_const(pair)) {
             if (other != senderId && !m_users.areFriends(senderId, other)) {
                 m_hub.push(senderId, QStringLiteral("440"), message);
                 return Outcome::NotFriend;
             }
         }
+        // Friends again: a message brings the one who left back in, from a fresh start.
+        m_db.run(
+            QStringLiteral("UPDATE group_members SET active = 1, unread = 0, left_ms = 0 WHERE group_id = ? "
+                           "AND active = 0"),
+            {groupId});
+        members = m_chat.activeMembers(groupId);
     }
 
     const QVariantMap sender = m_users.find(senderId);

@@ -123,6 +123,17 @@ const char *const kSchema[] = {
         target_user INTEGER NOT NULL DEFAULT 0,
         created_ms INTEGER NOT NULL,
         updated_ms INTEGER NOT NULL))",
+    // The calling kit's call log: who called whom, how it went. Nothing of the media.
+    R"(CREATE TABLE IF NOT EXISTS kit_calls (
+        id TEXT PRIMARY KEY,
+        caller_id INTEGER NOT NULL,
+        callee_id INTEGER NOT NULL,
+        media TEXT NOT NULL,
+        state TEXT NOT NULL,
+        reason TEXT NOT NULL,
+        created_ms INTEGER NOT NULL,
+        answered_ms INTEGER,
+        ended_ms INTEGER))",
     R"(CREATE TABLE IF NOT EXISTS files (
         name TEXT PRIMARY KEY,
         original TEXT NOT NULL,

@@ -290,6 +290,14 @@ ApiReply Friends::deleteFriend(ApiRequest &r) {
         QStringLiteral(
             "DELETE FROM friend_requests WHERE (from_id = ? AND to_id = ?) OR (from_id = ? AND to_id = ?)"),
         {r.userId, friendId, friendId, r.userId});
+    // The one who deleted leaves the one-to-one chat, so it is not listed to them again; a new
+    // friendship (creating the chat) or a message of a new friendship brings them back into it.
+    const QString pairKey =
+        QStringLiteral("%1_%2").arg(qMin(r.userId, friendId)).arg(qMax(r.userId, friendId));
+    m_db.run(
+        QStringLiteral("UPDATE group_members SET active = 0, left_ms = ?, unread = 0 WHERE user_id = ? AND "
+                       "group_id IN (SELECT id FROM chat_groups WHERE pair_key = ?)"),
+        {Users::nowMs(), r.userId, pairKey});
     notifyBindChange(friendId, r.userId);
     return ApiReply::ok(QJsonValue(), QStringLiteral("删除成功"));
 }

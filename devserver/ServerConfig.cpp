@@ -49,7 +49,22 @@ bool ServerConfig::parse(const QStringList &arguments, QString *error) {
         QStringLiteral("ws-idle-timeout"),
         QStringLiteral("close a WebSocket that sends no frame this long (default 60)"),
         QStringLiteral("SECONDS"));
-    p.addOptions({listen, wsListen, data, seedOpt, sms, tlsOpt, maxUp, httpIdle, wsIdle});
+    const QCommandLineOption kitSecret(
+        QStringLiteral("kit-secret-file"),
+        QStringLiteral("the calling kit's signing secret, made on first use (default DATA/kit-secret)"),
+        QStringLiteral("FILE"));
+    const QCommandLineOption kitSign(
+        QStringLiteral("kit-sign-validity"),
+        QStringLiteral("how long a calling-kit signature holds (default 604800)"), QStringLiteral("SECONDS"));
+    const QCommandLineOption ring(QStringLiteral("call-ring-timeout"),
+                                  QStringLiteral("a call nobody answers ends after this long (default 45)"),
+                                  QStringLiteral("SECONDS"));
+    const QCommandLineOption gone(
+        QStringLiteral("call-gone-timeout"),
+        QStringLiteral("a call ends when a side has had no connection this long (default 10)"),
+        QStringLiteral("SECONDS"));
+    p.addOptions({listen, wsListen, data, seedOpt, sms, tlsOpt, maxUp, httpIdle, wsIdle, kitSecret, kitSign,
+                  ring, gone});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return false;
@@ -96,8 +111,19 @@ bool ServerConfig::parse(const QStringList &arguments, QString *error) {
             return false;
         }
     }
+    if (p.isSet(kitSecret))
+        kitSecretFile = p.value(kitSecret);
+    if (p.isSet(kitSign)) {
+        bool ok = false;
+        kitSignSeconds = p.value(kitSign).toInt(&ok);
+        if (!ok || kitSignSeconds <= 0) {
+            *error = QStringLiteral("--kit-sign-validity expects a positive number of seconds");
+            return false;
+        }
+    }
     for (const auto &[option, seconds] :
-         {std::pair{&httpIdle, &httpIdleSeconds}, std::pair{&wsIdle, &wsIdleSeconds}}) {
+         {std::pair{&httpIdle, &httpIdleSeconds}, std::pair{&wsIdle, &wsIdleSeconds},
+          std::pair{&ring, &callRingSeconds}, std::pair{&gone, &callGoneSeconds}}) {
         if (!p.isSet(*option))
             continue;
         bool ok = false;

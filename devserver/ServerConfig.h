@@ -17,6 +17,13 @@ struct ServerConfig {
     // A connection that sends nothing for this long is closed.
     int httpIdleSeconds = 60;
     int wsIdleSeconds = 60;
+    // The calling kit's service: the signing secret's file (empty: "kit-secret"
+    // in the data dir), how long a signature holds, how long a call rings and how
+    // long a side of a call may lose its connection.
+    QString kitSecretFile;
+    int kitSignSeconds = 7 * 24 * 3600;
+    int callRingSeconds = 45;
+    int callGoneSeconds = 10;
 
     // Fills the config from argv; on a bad flag writes the reason to *error and returns false.
     bool parse(const QStringList &arguments, QString *error);

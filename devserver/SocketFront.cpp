@@ -38,6 +38,10 @@ quint16 SocketFront::port() const {
 
 void SocketFront::onNewConnection() {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
+        if (const auto other = m_paths.find(socket->requestUrl().path()); other != m_paths.end()) {
+            other.value()(socket);
+            continue;
+        }
         socket->setParent(this);
         socket->setMaxAllowedIncomingFrameSize(kMaxFrame);
         socket->setMaxAllowedIncomingMessageSize(kMaxFrame);

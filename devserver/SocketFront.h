@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSslConfiguration>
 #include <functional>
@@ -21,6 +22,11 @@ public:
     SocketFront(PushHub &hub, Authenticator authenticate, FrameHandler onFrame, int idleTimeoutMs,
                 QObject *parent = nullptr);
 
+    // Connections to `path` are handed to `adopt` as they are, without the token check.
+    void addPath(const QString &path, std::function<void(QWebSocket *)> adopt) {
+        m_paths.insert(path, std::move(adopt));
+    }
+
     bool listen(const QString &host, quint16 port, const QSslConfiguration *tls, QString *error);
     quint16 port() const;
 
@@ -38,4 +44,5 @@ private:
     FrameHandler m_onFrame;
     int m_idleTimeoutMs;
     QWebSocketServer *m_server = nullptr;
+    QHash<QString, std::function<void(QWebSocket *)>> m_paths;
 };

@@ -2,8 +2,8 @@
 
 #include "ApiError.h"
 #include "Database.h"
+#include "KitSigner.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 
 QVariantMap Users::find(qint64 id) const {
@@ -33,19 +33,20 @@ QString Users::remarkFor(qint64 viewer, qint64 other) const {
 
 QJsonObject Users::userInfo(const QVariantMap &u) const {
     const qint64 id = u.value(QStringLiteral("id")).toLongLong();
-    // The calling kit's signature would come from its vendor; a stable
-    // per-user value is enough for the client to carry it.
-    const QByteArray sign = QCryptographicHash::hash("quorix-devserver-sign:" + QByteArray::number(id),
-                                                     QCryptographicHash::Sha256)
-                                .toHex();
+    const QString mobile = u.value(QStringLiteral("mobile")).toString();
+    // A fresh signature with every user record, so a client that reloads it
+    // never holds an expired one for long.
+    const QString sign = m_signer ? m_signer->issue(mobile + QLatin1Char('_') + QString::number(id),
+                                                    QDateTime::currentSecsSinceEpoch())
+                                  : QString();
     QJsonObject o;
     o.insert(QStringLiteral("balance"), u.value(QStringLiteral("balance")).toDouble());
     o.insert(QStringLiteral("id"), id);
-    o.insert(QStringLiteral("mobile"), u.value(QStringLiteral("mobile")).toString());
+    o.insert(QStringLiteral("mobile"), mobile);
     o.insert(QStringLiteral("userName"), u.value(QStringLiteral("user_name")).toString());
     o.insert(QStringLiteral("realName"), u.value(QStringLiteral("real_name")).toString());
-    o.insert(QStringLiteral("trcSdkAppId"), 1400000001);
-    o.insert(QStringLiteral("userSign"), QString::fromLatin1(sign));
+    o.insert(QStringLiteral("trcSdkAppId"), KitSigner::kAppId);
+    o.insert(QStringLiteral("userSign"), sign);
     o.insert(QStringLiteral("chatNumber"), u.value(QStringLiteral("chat_number")).toString());
     o.insert(QStringLiteral("avatar"), u.value(QStringLiteral("avatar")).toString());
     o.insert(QStringLiteral("signature"), u.value(QStringLiteral("signature")).toString());

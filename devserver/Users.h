@@ -5,11 +5,14 @@
 #include <QVariantMap>
 
 class Database;
+class KitSigner;
 
 // Reads about users and friendships that several areas share.
 class Users {
 public:
     explicit Users(Database &db) : m_db(db) {}
+    // Signs the calling kit's identity in userInfo(); without one the signature is empty.
+    void setKitSigner(const KitSigner *signer) { m_signer = signer; }
 
     // The live (not cancelled) account, or an empty map.
     QVariantMap find(qint64 id) const;
@@ -24,4 +27,5 @@ public:
 
 private:
     Database &m_db;
+    const KitSigner *m_signer = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "Admin.h"
 #include "ApiError.h"
+#include "CallService.h"
 #include "Chat.h"
 #include "ChatRelay.h"
 #include "Database.h"
@@ -10,6 +11,7 @@
 #include "Friends.h"
 #include "Groups.h"
 #include "HttpFront.h"
+#include "KitSigner.h"
 #include "Moments.h"
 #include "Notices.h"
 #include "PushHub.h"
@@ -63,8 +65,19 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+    KitSigner signer;
+    signer.setValiditySeconds(config.kitSignSeconds);
+    const QString secretFile = config.kitSecretFile.isEmpty()
+                                   ? QDir(config.dataDir).filePath(QStringLiteral("kit-secret"))
+                                   : config.kitSecretFile;
+    if (!signer.loadOrCreate(secretFile, &error)) {
+        std::fprintf(stderr, "cannot read or make the kit's signing secret: %s\n", qPrintable(error));
+        return 1;
+    }
+
     PushHub hub;
     Users users(db);
+    users.setKitSigner(&signer);
     Accounts accounts(db, users, hub, config.smsCode);
     Friends friends(db, users, hub);
     Chat chat(db, users);
@@ -109,6 +122,9 @@ int main(int argc, char *argv[]) {
         hub, authenticate,
         [&relay](qint64 userId, const QByteArray &frame) { relay.handleFrame(userId, frame); },
         config.wsIdleSeconds * 1000);
+    CallService calls(db, users, signer, {config.callRingSeconds * 1000, config.callGoneSeconds * 1000});
+    ws.addPath(QString::fromLatin1(CallService::kPath),
+               [&calls](QWebSocket *socket) { calls.adopt(socket); });
     if (!ws.listen(config.wsHost, config.wsPort, config.tls ? &tls : nullptr, &error)) {
         std::fprintf(stderr, "cannot listen for WebSockets on %s:%u: %s\n", qPrintable(config.wsHost),
                      config.wsPort, qPrintable(error));
@@ -132,6 +148,9 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("WebSocket address: ") +
         (config.tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + hostForUrl(config.wsHost) +
         QLatin1Char(':') + QString::number(ws.port()) + QStringLiteral("/socket.io"));
+    say(QStringLiteral("Calling kit address: ") +
+        (config.tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + hostForUrl(config.wsHost) +
+        QLatin1Char(':') + QString::number(ws.port()) + QString::fromLatin1(CallService::kPath));
     if (config.tls)
         say(QStringLiteral("TLS certificate SHA-256 fingerprint: ") + fingerprint);
     if (Seed::hasDemo(db)) {

@@ -130,6 +130,18 @@ void AppModels::build(AppPlatform &platform)
     // Only the conversation rows open now (the first screen shows them); the rest opens after
     // the first frame, or at the first operation that needs it.
     m_cache->init(platform.cacheDir, platform.cacheLookup, store::LocalStoreManager::Opening::Staged);
+    // What the user cleared is remembered in the settings, beside the drafts.
+    m_cache->setMarkStorage([storage](const QString &key) { return storage->setting(key); },
+                            [storage](const QString &key, const QString &value) {
+                                [](StorageService *storage, QString key, QString value) -> QCoro::Task<void> {
+                                    try {
+                                        co_await storage->setItem(key, value);
+                                    } catch (const std::exception &e) {
+                                        qCWarning(lcCore).noquote()
+                                            << "❌ 保存清空记录出错 " + QString::fromUtf8(e.what());
+                                    }
+                                }(storage, key, value);
+                            });
     for (const QString &box : platform.damagedBoxes)
         m_cache->noteDamaged(box);
 

@@ -225,6 +225,17 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
         row.chatGroupStatus = group.groupStatus != 0;
         row.msgListKey = group.groupId + QLatin1Char('_') + QString::number(me);
 
+        // The server's last message was cleared here: the row keeps showing none.
+        if (!info.imGroupMessageRef.createTime.isEmpty()
+            && m_store->isCleared(group.groupId, row.lastMsgTime, info.imGroupMessageRef.msgId)) {
+            const auto cached = m_store->getMessage(group.groupId);
+            row.lastMsgContent = cached ? cached->lastMsgContent : QString();
+            row.lastMsgUserName = cached ? cached->lastMsgUserName : QString();
+            row.lastMsgTime = cached ? cached->lastMsgTime : row.lastMsgTime;
+        }
+        if (group.groupType == store::SingleChat)
+            m_store->linkSingleChat(group.groupId, group.friendUserId);
+
         // Another chat may have been opened while the reply was on its way.
         if (requested != m_chatGroupId)
             co_return;

@@ -297,8 +297,7 @@ void ChatSetPageModel::clearMsg()
     const QString groupId = m_chat->chatGroupId();
     if (groupId.isEmpty() || m_chat->showsNotices())
         return;
-    m_store->deleteMessagesByGroupId(groupId);
-    m_store->deleteMsgImgGroupId(groupId);
+    m_store->clearHistory(groupId);
     m_chat->getChatMsgList();
 }
 

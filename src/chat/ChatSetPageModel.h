@@ -87,7 +87,8 @@ public:
     // Sets `groupAvatarUrl` as the open group's avatar, with the avatar notice.
     QCoro::Task<bool> updateGroupAvatar();
 
-    // The open conversation's messages and pictures leave the cache; the conversation stays.
+    // The open conversation's messages and pictures leave the cache and stay away (a clear mark);
+    // the conversation stays, without a preview.
     Q_INVOKABLE void clearMsg();
 
     Q_INVOKABLE void quitChatGroup();

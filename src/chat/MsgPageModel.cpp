@@ -209,7 +209,11 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
                 const QString groupId = templ->groupId;
                 const qint64 unread = group.groupUser.unReadNum;
                 const bool known = bool(m_store->getMessage(groupId));
-                if (unread > 0) {
+                if (group.imGroup.groupType == store::SingleChat)
+                    m_store->linkSingleChat(groupId, group.imGroup.friendUserId);
+                if (!known && lastIsCleared(group)) {
+                    // Removed here and nothing new since: it stays removed.
+                } else if (unread > 0) {
                     const int fresh = co_await mergeHistoryPage(groupId, templ, 1, unread);
                     // Every unread one was new to a cache that knew the conversation: more may
                     // have come while this client was away than the server counts unread (read
@@ -243,9 +247,19 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
 bool MsgPageModel::hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const
 {
     // The server names its last message; a cache that does not hold it missed something. (The
-    // row itself may already show that message: opening a chat copies the server's row.)
+    // row itself may already show that message: opening a chat copies the server's row.) One
+    // the user cleared is no news.
     const QString lastId = server.imGroupMessageRef.msgId;
-    return !lastId.isEmpty() && !m_store->hasChatMsg(lastId + QLatin1Char('_') + QString::number(owner));
+    return !lastId.isEmpty() && !m_store->hasChatMsg(lastId + QLatin1Char('_') + QString::number(owner))
+           && !lastIsCleared(server);
+}
+
+bool MsgPageModel::lastIsCleared(const ChatGroupInfoJson &server) const
+{
+    const auto &ref = server.imGroupMessageRef;
+    if (ref.msgId.isEmpty() && ref.createTime.isEmpty())
+        return false;
+    return m_store->isCleared(server.imGroup.groupId, TimeFormat::stringToTimestampMs(ref.createTime), ref.msgId);
 }
 
 QCoro::Task<void> MsgPageModel::fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ)
@@ -308,11 +322,13 @@ QCoro::Task<int> MsgPageModel::mergeHistoryPage(QString groupId, store::Shared<s
             msg.msgKey = h.id + QLatin1Char('_') + owner;
             messages.append(msg);
         }
-        // Messages the cache holds already are counted out: a page of them is where the
-        // catch-up of missed messages stops.
+        // Messages the cache holds already, and those the user cleared, are counted out: a page
+        // of them is where the catch-up of missed messages stops.
         int fresh = 0;
         for (const auto &msg : std::as_const(messages)) {
             const bool known = m_store->hasChatMsg(msg.msgKey);
+            if (!known && m_store->isCleared(msg.groupId, msg.timestamp, msg.msgId))
+                continue;
             fresh += known ? 0 : 1;
             if (msg.contentType == store::RedEnvelopeContent && known) {
                 // The cached envelope carries state this client updated (taken, expired).

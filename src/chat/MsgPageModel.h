@@ -112,6 +112,8 @@ signals:
 private:
     void setLoading(bool loading);
     bool hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const;
+    // The server's last message of the conversation lies before the user's clear mark.
+    bool lastIsCleared(const ChatGroupInfoJson &server) const;
     QCoro::Task<void> fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ);
     // Merges one history page (newest first on the wire); yields how many were not cached.
     // read: every message of it was read elsewhere already.

@@ -82,9 +82,17 @@ QCoro::Task<void> FriendSetPageModel::saveRemark()
 void FriendSetPageModel::deleteMsg()
 {
     const auto contact = m_info->contact();
-    if (contact && !contact->chatGroupId.isEmpty())
-        m_store->deleteMessagesByGroupId(contact->chatGroupId);
-    m_toast->showToast(strings().deleteSuccess(), QStringLiteral("success"));
+    if (!contact)
+        return;
+    // The conversation is found by the friend, whoever started it; success is told once no
+    // history of the friend is left (also when there was none).
+    try {
+        const QString groupId = m_store->singleChatWith(contact->friendId);
+        if (groupId.isEmpty() || m_store->clearHistory(groupId))
+            m_toast->showToast(strings().deleteSuccess(), QStringLiteral("success"));
+    } catch (const std::exception &e) {
+        qCWarning(lcContacts).noquote() << "❌ deleteMsg 出错 " + QString::fromUtf8(e.what());
+    }
 }
 
 void FriendSetPageModel::deleteFriend()
@@ -106,9 +114,14 @@ QCoro::Task<void> FriendSetPageModel::removeFriend()
         if (!self)
             co_return;
         if (checkReply(reply, m_toast)) {
+            // Found before the contact goes (it remembers the conversation). The clear mark keeps
+            // the old messages away should the conversation come back with a new friendship.
+            const QString groupId = m_store->singleChatWith(contact->friendId);
             m_store->deleteFriend(contact->friendId);
-            if (!contact->chatGroupId.isEmpty())
-                m_store->deleteMessage(contact->chatGroupId);
+            if (!groupId.isEmpty()) {
+                m_store->clearHistory(groupId);
+                m_store->deleteMessage(groupId);
+            }
             m_contacts->initContacts();
             m_toast->showToast(strings().deleteSuccess(), QStringLiteral("success"));
             emit friendDeleted();

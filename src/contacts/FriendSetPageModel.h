@@ -1,6 +1,8 @@
 // FriendSetPageModel: what can be done to a friendship from the profile — set the remark, delete
-// the chat history, delete the friend (with the conversation). A deleted friend is removed from
-// the cache only once the server confirmed it; the directory is read again (friendsChanged).
+// the chat history, delete the friend (with the conversation). The conversation is the friend's
+// one-to-one chat as the cache knows it (LocalStoreManager::singleChatWith), whoever started it.
+// A deleted friend is removed from the cache only once the server confirmed it; the directory is
+// read again (friendsChanged).
 //
 // QML singleton: `remark` (the remark input), initRemark(), setRemark(), deleteMsg(),
 // deleteFriend().

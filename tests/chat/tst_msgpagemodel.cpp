@@ -3,6 +3,10 @@
 // failure cases, and opening conversations.
 #include "ChatFixture.h"
 
+#include "chat/ChatMessageListModel.h"
+#include "chat/ChatSetPageModel.h"
+#include "core/TimeFormat.h"
+
 #include <QAbstractItemModelTester>
 
 using namespace quorix;
@@ -12,6 +16,8 @@ namespace {
 
 const QString GroupList = QStringLiteral("/corvale/imChatGroup/getMyChatGroupList");
 const QString History = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
+const QString GroupInfo = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+const QString Members = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
 
 QStringList shownIds(const QAbstractItemModel &model)
 {
@@ -287,6 +293,107 @@ private slots:
         await(f.msgs.getMyChatGroupList());
         QVERIFY(f.store.getChatMsgList("g1", 0).isEmpty());
         QVERIFY(!f.msgs.loading());
+    }
+
+    // "清空聊天记录", then the catch-up of a reconnection, then a restart: what was cleared stays
+    // out of the cache, the open chat and the row's preview, whatever the server still holds
+    // (read or unread there); a message after the clear shows, also one in the clear's second.
+    void clearedHistoryStaysCleared_data()
+    {
+        QTest::addColumn<qint64>("unread"); // on the server, at the catch-up
+        QTest::newRow("read elsewhere") << qint64(0);
+        QTest::newRow("unread on the server") << qint64(3);
+    }
+    void clearedHistoryStaysCleared()
+    {
+        QFETCH(qint64, unread);
+        auto serverGroup = [](qint64 unreadNum, const QString &lastId, const QString &lastTime) {
+            QJsonObject g = ChatFixture::groupInfo("g1", "Team", 1, unreadNum, lastTime);
+            QJsonObject ref = g["imGroupMessageRef"].toObject();
+            ref["msgId"] = lastId;
+            g["imGroupMessageRef"] = ref;
+            return g;
+        };
+        const QString t1 = "2025-12-06 10:01:00", t2 = "2025-12-06 10:02:00";
+        QJsonArray before{ChatFixture::history("m3", 9, t2), ChatFixture::history("m2", 9, t2),
+                          ChatFixture::history("m1", 9, t1)};
+        auto f = std::make_unique<ChatFixture>();
+        // Pushed: the sender's clock, to the millisecond; the server's history says whole seconds.
+        f->store.updateChatMsg(*f->message("m1", "g1", 9, TimeFormat::stringToTimestampMs(t1) + 400));
+        f->store.updateChatMsg(*f->message("m2", "g1", 9, TimeFormat::stringToTimestampMs(t2) + 300));
+        f->store.updateChatMsg(*f->message("m3", "g1", 9, TimeFormat::stringToTimestampMs(t2) + 400));
+        f->backend.onJson(GroupInfo, ChatFixture::ok(serverGroup(0, "m3", t2)));
+        f->backend.onJson(Members, ChatFixture::ok(QJsonArray{}));
+        await(f->chat.updateChatGroupId("g1"));
+        f->chat.getChatMsgList();
+        QCOMPARE(f->chat.messages()->rowCount(), 3);
+
+        f->app->chatSet()->clearMsg();
+        auto previewShown = [](ChatFixture &c) {
+            const int row = c.msgs.conversations()->indexOf("g1");
+            return row < 0 ? QStringLiteral("(no row)")
+                           : c.msgs.conversations()
+                                 ->index(row)
+                                 .data(chat::ConversationListModel::LastMsgContentRole)
+                                 .toString();
+        };
+        auto clearedEverywhere = [&](ChatFixture &c) {
+            c.msgs.flushPending();
+            QVERIFY(c.store.getChatMsgList("g1", 0).isEmpty());
+            QVERIFY(c.store.getMessage("g1"));
+            QCOMPARE(c.store.getMessage("g1")->lastMsgContent, QString());
+            QCOMPARE(previewShown(c), QString());
+            QCOMPARE(c.chat.messages()->rowCount(), 0);
+        };
+        clearedEverywhere(*f);
+
+        // Reconnected: the catch-up finds the server's last message missing from the cache.
+        f->backend.onJson(GroupList, ChatFixture::ok(QJsonArray{serverGroup(unread, "m3", t2)}));
+        f->backend.onJson(History, ChatFixture::ok(before));
+        await(f->msgs.getMyChatGroupList());
+        clearedEverywhere(*f);
+        // Opening it again copies the server's row, but not its cleared preview; a late push
+        // of a cleared message is dropped.
+        await(f->chat.getChatGroupInfo());
+        f->chat.getChatMsgList();
+        QVERIFY(!f->store.updateChatMsg(*f->message("m2", "g1", 9, TimeFormat::stringToTimestampMs(t2) + 300)));
+        clearedEverywhere(*f);
+
+        // Restarted on the same cache and settings.
+        const auto marks = f->storage.setting(store::ClearMarks::keyFor(Me));
+        QVERIFY(marks);
+        f->app.reset();
+        auto app = makeTestApp(f->backend.baseUrl(), f->backend.wsUrl(), f->dir.path());
+        await(app->storage()->setItem(StorageService::UserIdKey, QString::number(Me)));
+        await(app->storage()->setItem(store::ClearMarks::keyFor(Me), *marks));
+        app->currentUser()->set(SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"),
+                                            QStringLiteral("a.png"), QStringLiteral("13800000001")});
+        auto &store = *app->cache();
+        auto &msgs = *app->msgs();
+        msgs.updateMsgList();
+        await(msgs.getMyChatGroupList());
+        await(app->chat()->updateChatGroupId("g1"));
+        app->chat()->getChatMsgList();
+        msgs.flushPending();
+        QVERIFY(store.getChatMsgList("g1", 0).isEmpty());
+        QCOMPARE(store.getMessage("g1")->lastMsgContent, QString());
+        QCOMPARE(app->chat()->messages()->rowCount(), 0);
+
+        // New messages: one in the clear's second, one later. They show, the cleared ones do not.
+        QJsonObject m4 = ChatFixture::history("m4", 9, t2, 1, {{"text", "same second"}});
+        QJsonObject m5 = ChatFixture::history("m5", 9, "2025-12-06 10:05:00", 1, {{"text", "later"}});
+        f->backend.onJson(
+            GroupList, ChatFixture::ok(QJsonArray{serverGroup(unread ? unread + 2 : 0, "m5", "2025-12-06 10:05:00")}));
+        f->backend.onJson(History, ChatFixture::ok(QJsonArray{m5, m4, before[0], before[1], before[2]}));
+        await(msgs.getMyChatGroupList());
+        msgs.flushPending();
+        QStringList kept;
+        for (const auto &m : store.getChatMsgList("g1", 0))
+            kept.append(m->msgId);
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"m4", "m5"}));
+        QCOMPARE(store.getMessage("g1")->lastMsgContent, QStringLiteral("later"));
+        QCOMPARE(app->chat()->messages()->rowCount(), 2);
     }
 
     void goChatOpensTheNoticeRow()

@@ -8,6 +8,7 @@
 #include <QTest>
 
 using TestSupport::barrier;
+using TestSupport::chatMessage;
 
 class tst_DevServerFriends : public QObject, private SocialFixture {
     Q_OBJECT
@@ -23,6 +24,8 @@ private slots:
     void searchUser();
     void indexLetters_data();
     void indexLetters();
+    void deletingAFriendLeavesTheirChat_data();
+    void deletingAFriendLeavesTheirChat();
 };
 
 void tst_DevServerFriends::friendRequestAcceptAndReject() {
@@ -251,3 +254,57 @@ void tst_DevServerFriends::indexLetters() {
 
 QTEST_GUILESS_MAIN(tst_DevServerFriends)
 #include "tst_devserver_friends.moc"
+
+// The one who deletes a friend leaves their one-to-one chat: it is no longer listed or readable
+// for them (so a catch-up does not bring it back), the other side keeps it, and messages of a
+// deleted friend go nowhere. A new friendship brings them back from a fresh start, whether the
+// chat is created again or the friend simply writes.
+void tst_DevServerFriends::deletingAFriendLeavesTheirChat_data() {
+    QTest::addColumn<bool>("byMessage");
+    QTest::newRow("chat created again") << false;
+    QTest::newRow("the friend writes") << true;
+}
+void tst_DevServerFriends::deletingAFriendLeavesTheirChat() {
+    QFETCH(bool, byMessage);
+    const TestUser a = user(QStringLiteral("删除者")), b = user(QStringLiteral("被删者"));
+    QVERIFY(TestUser::befriend(*m_api, a, b));
+    const QString chat = singleChat(b, a); // started by the friend
+    QVERIFY(!chat.isEmpty());
+    auto wa = connectUser(a);
+    auto wb = connectUser(b);
+    auto textIs = [](const QString &text) {
+        return [text](const QJsonObject &m) {
+            return m[QStringLiteral("content")][QStringLiteral("text")] == text;
+        };
+    };
+    wb->sendFrame(QStringLiteral("Chatting"), chatMessage(b, chat, QStringLiteral("旧消息")));
+    QVERIFY(wa->waitFor(QStringLiteral("Chatting"), textIs(QStringLiteral("旧消息"))));
+    QCOMPARE(historyCount(a, chat), 1);
+
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/imUserFriend/deleteFriend"),
+                        {{QStringLiteral("friendId"), b.id}}, a.token)
+                 .code,
+             200);
+    QVERIFY(conversation(a, chat).isEmpty());
+    QCOMPARE(historyCount(a, chat), -1);
+    QVERIFY(!conversation(b, chat).isEmpty());
+    // No longer friends: the message is refused to its sender and reaches nobody.
+    wb->sendFrame(QStringLiteral("Chatting"), chatMessage(b, chat, QStringLiteral("还在吗")));
+    QVERIFY(wb->waitFor(QStringLiteral("440")));
+    QVERIFY(barrier(*m_api, *wa, a.id));
+    QVERIFY(!wa->has(QStringLiteral("Chatting"), textIs(QStringLiteral("还在吗"))));
+    QVERIFY(conversation(a, chat).isEmpty());
+
+    QVERIFY(TestUser::befriend(*m_api, a, b));
+    if (byMessage) {
+        wb->sendFrame(QStringLiteral("Chatting"), chatMessage(b, chat, QStringLiteral("又是朋友了")));
+        QVERIFY(wa->waitFor(QStringLiteral("Chatting"), textIs(QStringLiteral("又是朋友了"))));
+    } else {
+        QCOMPARE(singleChat(a, b), chat);
+    }
+    const QJsonObject back = conversation(a, chat);
+    QVERIFY(!back.isEmpty());
+    // Only what came after the fresh start counts as unread.
+    QCOMPARE(back[QStringLiteral("groupUser")][QStringLiteral("unReadNum")].toInt(), byMessage ? 1 : 0);
+}

@@ -8,13 +8,16 @@
 #include "account/UserInfoModel.h"
 #include "app/AppModels.h"
 #include "chat/ChatPageModel.h"
+#include "chat/MsgPageModel.h"
 #include "contacts/ApplyFriendPageModel.h"
 #include "contacts/ContactsPageModel.h"
 #include "contacts/FriendInfoPageModel.h"
+#include "contacts/FriendSetPageModel.h"
 #include "contacts/NewFriendPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
 #include "core/CurrentUser.h"
 #include "core/SessionSteps.h"
+#include "core/ToastService.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
 #include "mainwindow/HomePageModel.h"
@@ -104,7 +107,89 @@ private slots:
                                      && b.app->cache()->getMessage(single)->lastMsgContent == greeting,
                                  30000);
         QTRY_COMPARE_WITH_TIMEOUT(b.app->home()->contactsBadge(), 0, 30000);
+        m_single = single;
     }
+
+    // The chat above was started by B (B accepted and greeted). In A's profile of B,
+    // "删除聊天记录" clears it and "删除好友" removes it — on the client that got it pushed, and
+    // on one that only knows it from the catch-up (a second device signing in later) — and
+    // neither brings it back at the next catch-up.
+    void profileDeletionsReachTheChatTheFriendStarted_data()
+    {
+        QTest::addColumn<bool>("fromCatchUp");
+        QTest::newRow("pushed") << false;
+        QTest::newRow("from the catch-up") << true;
+    }
+    void profileDeletionsReachTheChatTheFriendStarted()
+    {
+        QFETCH(bool, fromCatchUp);
+        QVERIFY(!m_single.isEmpty());
+        // 刘洋 and 杨磊 are friends again for the second row (the first deleted the friendship).
+        if (!a.listsFriend(b.me.id)) {
+            a.app->friendInfo()->updateFriendInfo(b.me.mobile);
+            a.app->friendInfo()->goApplyFriend();
+            test::await(a.app->applyFriend()->sendRequest());
+            QTRY_VERIFY_WITH_TIMEOUT(!b.app->contacts()->friendApplyList()->requests().isEmpty(), 30000);
+            const auto requests = b.app->contacts()->friendApplyList()->requests();
+            const auto fromA =
+                std::find_if(requests.begin(), requests.end(), [&](const auto &r) { return r.id == a.me.id; });
+            QVERIFY(fromA != requests.end());
+            test::await(b.app->newFriend()->accept(*fromA));
+            QTRY_VERIFY_WITH_TIMEOUT(a.listsFriend(b.me.id), 30000);
+        }
+        // B writes; A's cache holds it.
+        test::await(b.app->chat()->updateChatGroupId(m_single));
+        b.app->chat()->setInputText(QStringLiteral("在吗"));
+        QVERIFY(test::await(b.app->chat()->sendText()));
+        QTRY_VERIFY_WITH_TIMEOUT(a.app->cache()->getMessage(m_single)
+                                     && a.app->cache()->getMessage(m_single)->lastMsgContent == "在吗",
+                                 30000);
+
+        ClientCore second;
+        ClientCore *c = &a;
+        if (fromCatchUp) {
+            QVERIFY(second.signIn(*client, a.me.mobile, server));
+            c = &second;
+            // Listed by the catch-up of the sign-in, with its latest page.
+            QTRY_VERIFY_WITH_TIMEOUT(c->app->cache()->getMessage(m_single), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!c->app->cache()->getChatMsgList(m_single, 0).isEmpty(), 30000);
+        }
+        auto *cache = c->app->cache();
+        QStringList toasts;
+        QObject::connect(c->app->toast(), &ToastService::shown, c->app.get(),
+                         [&](const QString &, const QString &text, const QString &) { toasts.append(text); });
+
+        c->app->friendInfo()->updateFriendInfo(b.me.mobile);
+        QCOMPARE(c->app->friendInfo()->friendId(), b.me.id);
+        clock.advance(ToastService::SuppressMs); // after the toasts of the request
+        c->app->friendSet()->deleteMsg();
+        QCOMPARE(toasts, QStringList{QStringLiteral("删除成功")});
+        QVERIFY(cache->getChatMsgList(m_single, 0).isEmpty());
+        QVERIFY(cache->getMessage(m_single));
+        QCOMPARE(cache->getMessage(m_single)->lastMsgContent, QString());
+        // The next catch-up brings none of it back.
+        test::await(c->app->msgs()->getMyChatGroupList());
+        QVERIFY(cache->getChatMsgList(m_single, 0).isEmpty());
+        QCOMPARE(cache->getMessage(m_single)->lastMsgContent, QString());
+
+        // The friend is deleted with the open chat: its conversation leaves the cache and stays
+        // away at the next catch-up.
+        test::await(c->app->chat()->updateChatGroupId(m_single));
+        // Opening it copies the server's row, but not the cleared preview.
+        QCOMPARE(cache->getMessage(m_single)->lastMsgContent, QString());
+        toasts.clear();
+        clock.advance(ToastService::SuppressMs);
+        test::await(c->app->friendSet()->removeFriend());
+        QCOMPARE(toasts, QStringList{QStringLiteral("删除成功")});
+        QVERIFY(!cache->getMessage(m_single));
+        QVERIFY(!c->listsFriend(b.me.id));
+        test::await(c->app->msgs()->getMyChatGroupList());
+        QVERIFY(!cache->getMessage(m_single));
+        QVERIFY(cache->getChatMsgList(m_single, 0).isEmpty());
+    }
+
+private:
+    QString m_single;
 };
 
 QTEST_GUILESS_MAIN(E2eContactsTest)

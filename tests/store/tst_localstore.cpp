@@ -81,6 +81,36 @@ class TestLocalStore : public QObject {
     Announcements m_heard;
 
 private slots:
+    // Which messages a clear mark covers: the removed ids whatever time they come with (the
+    // sender's clock in a push, the server's whole seconds in the history), everything of an
+    // earlier second, and of the mark's own second only what was removed (all of it when the
+    // mark names no message).
+    void clearMarkCovers_data() {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("covered");
+        const qint64 mark = 1'765'000'000'400;
+        const QStringList removed{"a", "b"};
+        QTest::newRow("removed, pushed") << removed << mark << "a" << true;
+        QTest::newRow("removed, history's whole second") << removed << mark - 400 << "b" << true;
+        QTest::newRow("removed, another clock") << removed << mark + 86'400'000 << "a" << true;
+        QTest::newRow("earlier second") << removed << mark - 1000 << "x" << true;
+        QTest::newRow("same second, not removed") << removed << mark - 400 << "x" << false;
+        QTest::newRow("same second, after it") << removed << mark + 100 << "x" << false;
+        QTest::newRow("later second") << removed << mark + 1000 << "x" << false;
+        QTest::newRow("nothing named, same second") << QStringList{} << mark - 400 << "x" << true;
+        QTest::newRow("nothing named, later second") << QStringList{} << mark + 600 << "x" << false;
+    }
+    void clearMarkCovers() {
+        QFETCH(QStringList, ids);
+        QFETCH(qint64, time);
+        QFETCH(QString, id);
+        QFETCH(bool, covered);
+        const ClearMark mark{1'765'000'000'400, ids};
+        QCOMPARE(mark.covers(time, id), covered);
+    }
+
     void init() {
         m_dir.~QTemporaryDir();
         new (&m_dir) QTemporaryDir();

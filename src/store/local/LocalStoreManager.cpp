@@ -384,6 +384,86 @@ void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId
     updateMsg(row);
 }
 
+void LocalStoreManager::linkSingleChat(const QString &groupId, qint64 friendId) {
+    if (groupId.isEmpty() || friendId == 0)
+        return;
+    needAll();
+    const qint64 owner = getCurrentUserId();
+    const auto known = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    if (!known || known->chatGroupId == groupId)
+        return;
+    auto contact = editable(known);
+    contact->chatGroupId = groupId;
+    m_boxes.contacts->put(known->key(), BoxValue(contact));
+    emit contactsChanged();
+}
+
+QString LocalStoreManager::singleChatWith(qint64 friendId) const {
+    needAll();
+    const qint64 owner = getCurrentUserId();
+    if (friendId == 0 || friendId == owner)
+        return {};
+    const auto contact =
+        loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    if (contact && !contact->chatGroupId.isEmpty() && getMessage(contact->chatGroupId))
+        return contact->chatGroupId;
+    // A conversation this cache learnt before it remembered whose it is: one-to-one, and the
+    // friend wrote in it.
+    for (const auto &row : getUserMsgList()) {
+        if (row->groupType != SingleChat)
+            continue;
+        for (const auto &msg : load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messages(owner, row->groupId)))
+            if (msg->sendMsgUserId == friendId)
+                return row->groupId;
+    }
+    return {};
+}
+
+void LocalStoreManager::setMarkStorage(ClearMarks::Read read, ClearMarks::Write write) {
+    m_clearMarks.setStorage(std::move(read), std::move(write));
+}
+
+bool LocalStoreManager::isCleared(const QString &groupId, qint64 timestamp, const QString &msgId) const {
+    const auto mark = m_clearMarks.mark(getCurrentUserId(), groupId);
+    return mark && mark->covers(timestamp, msgId);
+}
+
+ClearMark LocalStoreManager::markOfCached(qint64 owner, const QString &groupId) const {
+    ClearMark mark;
+    if (const auto row = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, groupId)))
+        mark.time = row->lastMsgTime;
+    auto messages = load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messages(owner, groupId));
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const auto &a, const auto &b) { return a->timestamp > b->timestamp; });
+    for (const auto &msg : std::as_const(messages)) {
+        mark.time = std::max(mark.time, msg->timestamp);
+        if (mark.ids.size() < ClearMark::MaxIds)
+            mark.ids.append(msg->msgId);
+    }
+    // The row tells of a later second than any message names: that whole second is covered.
+    if (!messages.isEmpty() && mark.time / 1000 > messages.first()->timestamp / 1000)
+        mark.ids.clear();
+    return mark;
+}
+
+bool LocalStoreManager::clearHistory(const QString &groupId) {
+    needAll();
+    const qint64 owner = getCurrentUserId();
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, groupId));
+    if (!current)
+        return false;
+    // The mark first: nothing that arrives from here on can slip in behind it.
+    m_clearMarks.set(owner, groupId, markOfCached(owner, groupId));
+    deleteMessagesByGroupId(groupId);
+    deleteMsgImgGroupId(groupId);
+    auto row = editable(current);
+    row->lastMsgContent.clear();
+    row->lastMsgUserName.clear();
+    putMsgRow(row);
+    emit conversationChanged(row);
+    return true;
+}
+
 void LocalStoreManager::deleteMessage(const QString &groupId) {
     needAll();
     const QString key = ownerKey(groupId, getCurrentUserId());
@@ -405,6 +485,8 @@ void LocalStoreManager::deleteMessagesByGroupId(const QString &groupId) {
 void LocalStoreManager::clearAllMessages() {
     needAll();
     const qint64 owner = getCurrentUserId();
+    for (const auto &row : getUserMsgList())
+        m_clearMarks.set(owner, row->groupId, markOfCached(owner, row->groupId));
     for (const BoxKey &key : m_lookup->conversations(owner))
         m_boxes.msgList->remove(key);
     for (const BoxKey &key : m_lookup->messagesOfOwner(owner))
@@ -418,12 +500,18 @@ void LocalStoreManager::clearAllMessages() {
 
 // ---- messages ------------------------------------------------------------------------------
 
-void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const MessageMerge &merge) {
+bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const MessageMerge &merge) {
     needAll();
     const qint64 owner = getCurrentUserId();
+    // What the owner cleared stays cleared, whoever brings it back.
+    if (!m_boxes.chatMsg->contains(incoming.msgKey) &&
+        isCleared(incoming.groupId, incoming.timestamp, incoming.msgId))
+        return false;
     auto msg = stored(incoming);
+    bool linked = false;
 
-    // 1. The sender's name as the owner knows the contact.
+    // 1. The sender's name as the owner knows the contact; a friend's message in a one-to-one
+    // chat tells the contact which conversation is theirs.
     if (auto contact = loadOne<ContactsModel>(m_boxes.contacts,
                                               m_lookup->contactByFriendId(owner, msg->sendMsgUserId))) {
         if (!contact->friendName.isEmpty() && contact->friendName != contact->realName)
@@ -432,6 +520,13 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
             msg->userName = contact->userName;
         else
             msg->userName = contact->realName;
+        if (msg->groupType == SingleChat && msg->sendMsgUserId != owner &&
+            contact->chatGroupId != msg->groupId && !msg->groupId.isEmpty()) {
+            auto changed = editable(contact);
+            changed->chatGroupId = msg->groupId;
+            m_boxes.contacts->put(contact->key(), BoxValue(changed));
+            linked = true;
+        }
     }
 
     // 2. A message already stored only gets its body replaced (a red envelope's new state).
@@ -440,8 +535,10 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
         auto changed = editable(known);
         changed->content = msg->content;
         m_boxes.chatMsg->put(changed->msgKey, BoxValue(changed));
+        if (linked)
+            emit contactsChanged();
         emit messageUpdated(changed);
-        return;
+        return true;
     }
 
     // 3. Store it.
@@ -504,12 +601,15 @@ void LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
     }
 
     // 7. Tell the world, now that everything is written.
+    if (linked)
+        emit contactsChanged();
     emit messageAdded(msg);
     if (image)
         emit chatImagesChanged(msg->groupId);
     if (call)
         emit callRecordsChanged();
     emit conversationChanged(row);
+    return true;
 }
 
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {

@@ -13,6 +13,7 @@
 // listener that reads the cache sees the operation's whole result.
 
 #include "CacheLookup.h"
+#include "ClearMarks.h"
 #include "MergeContext.h"
 #include "MessageSearchIndex.h"
 
@@ -86,13 +87,34 @@ public:
     void changeMsgSet(const QString &groupId, std::optional<bool> isMuted = std::nullopt,
                       std::optional<bool> isPinned = std::nullopt);
     void createSingleChat(const QString &groupId, qint64 friendId);
+    // The friend's one-to-one conversation is groupId (told by the server's conversation
+    // list, the chat's information or a message of the friend): the contact remembers it.
+    void linkSingleChat(const QString &groupId, qint64 friendId);
+    // The owner's one-to-one conversation with this friend: the one the contact remembers
+    // when the owner has its row, else a one-to-one row with a cached message of the friend;
+    // empty when the cache knows none.
+    QString singleChatWith(qint64 friendId) const;
     void deleteMessage(const QString &groupId);
     void deleteMessagesByGroupId(const QString &groupId);
+    // Clears everything cached of the owner's conversation (what "清空聊天记录" means): its
+    // messages and pictures go, the row stays without a preview, and a clear mark is kept so
+    // that nothing up to there comes back from the server (see ClearMarks). False when the
+    // owner has no such conversation.
+    bool clearHistory(const QString &groupId);
+    // Clears every conversation of the owner the same way, rows included.
     void clearAllMessages();
 
+    // Where the settings keep the clear marks (per user); unset: in memory only.
+    void setMarkStorage(ClearMarks::Read read, ClearMarks::Write write);
+    // True when a message of the owner's conversation with this time and id lies at or before
+    // what the owner cleared there: it is not stored, shown or counted. Every way a message
+    // comes in (the catch-up, history pages, pushes) asks this.
+    bool isCleared(const QString &groupId, qint64 timestamp, const QString &msgId) const;
+
     // Messages. A message not stored yet is stored and merged into its conversation row as
-    // `merge` says; one stored already only takes msg's body (a red envelope's new state).
-    void updateChatMsg(const ChatMsgModel &msg, const MessageMerge &merge = {});
+    // `merge` says; one stored already only takes msg's body (a red envelope's new state); one
+    // the owner cleared (isCleared) is dropped. False when nothing was written.
+    bool updateChatMsg(const ChatMsgModel &msg, const MessageMerge &merge = {});
     QList<Shared<ChatMsgModel>> getChatMsgList(const QString &groupId, int page) const;
     Shared<ChatMsgModel> getChatMsgItem(const QString &tradeCode) const;
     Shared<ChatMsgModel> getChatMsg(const QString &msgKey) const;
@@ -193,6 +215,8 @@ private:
     template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
     template <class T> Shared<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
     void putMsgRow(const std::shared_ptr<MsgListModel> &row);
+    // The mark that covers what the owner's conversation caches now (and its row's time).
+    ClearMark markOfCached(qint64 owner, const QString &groupId) const;
     Box *openBox(const QString &name);
     void announceDamage();
     bool openNext(); // opens one more box, or builds the lookup; false when all was open
@@ -202,6 +226,7 @@ private:
     const CacheLookup &lookup() const;
 
     std::function<QString()> m_userIdSetting;
+    ClearMarks m_clearMarks;
     BoxStore m_store;
     CacheBoxes m_boxes;
     std::unique_ptr<CacheLookup> m_lookup;   // once every box is open
