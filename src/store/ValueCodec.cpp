@@ -29,6 +29,10 @@ QString typeNameOf(const BoxObject &object) {
 
 } // namespace
 
+bool keepsIntExactly(qint64 value) {
+    return doubleToInt(double(value)) == value;
+}
+
 quint32 crc32Of(const char *data, qsizetype size) {
     uLong crc = crc32(0L, Z_NULL, 0);
     while (size > 0) {
