@@ -20,26 +20,24 @@ using tools::Json;
 
 namespace {
 
-[[noreturn]] void lost(const char *what, const Json &before, const Json &after)
-{
+[[noreturn]] void lost(const char *what, const Json &before, const Json &after) {
     std::fprintf(stderr, "%s is not lossless:\n%s\n%s\n", what, before.dump().c_str(), after.dump().c_str());
     std::abort();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     QLoggingCategory::setFilterRules(QStringLiteral("quorix.store.warning=false\nquorix.store.info=false"));
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     BoxKey key;
     BoxValue value;
     try {
-        const Json j = Json::parse(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
+        const Json j =
+            Json::parse(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + size);
         if (!j.is_object() || !j.contains("key") || !j.contains("value") || j.size() != 2)
             return 0;
         key = tools::keyFromJson(j["key"]);

@@ -21,19 +21,17 @@ using namespace quorix;
 
 namespace {
 
-constexpr qint64 Me = 7;
+constexpr qint64 Me = 10001; // the demo user 张伟 of the devserver, whom the recorded frames were pushed to
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // Dropped frames log a warning each; that is the expected outcome here.
     QLoggingCategory::setFilterRules(QStringLiteral("quorix.*=false"));
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static QTemporaryDir scratch;
     const QString folder = scratch.filePath(QStringLiteral("cache"));
     QDir(folder).removeRecursively();

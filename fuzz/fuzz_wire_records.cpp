@@ -30,17 +30,14 @@ using namespace quorix;
 
 namespace {
 
-template<typename Read>
-void tryRead(Read read)
-{
+template <typename Read> void tryRead(Read read) {
     try {
         read();
     } catch (const chat::WireError &) {
     }
 }
 
-void readAsRecords(const QJsonValue &value)
-{
+void readAsRecords(const QJsonValue &value) {
     const QJsonObject o = value.toObject();
     tryRead([&] { (void)chat::ChatGroupInfoJson::fromJson(o); });
     tryRead([&] { (void)chat::HistoryMessageJson::fromJson(o); });
@@ -51,7 +48,8 @@ void readAsRecords(const QJsonValue &value)
         const QJsonObject again = chat::SendMsgParam::fromJson(written).toJson();
         if (again != written) {
             std::fprintf(stderr, "a chat message record does not read back as written:\n%s\n%s\n",
-                         QJsonDocument(written).toJson().constData(), QJsonDocument(again).toJson().constData());
+                         QJsonDocument(written).toJson().constData(),
+                         QJsonDocument(again).toJson().constData());
             std::abort();
         }
     });
@@ -67,8 +65,7 @@ void readAsRecords(const QJsonValue &value)
 
 // The data itself, and the objects and lists one and two levels inside it (lists of records
 // and records wrapped in a page object).
-void readNested(const QJsonValue &value, int depth)
-{
+void readNested(const QJsonValue &value, int depth) {
     readAsRecords(value);
     if (depth == 0)
         return;
@@ -83,24 +80,21 @@ void readNested(const QJsonValue &value, int depth)
 }
 
 // No event loop runs here: a toast's later hiding is dropped instead of waiting forever.
-class NoDelayedCalls : public Clock
-{
+class NoDelayedCalls : public Clock {
 public:
     void callAfter(int, QObject *, std::function<void()>) override {}
 };
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     QLoggingCategory::setFilterRules(QStringLiteral("quorix.*=false"));
     static NoDelayedCalls clock;
     Clock::setInstance(&clock);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static ToastService toast(nullptr);
     static StorageService storage(std::make_unique<MemorySettingsBackend>(), nullptr, QStringLiteral("fuzz"));
     static ApiService api(&storage, &toast);

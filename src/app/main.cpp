@@ -62,7 +62,7 @@ QString credentialKeyFor(const AppConfig &config)
 }
 
 // The main window's geometry of this profile, kept in the settings box as "x,y,width,height".
-const QString WindowGeometryKey = QStringLiteral("windowGeometry");
+constexpr QLatin1String WindowGeometryKey("windowGeometry");
 
 QRect windowGeometryFrom(const QString &text)
 {
@@ -217,7 +217,7 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
     auto *window =
-        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return fail(5, QStringLiteral("the window could not be built"));
 
