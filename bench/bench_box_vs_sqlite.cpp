@@ -1,8 +1,10 @@
 // The box engine against SQLite on the same data, in one run: puts one per operation and
 // 1,000 per operation, open with full decode against reading every row, point reads, and
-// compaction. Also the raw speed of reading the file's bytes and computing their CRC-32,
-// which bounds how fast an open can be. Prints a table; see docs/performance.md.
+// compaction. Also the raw speed of reading the file's bytes and computing their CRC-32, and of
+// mapping the file and checking every frame's CRC-32, which bounds how fast an open can be. Prints a table; see
+// docs/performance.md.
 
+#include "OpenReference.h"
 #include "store/BoxStore.h"
 #include "store/ValueCodec.h"
 
@@ -132,6 +134,14 @@ int measureOpen(const QString &dirPath)
         (void)crc;
         return ms(t);
     });
+    // What the machine itself needs to map the same file and check every frame, as the open does.
+    const double mapped = median3([&] {
+        QElapsedTimer t;
+        t.start();
+        if (quorix::bench::mappedReadAndCheck(boxFile) != records)
+            std::exit(2);
+        return ms(t);
+    });
     const double boxOpen = median3([&] {
         QElapsedTimer t;
         t.start();
@@ -175,6 +185,9 @@ int measureOpen(const QString &dirPath)
     std::snprintf(note, sizeof note, "%.1f MB: open %.0f MB/s; raw read + CRC-32 %.1f ms = %.0f MB/s; open/raw %.2f",
                   mb, mb / (boxOpen / 1000), raw, mb / (raw / 1000), boxOpen / raw);
     row("open (every frame checked) vs read all rows", boxOpen, sqlOpen, note);
+    std::snprintf(note, sizeof note, "open / mapped read + CRC-32 of every frame (%.1f ms) %.2f (goal <= 1.5)", mapped,
+                  boxOpen / mapped);
+    row("open vs mapped read + check (machine)", boxOpen, mapped, note);
     std::snprintf(note, sizeof note, "open + build every value / raw read + CRC-32 %.2f", boxOpenDecode / raw);
     row("open + build every value vs read all rows", boxOpenDecode, sqlOpen, note);
     return 0;

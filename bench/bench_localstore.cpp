@@ -3,6 +3,7 @@
 // is timed with the indexes and beside it as the plain scan of every record. See
 // docs/performance.md. Usage: bench_localstore [MESSAGES]
 
+#include "OpenReference.h"
 #include "store/local/CacheScan.h"
 #include "store/local/LocalStoreManager.h"
 
@@ -66,13 +67,21 @@ qint64 peakRssKb()
     return usage.ru_maxrss;
 }
 
+constexpr const char *kBoxFiles[] = {"msglistbox",  "chatmsgbox",  "contactsbox",      "callrecordbox",
+                                     "msgimgmodel", "momentmodel", "systemnoticemodel"};
+
 qint64 dirSize(const QString &dir)
 {
     qint64 total = 0;
-    for (const char *name : {"msglistbox", "chatmsgbox", "contactsbox", "callrecordbox", "msgimgmodel", "momentmodel",
-                             "systemnoticemodel"})
+    for (const char *name : kBoxFiles)
         total += QFileInfo(dir + "/" + QLatin1String(name) + ".vesk").size();
     return total;
+}
+
+// The same rows in SQLite, beside the boxes (not in the directory the cache opens).
+QString sqlitePathOf(const QString &dir)
+{
+    return dir + "-rows.sqlite";
 }
 
 void writeCache(const QString &dir)
@@ -134,6 +143,12 @@ void writeCache(const QString &dir)
         batch.emplace_back(m->circleKey, BoxValue(m));
     }
     moments->putMany(batch);
+    store.closeAll();
+    for (const char *name : kBoxFiles) {
+        const QString path = dir + "/" + QLatin1String(name) + ".vesk";
+        if (QFile::exists(path))
+            quorix::bench::copyBoxToSqlite(path, QLatin1String(name), sqlitePathOf(dir));
+    }
 }
 
 // CPU time of this process: on a machine shared with other work, wall time says more about the
@@ -170,6 +185,19 @@ int main(int argc, char **argv)
         writeCache(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
+    if (argc == 3 && QByteArray(argv[1]) == "--sqlite") {
+        // Prints the rows and the median CPU milliseconds of three reads of every row.
+        qint64 rows = 0;
+        double r[3];
+        for (double &ms : r) {
+            const double start = cpuUs();
+            rows = quorix::bench::sqliteReadAll(QString::fromLocal8Bit(argv[2]), "SELECT k, v FROM kv");
+            ms = (cpuUs() - start) / 1000.0;
+        }
+        std::sort(r, r + 3);
+        std::printf("%lld %.3f\n", qlonglong(rows), r[1]);
+        return 0;
+    }
     if (argc > 1)
         g_messages = std::max(10000, atoi(argv[1]));
     QTemporaryDir dir;
@@ -195,11 +223,38 @@ int main(int argc, char **argv)
                     qlonglong(shown), (cpuUs() - start) / 1000.0);
     }
     {
-        // The boxes alone: every frame read and checked, no index.
-        LocalStoreManager boxesOnly([&] { return user; });
-        const double start = cpuUs();
-        boxesOnly.init(dir.path(), LocalStoreManager::Lookup::Scan);
-        std::printf("open of every box without the indexes: %.2f s CPU\n", (cpuUs() - start) / 1e6);
+        // The boxes alone: every frame read and checked, no index; beside it what the machine
+        // needs to map the same files and check every frame, and SQLite handing out the same rows.
+        // Each the median of three, all on the process's CPU clock.
+        auto median3 = [](auto &&f) {
+            double r[3] = {f(), f(), f()};
+            std::sort(r, r + 3);
+            return r[1];
+        };
+        const double mapped = median3([&] {
+            const double start = cpuUs();
+            for (const char *name : kBoxFiles)
+                if (QFile::exists(dir.path() + "/" + QLatin1String(name) + ".vesk"))
+                    quorix::bench::mappedReadAndCheck(dir.path() + "/" + QLatin1String(name) + ".vesk");
+            return (cpuUs() - start) / 1000.0;
+        });
+        const double open = median3([&] {
+            LocalStoreManager boxesOnly([&] { return user; });
+            const double start = cpuUs();
+            boxesOnly.init(dir.path(), LocalStoreManager::Lookup::Scan);
+            return (cpuUs() - start) / 1000.0;
+        });
+        // In a child process, so that the rows it holds do not count in this one's peak memory.
+        QProcess reader;
+        reader.start(app.applicationFilePath(), {QStringLiteral("--sqlite"), sqlitePathOf(dir.path())});
+        reader.waitForFinished(-1);
+        const QList<QByteArray> answer = reader.readAllStandardOutput().trimmed().split(' ');
+        const qint64 sqlRows = answer.value(0).toLongLong();
+        const double sql = answer.value(1).toDouble();
+        std::printf("open of every box without the indexes: %.0f ms CPU; mapped read + CRC-32 of every frame %.0f "
+                    "ms: open/mapped %.2f (goal <= 1.5); SQLite handing out the same %lld rows %.0f ms: "
+                    "open/SQLite %.2f (goal < 1)\n",
+                    open, mapped, open / mapped, qlonglong(sqlRows), sql, open / sql);
     }
     LocalStoreManager indexed([&] { return user; });
     t.restart();
@@ -313,6 +368,8 @@ int main(int argc, char **argv)
                     "CPU\n",
                     "deleteMessage(g) of a 5,000-message conversation", deleteMs, deleteWallMs, scanned.size(), scanMs);
     }
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(sqlitePathOf(dir.path()) + QLatin1String(suffix));
     std::printf("\npeak RSS %.0f MB for %.0f MB of data files\n", peakRssKb() / 1024.0, dirSize(dir.path()) / 1e6);
     return 0;
 }

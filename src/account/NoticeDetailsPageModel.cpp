@@ -41,6 +41,7 @@ QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
             throw std::runtime_error("NoticeDetailsJson: noticeTitle, noticeContent and createTime must be texts");
         m_title = title.toString();
         m_content = NoticeHtml::sanitize(content.toString());
+        m_text = NoticeHtml::plainText(m_content);
         m_createTime = created.toString();
         m_has = true;
         emit detailsChanged();
@@ -60,6 +61,7 @@ void NoticeDetailsPageModel::resetSession()
     m_has = false;
     m_title.clear();
     m_content.clear();
+    m_text.clear();
     m_createTime.clear();
     emit detailsChanged();
 }

@@ -21,6 +21,8 @@ class NoticeDetailsPageModel : public QObject
     Q_PROPERTY(bool hasDetails READ hasDetails NOTIFY detailsChanged)
     Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY detailsChanged)
     Q_PROPERTY(QString noticeContent READ noticeContent NOTIFY detailsChanged)
+    // The body as plain text, for screen readers.
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY detailsChanged)
     Q_PROPERTY(QString createTime READ createTime NOTIFY detailsChanged)
 
 public:
@@ -30,6 +32,7 @@ public:
     bool hasDetails() const { return m_has; }
     QString noticeTitle() const { return m_title; }
     QString noticeContent() const { return m_content; }
+    QString noticeText() const { return m_text; }
     QString createTime() const { return m_createTime; }
 
     // True when the bulletin was loaded; a refusal shows the server's message, an error is
@@ -46,6 +49,7 @@ private:
     bool m_has = false;
     QString m_title;
     QString m_content;
+    QString m_text;
     QString m_createTime;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextDocumentFragment>
 
 namespace quorix {
 
@@ -64,6 +65,11 @@ QString NoticeHtml::sanitize(const QString &html)
     if (skipUntil.isEmpty())
         out += escapedText(QStringView(html).mid(at));
     return out;
+}
+
+QString NoticeHtml::plainText(const QString &sanitized)
+{
+    return QTextDocumentFragment::fromHtml(sanitized).toPlainText();
 }
 
 } // namespace quorix

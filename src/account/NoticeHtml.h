@@ -12,6 +12,8 @@ class NoticeHtml
 {
 public:
     static QString sanitize(const QString &html);
+    // What sanitised HTML reads as, without its formatting.
+    static QString plainText(const QString &sanitized);
 };
 
 } // namespace quorix

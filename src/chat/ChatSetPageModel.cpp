@@ -210,6 +210,11 @@ QCoro::Task<bool> ChatSetPageModel::setSendRestricted(bool restricted)
     co_return done;
 }
 
+void ChatSetPageModel::beginRename()
+{
+    setGroupNameController(openChatIsGroup() ? m_chat->groupName() : QString());
+}
+
 void ChatSetPageModel::updateGroupName()
 {
     if (mayModifyGroup())

@@ -6,7 +6,8 @@
 // by a system line sent into the chat. A group left or dismissed is removed from the cache two
 // seconds after the server confirmed it (so the line goes out first); then conversationLeft.
 //
-// QML singleton: `groupNameController` (the text of the group-name input, kept between uses),
+// QML singleton: `groupNameController` (the text of the group-name input; beginRename starts it
+// from the open group's name),
 // `groupAvatarUrl` (the avatar just uploaded), `avatarUpload` and the Q_INVOKABLE operations. The coroutines behind
 // them take what the invokables read from the open chat as arguments.
 #pragma once
@@ -79,6 +80,8 @@ public:
     Q_INVOKABLE void changeSendMsgState();
     QCoro::Task<bool> setSendRestricted(bool restricted);
     Q_INVOKABLE void updateGroupName();
+    // The rename dialog opens: the input starts from the open group's name.
+    Q_INVOKABLE void beginRename();
     QCoro::Task<bool> renameGroup(QString name);
     QCoro::Task<bool> updateGroupInfo(QJsonObject param, QJsonObject notice);
     // The owner picks a new avatar: checked, uploaded, then set with updateGroupAvatar.

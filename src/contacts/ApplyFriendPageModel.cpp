@@ -57,6 +57,9 @@ void ApplyFriendPageModel::updateIdMobile(qint64 friendId, const QString &mobile
         setDescription(strings().iAm() + QLatin1Char(' ') + (user ? user->userName : QString()));
         m_descriptionSet = true;
     }
+    // The remark is for this person: what was typed for someone else does not stay.
+    if (friendId != m_friendId)
+        setRemark(QString());
     m_friendId = friendId;
     m_friendMobile = mobile;
     m_friendName = name;

@@ -42,7 +42,8 @@ public:
     QString friendName() const { return m_friendName; }
     bool submitBtnLoad() const { return m_submitBtnLoad; }
 
-    // Whom the next request goes to; the first use for a user presets the greeting.
+    // Whom the next request goes to; the first use for a user presets the greeting, another
+    // person than the last empties the remark.
     void updateIdMobile(qint64 friendId, const QString &mobile, const QString &name);
     // The send button.
     Q_INVOKABLE void addFriend();

@@ -1,17 +1,47 @@
 #include "contacts/CreateGroupPageModel.h"
 
 #include "contacts/ContactFilterModel.h"
+#include "contacts/ContactListModel.h"
 #include "core/ModelRegistry.h"
 #include "i18n/LocalizationHelper.h"
+
+#include <QSet>
 
 namespace quorix::contacts {
 
 CreateGroupPageModel::CreateGroupPageModel(ContactListModel *directory, QObject *parent)
     : QObject(parent)
+    , m_directory(directory)
     , m_filtered(new ContactFilterModel(directory, this))
 {
     m_filtered->setMatchMobile(false);
     connect(m_filtered, &ContactFilterModel::searchTextChanged, this, &CreateGroupPageModel::searchTextChanged);
+    connect(directory, &QAbstractItemModel::rowsRemoved, this, &CreateGroupPageModel::schedulePrune);
+    connect(directory, &QAbstractItemModel::dataChanged, this, &CreateGroupPageModel::schedulePrune);
+    connect(directory, &QAbstractItemModel::modelReset, this, &CreateGroupPageModel::schedulePrune);
+}
+
+void CreateGroupPageModel::schedulePrune()
+{
+    if (m_pruneScheduled)
+        return;
+    m_pruneScheduled = true;
+    QMetaObject::invokeMethod(this, &CreateGroupPageModel::prune, Qt::QueuedConnection);
+}
+
+void CreateGroupPageModel::prune()
+{
+    m_pruneScheduled = false;
+    QSet<qint64> friends;
+    for (int i = 0; i < m_directory->rowCount(); ++i) {
+        const auto &record = m_directory->rowAt(i).entry.record;
+        if (record && record->isFriend)
+            friends.insert(record->friendId);
+    }
+    const qsizetype before = m_selected.size();
+    m_selected.removeIf([&](qint64 id) { return !friends.contains(id); });
+    if (m_selected.size() != before)
+        emit selectedIdsChanged();
 }
 
 CreateGroupPageModel *CreateGroupPageModel::create(QQmlEngine *, QJSEngine *)

@@ -2,7 +2,8 @@
 // dialog lists the directory's friends whose display name contains the trimmed, lower-cased
 // search text (`filtered`); addChatGroupId toggles a friend in `selectedIds`, kept in the order
 // chosen. finish() refuses to go on with no friend chosen (`problem` says why). The choice is
-// kept after a group was created: reopening the dialog shows it again. QML singleton.
+// kept after a group was created: reopening the dialog shows it again; but a chosen friend who
+// is no longer a friend in the directory leaves it (nobody could untick them). QML singleton.
 #pragma once
 
 #include <QObject>
@@ -51,7 +52,14 @@ signals:
     void problemChanged();
 
 private:
+    // Drops the chosen who are no longer friends in the directory (once the directory's
+    // current change is complete).
+    void schedulePrune();
+    void prune();
+
+    ContactListModel *m_directory;
     ContactFilterModel *m_filtered;
+    bool m_pruneScheduled = false;
     QList<qint64> m_selected;
     QString m_problem;
 };

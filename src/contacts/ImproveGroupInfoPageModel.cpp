@@ -138,18 +138,29 @@ QCoro::Task<bool> ImproveGroupInfoPageModel::useLaunchChatGroup()
     QPointer<ImproveGroupInfoPageModel> self(this);
     const int session = m_session;
     const QString avatar = m_groupAvatar;
-    const QJsonObject param = launchParam(name, avatar, friends, me->id);
     setCreating(true);
     bool done = false;
     try {
-        const ApiReply reply = co_await m_api->post(LaunchPath, param);
-        if (!self)
-            co_return false;
-        if (session == m_session && checkReply(reply, m_toast)) {
-            const QJsonValue groupId = reply.data.toObject().value(QLatin1String("groupId"));
-            if (!groupId.isString())
-                throw std::runtime_error("reply has no data.groupId");
-            done = co_await sendGroupSysMsg(groupId.toString(), name, friends.size() + 1, avatar);
+        QString groupId;
+        if (m_launched && m_launched->name == name && m_launched->avatar == avatar && m_launched->friends == friends) {
+            // Made already, only its announcement failed: that is what is tried again.
+            groupId = m_launched->groupId;
+        } else {
+            m_launched.reset();
+            const QJsonObject param = launchParam(name, avatar, friends, me->id);
+            const ApiReply reply = co_await m_api->post(LaunchPath, param);
+            if (!self)
+                co_return false;
+            if (session == m_session && checkReply(reply, m_toast)) {
+                const QJsonValue id = reply.data.toObject().value(QLatin1String("groupId"));
+                if (!id.isString())
+                    throw std::runtime_error("reply has no data.groupId");
+                groupId = id.toString();
+                m_launched = Launched{groupId, name, avatar, friends};
+            }
+        }
+        if (!groupId.isEmpty()) {
+            done = co_await sendGroupSysMsg(groupId, name, friends.size() + 1, avatar);
             if (!self)
                 co_return done;
         }
@@ -198,6 +209,8 @@ QCoro::Task<bool> ImproveGroupInfoPageModel::sendGroupSysMsg(QString groupId, QS
         m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
         co_return false;
     }
+    if (m_launched && m_launched->groupId == groupId)
+        m_launched.reset();
     m_toast->showToast(strings().createdSuccess(), QStringLiteral("success"));
     co_await chat::ClockDelay::wait(OpenDelayMs);
     if (!self || session != m_session)
@@ -209,6 +222,7 @@ QCoro::Task<bool> ImproveGroupInfoPageModel::sendGroupSysMsg(QString groupId, QS
 void ImproveGroupInfoPageModel::reset()
 {
     ++m_session;
+    m_launched.reset();
     m_upload->cancel();
     setGroupNameController(QString());
     setGroupAvatar(QString());

@@ -5,8 +5,10 @@
 // one second later, asks for the new group to open (groupCreated; the composition root opens
 // it and the dialog closes). An empty name sends nothing; a name of only blanks, or no friend
 // chosen, sends nothing and `problem` says why. A second press while a group is being created
-// does nothing. A refusal shows the server's message and leaves the dialog as it was. The name
-// and the avatar are kept after a creation. QML singleton.
+// does nothing. A refusal shows the server's message and leaves the dialog as it was. A group
+// made whose announcement could not be sent is remembered: "创建" again with the same name,
+// avatar and friends sends the announcement, it makes no second group. The name and the avatar
+// are kept after a creation. QML singleton.
 #pragma once
 
 #include "net/AvatarUpload.h"
@@ -15,6 +17,8 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QQmlEngine>
+
+#include <optional>
 
 namespace quorix {
 class ApiService;
@@ -93,6 +97,15 @@ private:
     QString m_groupName;
     QString m_groupAvatar;
     QString m_problem;
+    // The group the server made whose announcement has not gone out yet.
+    struct Launched
+    {
+        QString groupId;
+        QString name;
+        QString avatar;
+        QList<qint64> friends;
+    };
+    std::optional<Launched> m_launched;
     bool m_creating = false;
     // Bumped when the session ends: work started before belongs to the old session.
     int m_session = 0;

@@ -47,6 +47,8 @@ public:
                                        std::optional<qint64> userId = std::nullopt);
     // The search dialog's button.
     Q_INVOKABLE void search();
+    // The search dialog opens: the field starts empty, not with the last number.
+    Q_INVOKABLE void startSearch() { reset(); }
 
     void reset();
 

@@ -25,7 +25,7 @@ void MomentListPageModel::init(const QString &avatar, const QString &userName, q
 
 MomentList MomentListPageModel::cachedPage(int page) const
 {
-    return store()->getIdMomentList(m_userId, page);
+    return cachedFeedPage([this](int p) { return store()->getIdMomentList(m_userId, p); }, page);
 }
 
 QString MomentListPageModel::pagePath() const

@@ -42,9 +42,15 @@ MomentList mergeServerPage(const MomentList &page, const MomentList &feed)
                 seen.insert(moment->circleKey);
                 out.append(moment);
             }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto &a, const auto &b) { return a->createTime > b->createTime; });
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return showsBefore(*a, *b); });
     return out;
+}
+
+bool showsBefore(const store::MomentModel &a, const store::MomentModel &b)
+{
+    if (a.createTime != b.createTime)
+        return a.createTime > b.createTime;
+    return a.circleId > b.circleId;
 }
 
 bool isGoneFromServer(const store::MomentModel &cached, const MomentList &page, bool lastPage)
@@ -53,10 +59,25 @@ bool isGoneFromServer(const store::MomentModel &cached, const MomentList &page, 
         return true;
     if (page.isEmpty())
         return false;
-    QString oldest = page.first()->createTime;
-    for (const auto &moment : page)
-        oldest = std::min(oldest, moment->createTime);
-    return cached.createTime > oldest;
+    const auto last =
+        std::min_element(page.begin(), page.end(), [](const auto &a, const auto &b) { return showsBefore(*b, *a); });
+    return showsBefore(cached, **last);
+}
+
+MomentList cachedFeedPage(const std::function<MomentList(int)> &readPage, int page)
+{
+    MomentList all;
+    for (int p = 0;; ++p) {
+        const MomentList part = readPage(p);
+        if (part.isEmpty())
+            break;
+        all.append(part);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return showsBefore(*a, *b); });
+    const qsizetype from = qsizetype(page) * MomentPageSize;
+    if (page < 0 || from >= all.size())
+        return {};
+    return all.mid(from, MomentPageSize);
 }
 
 QList<PraiseItemJson> likersAfterClick(const store::MomentModel &moment, qint64 me, const QString &myName)

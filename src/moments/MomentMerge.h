@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <functional>
+
 namespace quorix::moments {
 
 using MomentList = QList<store::Shared<store::MomentModel>>;
@@ -22,15 +24,25 @@ QString circleKeyOf(qint64 circleId, qint64 owner);
 // or of another type: one bad element fails the whole page.
 MomentList parseServerPage(const QJsonArray &page, qint64 owner);
 
-// The server page followed by the feed, one entry per key, newest "createTime" first (the
-// times compared as text; equal times keep their order). A moment in both keeps the server's
-// copy, which carries the likes and comments made while this client was not listening.
+// The feed's order, the server's: newest "createTime" first (the times compared as text), and
+// of equal times the greater id first (the server's times are whole seconds, so many moments
+// may share one).
+bool showsBefore(const store::MomentModel &a, const store::MomentModel &b);
+
+// The server page followed by the feed, one entry per key, in the feed's order. A moment in
+// both keeps the server's copy, which carries the likes and comments made while this client was
+// not listening.
 MomentList mergeServerPage(const MomentList &page, const MomentList &feed);
 
 // A cached moment that a server page does not hold is certainly gone from the server when the
-// page covers its time: the page was the last one (fewer than a full page), or the moment is
-// newer than the page's oldest. An older one may simply be on the next page.
+// page covers its place: the page was the last one (fewer than a full page), or the moment
+// shows before the page's last. One after it may simply be on the next page.
 bool isGoneFromServer(const store::MomentModel &cached, const MomentList &page, bool lastPage);
+
+// Page `page` (0-based, MomentPageSize each) of the cached moments in the feed's order. The
+// cache keeps moments in key order, which is not the feed's, so its pages are read to the end
+// (readPage yields an empty page there) and sorted first.
+MomentList cachedFeedPage(const std::function<MomentList(int)> &readPage, int page);
 
 // The complete list of likers to send when the heart is clicked: the user taken out of a
 // moment the user likes, or appended to one the user does not.

@@ -17,7 +17,7 @@ MomentsPageModel *MomentsPageModel::create(QQmlEngine *, QJSEngine *)
 
 MomentList MomentsPageModel::cachedPage(int page) const
 {
-    return store()->getMomentList(page);
+    return cachedFeedPage([this](int p) { return store()->getMomentList(p); }, page);
 }
 
 QString MomentsPageModel::pagePath() const

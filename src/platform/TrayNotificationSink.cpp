@@ -1,5 +1,6 @@
 #include "platform/TrayNotificationSink.h"
 
+#include "core/Markup.h"
 #include "notify/NotifyLog.h"
 
 #include <QSystemTrayIcon>
@@ -30,7 +31,8 @@ void TrayNotificationSink::show(qint64 id, const QString &title, const QString &
         return;
     }
     m_lastPayload = payload;
-    m_tray->showMessage(title, body, QSystemTrayIcon::NoIcon);
+    // The balloon guesses markup in both texts, and a message or a name may look like it.
+    m_tray->showMessage(Markup::inert(title), Markup::inert(body), QSystemTrayIcon::NoIcon);
 }
 
 } // namespace quorix

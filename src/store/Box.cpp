@@ -453,13 +453,20 @@ void Box::open() {
         ScanResult scan;
         bool zerosOnly = false;
         {
-            OwnedBytes bytes = OwnedBytes::read(data);
-            const char *base = bytes.data.get();
+            // The file is mapped (read once, where the platform cannot map it): the entries point
+            // into it until a compaction gathers the live frames into a block of their own. Only
+            // this box writes the file (it holds the lock), it only appends past the mapped bytes
+            // and it never truncates below a live frame (a clear replaces the file instead).
+            std::unique_ptr<FileBytes> bytes = FileBytes::load(data);
+            const char *base = bytes->data();
+            const qint64 size = bytes->size();
             // While the keys come in ascending order (a file written in key order, the usual
-            // case), none can be there already: the entries are only appended, and the hash table
-            // is built once, at its final size, when the first key out of order comes or at the end.
+            // case), none can be there already: the entries are only appended, with their hash
+            // tags taken while the frame is at hand, and the hash table is built once, at its
+            // final size, when the first key out of order comes or at the end.
             bool ascending = true;
-            auto buildTable = [this] {
+            std::vector<quint32> tags;
+            auto buildTable = [this, &tags] {
                 size_t buckets = 16;
                 while (buckets < size_t(m_live + 1) * 2)
                     buckets *= 2;
@@ -467,19 +474,20 @@ void Box::open() {
                 m_tableUsed = 0;
                 const size_t mask = buckets - 1;
                 for (quint32 id = 0; id < m_slots.size(); ++id) {
-                    const quint32 tag = tagOf(keyBytesOf(m_slots[id].frame));
+                    const quint32 tag = tags[id];
                     size_t at = tag & mask;
                     while (m_table[at] != kEmpty)
                         at = (at + 1) & mask;
                     m_table[at] = (quint64(tag) << 32) | id;
                     ++m_tableUsed;
                 }
+                tags = {};
             };
             // Every frame is checked (checksum, key, and its value as reading it would), but
-            // values are not built: entries point at their frames in this block.
+            // neither keys nor values are built: entries point at their frames.
             scan = scanFrames(
-                base, bytes.size, m_codecs,
-                [this, base, &ascending, &buildTable](ScannedFrame &frame) {
+                base, size, m_codecs,
+                [this, base, &ascending, &tags, &buildTable](ScannedFrame &frame) {
                     const char *bytesOfFrame = base + frame.offset;
                     if (ascending) {
                         const KeyBytes key = keyBytesOf(bytesOfFrame);
@@ -493,6 +501,7 @@ void Box::open() {
                             entry.frame = bytesOfFrame;
                             m_order.push_back(quint32(m_slots.size()));
                             m_slots.push_back(entry);
+                            tags.push_back(tagOf(key));
                             ++m_live;
                             if (key.isInt)
                                 m_largestIntKey = std::max<qint64>(m_largestIntKey, key.number);
@@ -525,12 +534,12 @@ void Box::open() {
                 ScanMode::Check);
             if (ascending)
                 buildTable();
-            m_writeOffset = bytes.size;
+            m_writeOffset = size;
             if (!scan.complete) {
                 const char *tail = base + scan.goodEnd;
-                zerosOnly = std::all_of(tail, base + bytes.size, [](char c) { return c == 0; });
+                zerosOnly = std::all_of(tail, base + size, [](char c) { return c == 0; });
             }
-            m_blocks.push_back(std::move(bytes.data));
+            m_mapped = std::move(bytes);
             // In key order when it opens, so that walks of a box nobody writes to change nothing
             // (another thread may walk it meanwhile, see LocalStoreManager::openRestInBackground).
             sortOrder();
@@ -562,6 +571,7 @@ void Box::open() {
     } catch (const BoxError &e) {
         resetIndex();
         m_blocks.clear();
+        m_mapped.reset();
         m_data.close();
         m_lock.release(true);
         throw BoxError(QStringLiteral("Cannot open box \"%1\": %2").arg(m_name, e.message()));
@@ -979,14 +989,41 @@ void Box::compact() {
         m_removedInOrder = 0;
     }
     m_blocks.clear();
+    m_mapped.reset();
     m_blocks.push_back(std::move(block));
     m_appendAt = nullptr;
     m_appendRoom = 0;
 }
 
+void Box::emptyDataFile() {
+    if (!m_mapped || !m_mapped->isMapped()) {
+        m_data.truncate(0);
+        return;
+    }
+    // Entries still point into the mapped file and the listeners read them: cutting that file
+    // would pull the bytes away, so an empty file takes its place (the old one lives on, unnamed,
+    // until it is unmapped). Cut short, this leaves an empty compaction file the next open drops.
+    const QString compactPath = filePath(".veskc");
+    {
+        QFile out(compactPath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw BoxError(QStringLiteral("Could not clear box: %1").arg(out.errorString()));
+    }
+    m_data.close();
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(compactPath).toStdString(),
+                            QFile::encodeName(filePath(".vesk")).toStdString(), ec);
+    if (ec) {
+        QFile::remove(compactPath);
+        reopenDataFile();
+        throw BoxError(QStringLiteral("Could not clear box: %1").arg(QString::fromStdString(ec.message())));
+    }
+    reopenDataFile();
+}
+
 int Box::clear() {
     ensureOpen();
-    m_data.truncate(0);
+    emptyDataFile();
     m_writeOffset = 0;
     // Told in key order, with the entries still readable; then everything goes at once.
     sortOrder();
@@ -1014,6 +1051,7 @@ int Box::clear() {
     }
     resetIndex();
     m_blocks.clear();
+    m_mapped.reset();
     m_appendAt = nullptr;
     m_appendRoom = 0;
     return int(count);
@@ -1028,6 +1066,7 @@ void Box::close() {
                 record->m_box = nullptr;
     resetIndex();
     m_blocks.clear();
+    m_mapped.reset();
     m_appendAt = nullptr;
     m_appendRoom = 0;
     m_data.close();

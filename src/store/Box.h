@@ -203,6 +203,7 @@ private:
     void checkBinding(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) const;
     void compactIfNeeded();
     void reopenDataFile();
+    void emptyDataFile();
     QString keepDamagedCopy(const QString &dataPath);
     // The entry's value without handing it out (no binding, not remembered).
     BoxValue peekValue(quint32 id) const;
@@ -240,8 +241,9 @@ private:
     DataFile m_data;
     LockFile m_lock;
     QByteArray m_buffer;
-    // The bytes the entries' frames point into: the data file as read at open (after a
-    // compaction: its live frames), then one block per append.
+    // The bytes the entries' frames point into: the data file as mapped at open (until a
+    // compaction gathers its live frames into a block, or a clear), then one block per append.
+    std::unique_ptr<FileBytes> m_mapped;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     // Appends go into the last block while they fit (it was made for appends, with room to spare).
     char *m_appendAt = nullptr;

@@ -170,29 +170,6 @@ FileBytes::~FileBytes() {
 #endif
 }
 
-// ---- OwnedBytes ----------------------------------------------------------------------
-
-OwnedBytes OwnedBytes::read(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw BoxError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    OwnedBytes bytes;
-    bytes.size = file.size();
-    // Uninitialised on purpose: every byte is read over at once.
-    bytes.data.reset(new char[size_t(std::max<qint64>(bytes.size, 1))]);
-    qint64 done = 0;
-    while (done < bytes.size) {
-        const qint64 n = file.read(bytes.data.get() + done, bytes.size - done);
-        if (n < 0)
-            throw BoxError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        if (n == 0)
-            break; // shorter than it said: what is there is the file
-        done += n;
-    }
-    bytes.size = done;
-    return bytes;
-}
-
 // ---- DataFile ------------------------------------------------------------------------
 
 DataFile::~DataFile() {

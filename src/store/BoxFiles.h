@@ -1,5 +1,5 @@
 #pragma once
-// The files behind a box: the data file (read whole at open, appended to at a known offset)
+// The files behind a box: the data file (mapped whole at open, appended to at a known offset)
 // and the lock file (an exclusive, non-waiting lock held while the box is open).
 
 #include <QByteArray>
@@ -38,6 +38,8 @@ public:
     ~FileBytes();
     const char *data() const { return m_data; }
     qint64 size() const { return m_size; }
+    // Mapped (rather than read): the bytes go when the file is cut below them.
+    bool isMapped() const { return m_map != nullptr; }
 
 private:
     FileBytes() = default;
@@ -45,14 +47,6 @@ private:
     qint64 m_size = 0;
     void *m_map = nullptr;
     QByteArray m_copy;
-};
-
-// The whole contents of a file in memory the caller owns (not a mapping, so that nothing a later
-// truncation or rename does to the file can pull the bytes away).
-struct OwnedBytes {
-    std::unique_ptr<char[]> data;
-    qint64 size = 0;
-    static OwnedBytes read(const QString &path); // throws BoxError
 };
 
 class DataFile {

@@ -46,8 +46,9 @@ private:
     QString m_reason;
 };
 
-// Decode: every frame's value is built. Check: values are checked as reading them would, but
-// not built (ScannedFrame::value stays null); the caller reads them later from the bytes.
+// Decode: every frame's key and value are built. Check: keys and values are checked as reading
+// them would, but not built (ScannedFrame::key and value stay null); the caller reads them later
+// from the bytes.
 enum class ScanMode { Decode, Check };
 
 template <class OnFrame>
@@ -75,12 +76,14 @@ ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs
         ValueReader reader(data + p + 4, length - 8, codecs, &interner);
         std::optional<BoxKey> key;
         try {
-            key = reader.readKey();
-            frame.deletion = reader.atEnd();
             if (mode == ScanMode::Check) {
+                reader.skipKey();
+                frame.deletion = reader.atEnd();
                 if (!frame.deletion)
                     reader.skipValue();
             } else {
+                key = reader.readKey();
+                frame.deletion = reader.atEnd();
                 frame.value = frame.deletion ? BoxValue() : reader.readValue();
             }
             if (!reader.atEnd())
@@ -88,9 +91,17 @@ ScanResult scanFrames(const char *data, qint64 size, const CodecRegistry &codecs
         } catch (const FrameDecodeError &) {
             throw;
         } catch (const BoxError &e) {
+            // The key is built only now when it was stepped over, so that the error names it.
+            if (!key && mode == ScanMode::Check) {
+                try {
+                    key = ValueReader(data + p + 4, length - 8, codecs).readKey();
+                } catch (const BoxError &) {
+                }
+            }
             throw FrameDecodeError(p, key, e.message());
         }
-        frame.key = std::move(*key);
+        if (key)
+            frame.key = std::move(*key);
         frame.offset = p;
         frame.length = length;
         onFrame(frame);

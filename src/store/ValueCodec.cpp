@@ -6,7 +6,7 @@
 #include <QHashFunctions>
 #include <QtEndian>
 #include <cmath>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace quorix::store {
 
@@ -34,14 +34,9 @@ bool keepsIntExactly(qint64 value) {
 }
 
 quint32 crc32Of(const char *data, qsizetype size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        const uInt chunk = uInt(std::min<qsizetype>(size, 1 << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return quint32(crc);
+    // The standard CRC-32 (zlib's), computed with the CPU's carry-less multiply where it has one:
+    // every frame is checked at open, so this bounds how fast a box opens.
+    return quint32(libdeflate_crc32(0, data, size_t(size)));
 }
 
 // ---- writing -------------------------------------------------------------------------
@@ -239,21 +234,8 @@ QString ValueReader::readUtf8(qsizetype n) {
     return QString::fromUtf8(p, n);
 }
 
-void ValueReader::need(qsizetype n) const {
-    if (n < 0 || m_end - m_p < n)
-        throw BoxError(kNotEnoughBytes);
-}
-
-quint8 ValueReader::readU8() {
-    need(1);
-    return quint8(*m_p++);
-}
-
-quint32 ValueReader::readU32() {
-    need(4);
-    const quint32 v = readU32At(m_p);
-    m_p += 4;
-    return v;
+void ValueReader::notEnoughBytes() {
+    throw BoxError(kNotEnoughBytes);
 }
 
 double ValueReader::readF64() {
@@ -279,6 +261,22 @@ BoxKey ValueReader::readKey() {
         // Through the interner as well: records repeat their own key in a field (msgKey,
         // msgListKey, ...), which then shares this string.
         return BoxKey(readUtf8(readU8()));
+    }
+    throw BoxError(kUnsupportedKey);
+}
+
+void ValueReader::skipKey() {
+    const quint8 kind = readU8();
+    if (kind == 0) {
+        need(4);
+        m_p += 4;
+        return;
+    }
+    if (kind == 1) {
+        const quint8 n = readU8();
+        need(n);
+        m_p += n;
+        return;
     }
     throw BoxError(kUnsupportedKey);
 }
@@ -381,6 +379,36 @@ BoxValue ValueReader::readValue() {
     }
 }
 
+inline void ValueReader::skipOne() {
+    // Map members and record fields are mostly scalars and strings: stepped over here, without a
+    // call each (an open does this for every field of every stored value).
+    need(1);
+    switch (quint8(*m_p)) {
+    case code::Null:
+        ++m_p;
+        return;
+    case code::Int:
+    case code::Double:
+        need(9);
+        m_p += 9;
+        return;
+    case code::Bool:
+        need(2);
+        m_p += 2;
+        return;
+    case code::String: {
+        need(5);
+        const quint32 n = readU32At(m_p + 1);
+        m_p += 5;
+        need(n);
+        m_p += n;
+        return;
+    }
+    default:
+        skipValue();
+    }
+}
+
 void ValueReader::skipValue() {
     const quint8 c = readU8();
     switch (c) {
@@ -429,15 +457,15 @@ void ValueReader::skipValue() {
         const quint32 n = readU32();
         need(n);
         for (quint32 i = 0; i < n; ++i)
-            skipValue();
+            skipOne();
         return;
     }
     case code::Map: {
         const quint32 n = readU32();
         need(qsizetype(n) * 2);
         for (quint32 i = 0; i < n; ++i) {
-            skipValue();
-            skipValue();
+            skipOne();
+            skipOne();
         }
         return;
     }
@@ -473,8 +501,9 @@ void ValueReader::skipRecord(int typeId) {
     for (quint8 i = 0; i < count; ++i) {
         const quint8 index = readU8();
         need(1);
-        last[index] = qint16(quint8(*m_p));
-        skipValue();
+        const quint8 c = quint8(*m_p);
+        last[index] = qint16(c);
+        skipOne();
     }
     if (!codec)
         return;

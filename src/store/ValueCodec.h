@@ -38,6 +38,12 @@ enum : quint8 {
 };
 }
 
+inline quint32 readU32At(const char *p) {
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return qFromLittleEndian(v);
+}
+
 // Appends encoded data to a growing byte buffer.
 class ValueWriter {
 public:
@@ -86,6 +92,8 @@ public:
         : m_p(data), m_end(data + size), m_codecs(codecs), m_interner(interner) {}
 
     BoxKey readKey();
+    // Steps over a key with the checks readKey makes, building nothing.
+    void skipKey();
     BoxValue readValue();
     // Steps over one value with every check that reading it makes (kinds, lengths, unknown
     // codes, and the codecs' requirements of nested records), building nothing unless a record
@@ -96,13 +104,27 @@ public:
     qsizetype remaining() const { return m_end - m_p; }
 
 private:
-    void need(qsizetype n) const;
-    quint8 readU8();
-    quint32 readU32();
+    // Inline: an open steps over every byte of every value with these.
+    void need(qsizetype n) const {
+        if (Q_UNLIKELY(n < 0 || m_end - m_p < n))
+            notEnoughBytes();
+    }
+    [[noreturn]] static void notEnoughBytes();
+    quint8 readU8() {
+        need(1);
+        return quint8(*m_p++);
+    }
+    quint32 readU32() {
+        need(4);
+        const quint32 v = readU32At(m_p);
+        m_p += 4;
+        return v;
+    }
     double readF64();
     qint64 readIntPayload();
     BoxValue readRecord(int typeId);
     void skipRecord(int typeId);
+    void skipOne();
     QString readUtf8(qsizetype n);
 
     const char *m_p;
@@ -139,13 +161,7 @@ private:
     std::array<Field, kMaxFields> m_fields;
 };
 
-inline quint32 readU32At(const char *p) {
-    quint32 v;
-    std::memcpy(&v, p, 4);
-    return qFromLittleEndian(v);
-}
-
-// Standard CRC-32 (zlib).
+// Standard CRC-32 (that of zlib and ISO-HDLC).
 quint32 crc32Of(const char *data, qsizetype size);
 
 // Whether an integer reads back from a box as itself. The file keeps integers (also in lists,

@@ -317,9 +317,14 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QTRY_COMPARE(f.backend.count(FriendApply), 1);
 
+        // Another person: the greeting stays as typed, the remark typed for CAROL does not.
         f.apply.setDescription("你好");
         f.apply.updateIdMobile(31, "140", "DAN");
         QCOMPARE(f.apply.description(), QStringLiteral("你好"));
+        QCOMPARE(f.apply.remark(), QString());
+        f.apply.setRemark("小丹");
+        f.apply.updateIdMobile(31, "140", "DAN");
+        QCOMPARE(f.apply.remark(), QStringLiteral("小丹"));
         f.clock.advance(3000);
         f.backend.onJson(AddFriend, QJsonObject{{"code", 409}, {"message", "对方已经是你的好友"}});
         await(f.apply.sendRequest());

@@ -229,6 +229,64 @@ private slots:
         QCOMPARE(info(f).groupNameController(), QStringLiteral("Team"));
     }
 
+    // A chosen friend who stops being a friend (the directory no longer lists them as one)
+    // leaves the choice, so the next creation goes out without them instead of being refused.
+    void aFormerFriendLeavesTheChoice()
+    {
+        ContactsFixture f;
+        directory(f);
+        choice(f).addChatGroupId(21);
+        choice(f).addChatGroupId(20);
+        f.backend.onJson(FriendList, ContactsFixture::friendList(
+                                         {{"B", QJsonArray{ContactsFixture::friendJson(1, 20, "bob", "131")}},
+                                          {"W", QJsonArray{ContactsFixture::friendJson(3, 22, "wu", "133")}}}));
+        await(f.contacts.initContacts());
+        QTRY_COMPARE(choice(f).selectedIds(), QList<qint64>{20});
+        QVERIFY(!choice(f).isSelected(21));
+
+        QVERIFY(f.openSocket());
+        serveLaunch(f, "Team", 2);
+        info(f).setGroupNameController("Team");
+        auto creating = info(f).useLaunchChatGroup();
+        QTRY_COMPARE(f.backend.count(Launch), 1);
+        QCOMPARE(f.backend.requests(Launch).first().json().value("chatGroupMembers").toArray(), (QJsonArray{20, 7}));
+        f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
+        QVERIFY(await(std::move(creating)));
+    }
+
+    // The group was made but its announcement could not go out (no connection): pressing
+    // "创建" again sends the announcement of that group, it makes no second one. Changing the
+    // name makes another group.
+    void failedAnnouncementIsRetriedNotRecreated()
+    {
+        ContactsFixture f;
+        directory(f);
+        serveLaunch(f, "Team", 2);
+        choice(f).addChatGroupId(20);
+        info(f).setGroupNameController("Team");
+        QVERIFY(!await(info(f).useLaunchChatGroup()));
+        QCOMPARE(f.backend.count(Launch), 1);
+        QVERIFY(f.toasts.contains("err:发送失败，稍后再试"));
+        QVERIFY(!info(f).isCreating());
+
+        QVERIFY(f.openSocket());
+        f.clock.advance(3000);
+        auto retry = info(f).useLaunchChatGroup();
+        QTRY_COMPARE_WITH_TIMEOUT(launchFrames(f.backend).size(), 1, 20000);
+        QCOMPARE(f.backend.count(Launch), 1);
+        QCOMPARE(launchFrames(f.backend).first().value("chatGroupId").toString(), QStringLiteral("g9"));
+        f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
+        QVERIFY(await(std::move(retry)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.chat.chatGroupId(), QStringLiteral("g9"), 20000);
+
+        // Announced: the next press is a new group.
+        info(f).setGroupNameController("Team 2");
+        auto next = info(f).useLaunchChatGroup();
+        QTRY_COMPARE(f.backend.count(Launch), 2);
+        f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
+        await(std::move(next));
+    }
+
     void serverRefusalKeepsTheDialog()
     {
         ContactsFixture f;

@@ -147,6 +147,45 @@ private slots:
         QVERIFY(cached);
         QCOMPARE(std::dynamic_pointer_cast<const store::MomentModel>(cached)->comment.size(), 2);
     }
+
+    // 150 moments of a friend, published faster than the server's clock moves on in its
+    // times: the feed pages on to the end, each page appended once, in the server's order.
+    void feedPagesOnThroughTiedTimes()
+    {
+        for (int i = 0; i < 150; ++i)
+            QCOMPARE(client
+                         ->post(QStringLiteral("/corvale/admin/moment"),
+                                {{"userId", b->me.id}, {"content", QStringLiteral("第 %1 条").arg(i)}})
+                         .code,
+                     200);
+        // The server's whole feed, in its order.
+        QStringList expected;
+        for (int page = 1;; ++page) {
+            const auto r = client->post(QStringLiteral("/corvale/imFriendCircle/getCircleDataList"),
+                                        {{"pageNum", page}}, a->token);
+            const QJsonArray list = r.data["listImFriendCircle"].toArray();
+            for (const QJsonValue &m : list)
+                expected.append(a->key(m["circleId"].toInteger()));
+            if (list.size() < 10)
+                break;
+        }
+        QVERIFY(expected.size() >= 150);
+
+        auto &feed = a->feed();
+        feed.initMomentList();
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.loading() && feed.pageNum() == 2, 20000);
+        int shown = feed.moments()->rowCount();
+        while (!feed.noMoreData()) {
+            test::await(feed.loadMoreMoments());
+            QTRY_VERIFY_WITH_TIMEOUT(!feed.loading(), 20000);
+            QVERIFY2(feed.moments()->rowCount() > shown || feed.noMoreData(), "a page added nothing");
+            shown = feed.moments()->rowCount();
+        }
+        QStringList keys;
+        for (const auto &m : feed.moments()->moments())
+            keys.append(m->circleKey);
+        QCOMPARE(keys, expected);
+    }
 };
 
 QTEST_MAIN(E2eMomentsTest)

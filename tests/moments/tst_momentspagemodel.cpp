@@ -27,8 +27,12 @@ private slots:
             << QStringList{"2@20", "1@10"} << QStringList{"2@20", "0@05"} << QStringList{"2", "1", "0"};
         QTest::newRow("empty page keeps the feed sorted")
             << QStringList{} << QStringList{"1@10", "2@20"} << QStringList{"2", "1"};
-        QTest::newRow("equal times keep their order")
+        QTest::newRow("equal times: the greater id first")
             << QStringList{"5@10", "4@10"} << QStringList{"3@10"} << QStringList{"5", "4", "3"};
+        QTest::newRow("a later page of equal times goes after the feed")
+            << QStringList{"2@10", "1@10"} << QStringList{"4@10", "3@10"} << QStringList{"4", "3", "2", "1"};
+        QTest::newRow("ids of other lengths")
+            << QStringList{"99@10"} << QStringList{"101@10", "100@10"} << QStringList{"101", "100", "99"};
         QTest::newRow("both empty") << QStringList{} << QStringList{} << QStringList{};
     }
 
@@ -163,6 +167,34 @@ private slots:
         f.openFeed();
         QCOMPARE(f.backend.requests(FeedPath).last().json().value("pageNum").toInt(), 1);
         QVERIFY(!f.feed.noMoreData());
+    }
+
+    // Thirty moments of one time, ids of two lengths, all cached from an earlier opening: the
+    // cached page and every page loaded after it follow the server's order (the cache's key
+    // order puts "99_" before "124_"), each load appends the next ten, and the feed pages on
+    // until the server has no more.
+    void tiedTimesPageOnInTheServersOrder()
+    {
+        MomentsFixture f;
+        QList<QJsonArray> pages(4);
+        for (int i = 0; i < 30; ++i) {
+            f.cache(momentJson(124 - i, 9, 30));
+            pages[i / 10].append(momentJson(124 - i, 9, 30));
+        }
+        QStringList expected;
+        for (int id = 124; id >= 95; --id)
+            expected.append(f.key(id));
+        f.backend.onJson(FeedPath, pageReply(pages[0]));
+        f.openFeed();
+        QCOMPARE(f.feedKeys(), expected.mid(0, 10));
+        for (int page = 2; page <= 4; ++page) {
+            f.backend.onJson(FeedPath, pageReply(pages[page - 1]));
+            await(f.feed.loadMoreMoments());
+            QCOMPARE(f.backend.requests(FeedPath).last().json().value("pageNum").toInt(), page);
+            QCOMPARE(f.feedKeys(), expected.mid(0, qMin(30, page * 10)));
+        }
+        QVERIFY(f.feed.noMoreData());
+        QCOMPARE(f.cachedKeys().size(), 30);
     }
 
     // Once cache and server agree, loading more shows the next cached page at once and prunes

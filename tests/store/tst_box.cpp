@@ -421,6 +421,34 @@ private slots:
         QCOMPARE(again.openBox(QStringLiteral("x"))->length(), 0);
     }
 
+    void clearOfAReopenedBox() {
+        // The entries of a reopened box point into the file as mapped: clearing it must leave
+        // them readable while listeners are told, and still leave an empty file behind.
+        {
+            BoxStore writer(m_dir.path());
+            fill(writer.openBox(QStringLiteral("m")), 300);
+        }
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("m"));
+        QList<int> told;
+        const int listener =
+            box->addListener([&](const BoxKey &key, const BoxValue *before, const BoxValue *after) {
+                QVERIFY(before && !after);
+                QCOMPARE(key, BoxKey(QStringLiteral("key%1").arg(before->toInt())));
+                told.append(int(before->toInt()));
+            });
+        QCOMPARE(box->clear(), 300);
+        box->removeListener(listener);
+        QCOMPARE(told.size(), 300);
+        QCOMPARE(QFileInfo(path("m.vesk")).size(), 0);
+        QVERIFY(!QFile::exists(path("m.veskc")));
+        box->put(QStringLiteral("after"), 1);
+        box->close();
+        BoxStore again(m_dir.path());
+        Box *reopened = again.openBox(QStringLiteral("m"));
+        QCOMPARE(reopened->keys(), QList<BoxKey>{BoxKey(QStringLiteral("after"))});
+    }
+
     void lockAcrossProcesses() {
         // A second process cannot open a box this one holds, and says which box.
         BoxStore store(m_dir.path());

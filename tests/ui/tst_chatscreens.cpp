@@ -6,6 +6,7 @@
 #include "ChatFixture.h"
 
 #include "ChatPanesHarness.h"
+#include "HostileText.h"
 #include "QuickItems.h"
 #include "account/UserInfoModel.h"
 #include "chat/ChatSetPageModel.h"
@@ -231,6 +232,38 @@ private slots:
         QCOMPARE(item("conversationTitle", row)->property("textFormat").toInt(), int(Qt::PlainText));
         QCOMPARE(textOf("conversationTime", row), QStringLiteral("刚刚"));
         QCOMPARE(item("mutedMark", row) != nullptr, muted);
+    }
+
+    // A hostile friend's name, group name, preview and message texts are drawn as typed in the
+    // conversation list and in the open chat: nothing in them is fetched, linked or styled.
+    void hostileFriend_data() { hostileRows(); }
+
+    void hostileFriend()
+    {
+        QFETCH(QString, hostile);
+        const HostileText h = hostileText(fx->backend.baseUrl(), hostile.toLatin1().constData());
+        serveTrap(fx->backend);
+        fx->backend.onJson(
+            GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", h.text, 1, 0, "2025-12-06 10:00:00", 0, 9, 3, 12)));
+        addRow("g1", h.text, 1, "1", false, h.text, h.text);
+        auto m = fx->message("5", "g1", 9, fx->clock.nowMs() - 1000);
+        m->userName = h.text;
+        m->groupName = h.text;
+        m->content = store::boxValueFromJson(QJsonObject{{"text", h.text}});
+        fx->store.updateChatMsg(*m);
+        SHOW_WINDOW();
+        QTRY_VERIFY(item("conversationRow_g1"));
+        QCOMPARE(textOf("conversationTitle", item("conversationRow_g1")), h.text + " 【群组】");
+        OPEN_CHAT("5_7");
+        QTRY_VERIFY(item("bubbleText", item("message_5_7")));
+        QCOMPARE(textOf("bubbleText", item("message_5_7")), h.text);
+        verifyNothingFetched(*engine, window, fx->backend);
+        if (QTest::currentTestFailed())
+            return;
+        const ShownTexts shown = scanShownTexts(window, {h});
+        QVERIFY2(shown.faults.isEmpty(), qPrintable(shown.faults.join('\n')));
+        // The row's title and preview, the chat's title, the sender and the message.
+        QVERIFY(shown.shown >= 4);
     }
 
     // The list says when it may be incomplete: while the catch-up runs, and while a signed-in
@@ -828,14 +861,20 @@ private slots:
         click(item("chatMoreButton"));
         QTRY_VERIFY(item("memberTile_9") && item("memberTile_9")->x() > 0);
         QTRY_VERIFY(item("chatMemberView")->height() >= 62);
+        // Something typed earlier for another group does not stay: the field starts from this
+        // group's name, and Enter confirms.
+        fx->app->chatSet()->setGroupNameController(QStringLiteral("Other"));
         click(item("groupNameRow"));
         QTRY_VERIFY(item("groupNameField"));
         QCOMPARE(textOf("confirmTitle"), QStringLiteral("群聊名称"));
         QTRY_VERIFY(item("groupNameField")->hasActiveFocus());
+        QCOMPARE(textOf("groupNameField"), QStringLiteral("Team"));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         typeKeys("Hikers");
         serveGroup(1, 0, Me);
         fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Hikers", 1, 0)));
-        click(item("confirmOk"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!item("confirmDialog"));
         QTRY_COMPARE(fx->chatTitle(), QStringLiteral("Hikers(5)"));
         QCOMPARE(fx->backend.requests(chat::ChatSetPageModel::GroupInfoPath).first().json(),
                  (QJsonObject{{"groupId", "g1"}, {"groupName", "Hikers"}}));

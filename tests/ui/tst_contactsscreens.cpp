@@ -196,6 +196,45 @@ private slots:
         QCOMPARE(body.value("description").toString(), QStringLiteral("我是 alice"));
     }
 
+    // The one-field dialogs start from the person in front of them: the search field empty
+    // (not the last number), the remark from this friend's name; Enter confirms the remark.
+    void dialogsStartFromThePersonInFrontOfThem()
+    {
+        click("contactsButton");
+        QTRY_VERIFY(item("addMenuButton"));
+        click("addMenuButton");
+        QTRY_VERIFY(item("addFriendMenuCard"));
+        click("addFriendMenu_searchFriend");
+        QTRY_VERIFY(item("searchFriendDialogFrame"));
+        typeInto("searchNumberField", "139");
+        click("dialogCloseButton");
+        QTRY_VERIFY(!item("searchFriendDialogFrame"));
+        click("addMenuButton");
+        QTRY_VERIFY(item("addFriendMenuCard"));
+        click("addFriendMenu_searchFriend");
+        QTRY_VERIFY(item("searchFriendDialogFrame"));
+        QCOMPARE(textOf("searchNumberField"), QString());
+        click("dialogCloseButton");
+        QTRY_VERIFY(!item("searchFriendDialogFrame"));
+
+        fx->backend.onJson(SearchUser,
+                           ContactsFixture::ok(QJsonArray{ContactsFixture::userJson(22, "133", true, "wu")}));
+        fx->backend.onJson(SetRemark, ContactsFixture::ok(QJsonValue()));
+        QTRY_VERIFY(item("contactRow_133"));
+        fx->app->friendSet()->setRemarkText(QStringLiteral("typed for bob"));
+        click("contactRow_133");
+        QTRY_COMPARE(textOf("profileName"), QStringLiteral("wu"));
+        click("setRemarkAction");
+        QTRY_VERIFY(item("remarkField"));
+        QCOMPARE(textOf("remarkField"), QStringLiteral("wu"));
+        QTRY_VERIFY(item("remarkField")->hasActiveFocus());
+        typeInto("remarkField", "哥");
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(fx->backend.count(SetRemark), 1);
+        QCOMPARE(fx->backend.requests(SetRemark).first().json().value("friendName").toString(), QStringLiteral("wu哥"));
+        QTRY_VERIFY(!item("remarkField"));
+    }
+
     void profileDialogFromAChat()
     {
         fx->store.updateContactsList(ContactsFixture::friendJson(1, 20, "bob", "131"), "B");

@@ -6,6 +6,7 @@
 // from one entry to the next.
 #include "MomentsFixture.h"
 
+#include "HostileText.h"
 #include "QuickItems.h"
 
 #include "i18n/AppLocalizationDelegate.h"
@@ -204,6 +205,44 @@ private slots:
         // The delete button only on the user's own moment.
         QVERIFY(!item("momentDeleteButton", entry(6)));
         QVERIFY(item("momentDeleteButton", entry(5)));
+    }
+
+    // A friend's name, moment, likes and comments carrying markup are drawn as typed: nothing
+    // in them is fetched, linked or styled.
+    void hostileFriend_data() { hostileRows(); }
+
+    void hostileFriend()
+    {
+        QFETCH(QString, hostile);
+        const HostileText h = hostileText(fx->backend.baseUrl(), hostile.toLatin1().constData());
+        serveTrap(fx->backend);
+        QJsonObject moment =
+            momentJson(6, 9, 6, {like(12, h.text), like(13, "dave")},
+                       {commentJson(1, 6, 12, h.text, h.text), commentJson(2, 6, 13, "dave", "ok", 12, h.text)});
+        moment.insert("userName", h.text);
+        moment.insert("content", h.text);
+        SHOW_MOMENTS(QJsonArray{moment});
+        QTRY_VERIFY(entry(6));
+        verifyNothingFetched(*engine, window, fx->backend);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(item("momentUserName", entry(6))->property("text").toString(), h.text);
+        QCOMPARE(item("momentContent", entry(6))->property("text").toString(), h.text);
+        QQuickItem *comments = item("momentComments", entry(6));
+        auto spoken = [&](int i) {
+            QQuickItem *line = item("momentComment_" + QString::number(i), comments);
+            return QQmlProperty::read(line, "Accessible.name", qmlContext(line)).toString();
+        };
+        QCOMPARE(spoken(0), h.text + " : " + h.text);
+        QCOMPARE(spoken(1), "dave 回复 " + h.text + " : ok");
+        // The comment line is styled, its name part of it: screen readers get the plain text.
+        QQuickItem *line0 = item("momentCommentText", item("momentComment_0", comments));
+        QCOMPARE(QQmlProperty::read(line0, "Accessible.name", qmlContext(line0)).toString(), h.text + " : " + h.text);
+        // Name, text, liker and both comment lines.
+        const ShownTexts shown = scanShownTexts(window, {h});
+        QVERIFY2(shown.faults.isEmpty(), qPrintable(shown.faults.join('\n')));
+        QVERIFY(shown.shown >= 5);
     }
 
     void actionsSendTheirRequests()

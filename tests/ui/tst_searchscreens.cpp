@@ -130,7 +130,7 @@ private slots:
         QVERIFY(!item("conversationRow_g1"));
         QTRY_VERIFY(item("messageHit_1002_7"));
         QCOMPARE(item("messageHit_1002_7")->property("conversationName").toString(), QStringLiteral("Team"));
-        QVERIFY(item("messageHit_1002_7")->property("marked").toString().contains(QStringLiteral(">needle</font>")));
+        QCOMPARE(item("messageHit_1002_7")->property("match").toString(), QStringLiteral("needle"));
         QVERIFY(!item("noSearchHit"));
 
         // Down to the hits, Enter opens the chat at the message, 78 messages back.

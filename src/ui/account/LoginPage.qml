@@ -78,6 +78,7 @@ PageFrame {
             Accessible.role: Accessible.Link
             KeyNavigation.tab: password.toggle
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: registerLink.text
                 color: Theme.primary
                 font.bold: true

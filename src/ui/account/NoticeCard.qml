@@ -43,6 +43,7 @@ PlainButton {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: card.isNotification ? S.notify : S.bulletin
                         font.bold: true
                         font.pixelSize: Theme.fontLarge
@@ -84,6 +85,7 @@ PlainButton {
             }
             Label {
                 anchors.right: parent.right
+                textFormat: Text.PlainText
                 text: TimeFormat.formatRelativeTime(card.updateTime)
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSmall

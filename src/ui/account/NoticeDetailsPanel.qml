@@ -49,6 +49,7 @@ PanelDialog {
                         width: parent.width - 30
                         text: NoticeDetailsPageModel.noticeContent
                         textFormat: Text.RichText
+                        Accessible.name: NoticeDetailsPageModel.noticeText
                         wrapMode: Text.Wrap
                         font.pixelSize: Theme.fontNormal
                     }

@@ -20,6 +20,7 @@ Item {
     Label {
         width: 100
         anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+        textFormat: Text.PlainText
         text: row.label
         font.bold: true
         font.pixelSize: Theme.fontNormal

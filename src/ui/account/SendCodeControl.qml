@@ -18,6 +18,7 @@ PlainButton {
             objectName: "sendCodeLabel"
             anchors.centerIn: parent
             visible: !(root.model.isSendSMS && root.model.time === 0)
+            textFormat: Text.PlainText
             text: root.model.isSendSMS ? root.model.time + "s" : S.sendSMS
             color: Theme.primary
             font.pixelSize: root.model.isSendSMS ? Theme.fontNormal : Theme.fontSmall

@@ -27,6 +27,7 @@ PlainButton {
     contentItem: Item {
         Label {
             anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: row.label
             color: row.labelColor
             font.bold: true

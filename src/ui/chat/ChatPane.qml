@@ -32,6 +32,7 @@ Item {
         color: Theme.background
         Label {
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: ChatPageModel.closedReason === "dismissed" ? S.groupClosedDismissed : S.groupClosedRemoved
             color: Theme.textSecondary
             Accessible.role: Accessible.StaticText

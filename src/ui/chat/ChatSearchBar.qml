@@ -52,6 +52,7 @@ Rectangle {
             text: "\u2715"
             Accessible.name: S.chatSearchClose
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: closeButton.text
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -65,6 +66,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: fieldRow.bottom; topMargin: 4 }
         visible: ChatSearchModel.query.trim() !== "" && hits.count === 0
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: ChatSearchModel.indexing ? S.searchIndexing(ChatSearchModel.indexProgress) : S.noSearchHit
         color: Theme.textSecondary
         font.pixelSize: Theme.fontSmall

@@ -26,6 +26,7 @@ PlainButton {
         Label {
             id: title
             anchors { left: parent.left; leftMargin: 15; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: row.text
             color: row.danger ? Theme.danger : Theme.textPrimary
             font.pixelSize: Theme.fontNormal

@@ -123,8 +123,10 @@ Rectangle {
                     text: S.chatGroupName
                     value: ChatPageModel.groupName
                     onClicked: {
-                        if (ChatSetPageModel.mayModifyGroup())
+                        if (ChatSetPageModel.mayModifyGroup()) {
+                            ChatSetPageModel.beginRename()
                             Dialogs.showConfirmDialog("", () => ChatSetPageModel.updateGroupName(), S.chatGroupName, nameInput)
+                        }
                     }
                 }
                 ChatSetRow {

@@ -49,6 +49,7 @@ Item {
         text: "\u2022\u2022\u2022"
         Accessible.name: "更多"
         contentItem: Label {
+            textFormat: Text.PlainText
             text: more.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

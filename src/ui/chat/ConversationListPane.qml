@@ -70,6 +70,7 @@ Item {
         color: Theme.textSecondary
         font.pixelSize: Theme.fontSmall
         background: Rectangle { color: Theme.searchBackground }
+        textFormat: Text.PlainText
         text: MsgPageModel.loading ? "收取中…"
               : "连接中…" + (MsgPageModel.lastSyncMs > 0
                             ? " 上次同步 " + TimeFormat.formatRelativeTime(MsgPageModel.lastSyncMs) : "")
@@ -140,6 +141,7 @@ Item {
             anchors { left: parent.left; right: parent.right; top: historyHeader.bottom; topMargin: 10 }
             visible: hits.count === 0
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: GlobalSearchModel.indexing ? S.searchIndexing(GlobalSearchModel.indexProgress) : S.noSearchHit
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSmall

@@ -75,6 +75,7 @@ ItemDelegate {
                 id: time
                 objectName: "conversationTime"
                 anchors { right: parent.right; top: parent.top; topMargin: 12 }
+                textFormat: Text.PlainText
                 text: TimeFormat.formatRelativeTime(row.lastMsgTime)
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSmall

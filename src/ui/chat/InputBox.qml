@@ -84,6 +84,7 @@ Rectangle {
             contentItem: Item {
                 Label {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: send.text
                     color: Theme.textOnPrimary
                     font.pixelSize: Theme.fontNormal

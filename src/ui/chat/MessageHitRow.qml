@@ -21,12 +21,10 @@ ItemDelegate {
     property bool showConversation: true
     property bool current: false
 
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-    }
-    readonly property string marked: escaped(snippet.substring(0, matchStart))
-        + "<font color=\"" + Theme.primary + "\">" + escaped(snippet.substring(matchStart, matchStart + matchLength)) + "</font>"
-        + escaped(snippet.substring(matchStart + matchLength))
+    // The match is coloured by a label of its own: the message's text is never markup.
+    readonly property string before: snippet.substring(0, matchStart)
+    readonly property string match: snippet.substring(matchStart, matchStart + matchLength)
+    readonly property string after: snippet.substring(matchStart + matchLength)
 
     implicitHeight: showConversation ? 60 : 44
     padding: 0
@@ -63,12 +61,15 @@ ItemDelegate {
         Label {
             id: time
             anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: row.showConversation ? 10 : 13 }
+            textFormat: Text.PlainText
             text: TimeFormat.formatRelativeTime(row.timestamp)
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSmall
         }
-        Label {
+        Row {
+            id: snippetLine
             objectName: "messageHitSnippet"
+            readonly property color tint: row.showConversation ? Theme.textSecondary : Theme.textPrimary
             anchors {
                 left: row.showConversation ? picture.right : parent.left
                 leftMargin: row.showConversation ? 10 : 12
@@ -76,12 +77,44 @@ ItemDelegate {
                 rightMargin: row.showConversation ? 12 : 6
             }
             y: row.showConversation ? name.y + name.height + 4 : (parent.height - height) / 2
-            text: row.marked
-            textFormat: Text.StyledText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: row.showConversation ? Theme.textSecondary : Theme.textPrimary
-            font.pixelSize: Theme.fontSmall
+            // The row speaks for the line.
+            Accessible.ignored: true
+            Label {
+                id: beforeMatch
+                objectName: "messageHitBefore"
+                width: Math.min(implicitWidth, snippetLine.width / 2)
+                text: row.before
+                textFormat: Text.PlainText
+                elide: Text.ElideLeft
+                maximumLineCount: 1
+                color: snippetLine.tint
+                font.pixelSize: Theme.fontSmall
+                Accessible.ignored: true
+            }
+            Label {
+                id: matched
+                objectName: "messageHitMatch"
+                width: Math.min(implicitWidth, snippetLine.width - beforeMatch.width)
+                text: row.match
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Theme.primary
+                font.pixelSize: Theme.fontSmall
+                Accessible.ignored: true
+            }
+            Label {
+                objectName: "messageHitAfter"
+                width: Math.max(0, snippetLine.width - beforeMatch.width - matched.width)
+                visible: width > 0
+                text: row.after
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: snippetLine.tint
+                font.pixelSize: Theme.fontSmall
+                Accessible.ignored: true
+            }
         }
     }
 }

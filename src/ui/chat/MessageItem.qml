@@ -41,6 +41,7 @@ Column {
         visible: msg.showTimeFlag
         width: msg.width
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: visible ? TimeFormat.formatRelativeTime(msg.timestamp) : ""
         color: Theme.textSecondary
         font.pixelSize: Theme.fontNormal

@@ -104,6 +104,7 @@ ListView {
             Label {
                 id: jumpLabel
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: (list.unseen > 0 ? jump.text + " " : "") + "↓"
                 color: list.unseen > 0 ? Theme.primary : Theme.textSecondary
                 font.pixelSize: Theme.fontSmall
@@ -140,6 +141,7 @@ ListView {
                 Label {
                     objectName: "placeholderLine"
                     width: placeholder.width
+                    textFormat: Text.PlainText
                     text: placeholder.placeholderText
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.textSecondary

@@ -32,6 +32,7 @@ Popup {
         Keys.onEnterPressed: root.send()
         Label {
             objectName: "pictureSendTitle"
+            textFormat: Text.PlainText
             text: S.sendPicturesCount(root.paths.length)
             font.pixelSize: Theme.fontLarge
             font.bold: true

@@ -31,6 +31,7 @@ Item {
             text: "发送好友验证"
             Accessible.role: Accessible.Link
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: link.text
                 color: Theme.primary
                 font.pixelSize: Theme.fontSmall

@@ -21,6 +21,7 @@ Rectangle {
         id: text
         objectName: "unreadBadgeText"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: badge.label
         color: Theme.textOnPrimary
         font.bold: true

@@ -8,6 +8,7 @@ PlainButton {
     width: 48
     height: 64
     contentItem: Label {
+        textFormat: Text.PlainText
         text: arrow.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -1,5 +1,5 @@
 // The confirmation dialog: title (default "提示"), content, an optional `body` below it (an
-// input, such as the remark's), "取消" and "确定".
+// input, such as the remark's; Enter there confirms), "取消" and "确定".
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,9 +22,17 @@ Popup {
 
     ColumnLayout {
         spacing: 16
-        Label { objectName: "confirmTitle"; text: root.title; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
-        Label { visible: root.content !== ""; text: root.content; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
-        Loader { objectName: "confirmBody"; active: root.body !== null; sourceComponent: root.body; Layout.preferredWidth: 300 }
+        Label { objectName: "confirmTitle"; text: root.title; textFormat: Text.PlainText; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
+        Label { visible: root.content !== ""; text: root.content; textFormat: Text.PlainText; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
+        Loader {
+            objectName: "confirmBody"
+            active: root.body !== null
+            sourceComponent: root.body
+            Layout.preferredWidth: 300
+            // Enter in the body's field confirms, as "确定" does (a one-field dialog).
+            Keys.onReturnPressed: ok.clicked()
+            Keys.onEnterPressed: ok.clicked()
+        }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 40

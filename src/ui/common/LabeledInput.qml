@@ -24,7 +24,7 @@ ColumnLayout {
     signal accepted()
     spacing: 4
 
-    Label { text: root.label; color: Theme.primary; font.pixelSize: Theme.fontFieldLabel }
+    Label { text: root.label; textFormat: Text.PlainText; color: Theme.primary; font.pixelSize: Theme.fontFieldLabel }
     TextField {
         id: field
         objectName: root.objectName + "Field"
@@ -44,7 +44,7 @@ ColumnLayout {
             border.width: 2
             border.color: root.errorText ? Theme.error : Theme.primary
         }
-        Label { text: root.icon; anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: root.icon; textFormat: Text.PlainText; anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter }
         PasswordVisibilityToggle {
             id: toggle
             objectName: root.objectName + "Toggle"
@@ -66,6 +66,7 @@ ColumnLayout {
     Label {
         objectName: root.objectName + "Error"
         visible: text !== ""
+        textFormat: Text.PlainText
         text: root.errorText
         color: Theme.error
     }

@@ -25,7 +25,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 10
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: LoadingOverlay.shown }
-            Label { text: LoadingOverlay.text; color: Theme.textPrimary; font.pixelSize: Theme.fontLarge }
+            Label { text: LoadingOverlay.text; textFormat: Text.PlainText; color: Theme.textPrimary; font.pixelSize: Theme.fontLarge }
         }
     }
 }

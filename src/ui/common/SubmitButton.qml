@@ -16,6 +16,7 @@ Button {
         Label {
             anchors.centerIn: parent
             visible: !root.busy
+            textFormat: Text.PlainText
             text: root.text
             color: Theme.textOnPrimary
             font.bold: true

@@ -26,6 +26,7 @@ Rectangle {
         spacing: 4
         Label {
             objectName: "toastTitle"
+            textFormat: Text.PlainText
             text: Toasts.title
             color: root.success ? Theme.toastSuccess : Theme.toastFailure
             font.pixelSize: Theme.fontLarge
@@ -33,6 +34,7 @@ Rectangle {
         }
         Label {
             objectName: "toastText"
+            textFormat: Text.PlainText
             text: Toasts.text
             color: root.success ? Theme.toastSuccess : Theme.toastFailure
             font.pixelSize: Theme.fontNormal

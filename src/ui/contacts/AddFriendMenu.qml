@@ -45,6 +45,7 @@ Popup {
                 spacing: 10
                 Icon { name: entry.iconName; tint: Theme.iconAccent; size: 18; anchors.verticalCenter: parent.verticalCenter }
                 Label {
+                    textFormat: Text.PlainText
                     text: entry.label
                     color: Theme.textPrimary
                     font.bold: true

@@ -26,6 +26,7 @@ PlainButton {
         }
         Label {
             anchors { left: square.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: entry.text
             font.bold: true
             font.pixelSize: Theme.fontLarge
@@ -42,6 +43,7 @@ PlainButton {
                 id: count
                 objectName: entry.objectName + "BadgeText"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: String(entry.badgeCount)
                 color: Theme.textOnPrimary
                 font.pixelSize: Theme.fontSmall

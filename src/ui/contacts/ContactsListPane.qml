@@ -100,6 +100,7 @@ Item {
                 objectName: "letterHeader"
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: parent.section
                 font.bold: true
                 font.pixelSize: Theme.fontLarge

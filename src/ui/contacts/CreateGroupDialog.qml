@@ -49,7 +49,7 @@ PanelDialog {
                     width: friends.width
                     height: 28
                     color: Theme.letterHeader
-                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: parent.section; font.bold: true; font.pixelSize: Theme.fontLarge }
+                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: parent.section; textFormat: Text.PlainText; font.bold: true; font.pixelSize: Theme.fontLarge }
                 }
                 delegate: PickRow {
                     id: row
@@ -111,6 +111,7 @@ PanelDialog {
                     objectName: "createGroupProblem"
                     width: parent.width
                     visible: CreateGroupPageModel.problem !== ""
+                    textFormat: Text.PlainText
                     text: CreateGroupPageModel.problem
                     color: Theme.danger
                     horizontalAlignment: Text.AlignHCenter

@@ -45,6 +45,7 @@ Item {
             Label {
                 id: time
                 anchors.bottom: parent.bottom
+                textFormat: Text.PlainText
                 text: row.createTime
                 color: Theme.requestTime
                 font.pixelSize: Theme.fontSmall
@@ -81,6 +82,7 @@ Item {
                 Keys.onEnterPressed: small.clicked()
                 background: Rectangle { radius: 3; color: small.fill; opacity: small.enabled ? 1 : 0.5 }
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: small.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -106,6 +108,7 @@ Item {
             objectName: "applyStatus"
             anchors.centerIn: parent
             visible: row.status !== 0
+            textFormat: Text.PlainText
             text: row.status === 1 ? S.passed : S.waitingVerification
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSmall

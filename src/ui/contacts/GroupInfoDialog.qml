@@ -88,6 +88,7 @@ PanelDialog {
                     objectName: "groupInfoProblem"
                     width: parent.width
                     height: 30
+                    textFormat: Text.PlainText
                     text: ImproveGroupInfoPageModel.problem
                     color: Theme.danger
                     horizontalAlignment: Text.AlignHCenter

@@ -29,6 +29,7 @@ PanelDialog {
                 height: 28
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: body.adding ? S.addMembers : S.removeMembers
                     font.bold: true
                     font.pixelSize: Theme.fontLarge
@@ -78,6 +79,7 @@ PanelDialog {
                             objectName: "memberLetterHeader"
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: entry.firstLetter
                             font.bold: true
                             font.pixelSize: Theme.fontLarge

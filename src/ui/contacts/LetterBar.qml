@@ -30,6 +30,7 @@ Item {
                 height: bar.rowHeight
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: modelData === "" ? " " : modelData
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontSmall

@@ -13,6 +13,7 @@ Rectangle {
     color: Theme.letterHint
     Label {
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: parent.letter
         color: Theme.textOnPrimary
         font.pixelSize: Theme.fontLetterHint

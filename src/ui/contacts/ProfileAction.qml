@@ -13,6 +13,7 @@ PlainButton {
     contentItem: Item {
         Label {
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: action.text
             color: action.danger ? Theme.danger : Theme.textPrimary
             font.pixelSize: Theme.fontLarge

@@ -1,6 +1,6 @@
 // The user search dialog: the number field and "搜索" (a ring while a search runs). A user
 // found is shown in the contacts pane and the dialog closes; otherwise it stays open with the
-// reason in a toast. Enter in the field searches too.
+// reason in a toast. Enter in the field searches too. The field starts empty.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Contacts
@@ -43,7 +43,10 @@ PanelDialog {
                 busy: SearchFriendPageModel.submitBtnLoad
                 onClicked: SearchFriendPageModel.search()
             }
-            Component.onCompleted: field.forceActiveFocus()
+            Component.onCompleted: {
+                SearchFriendPageModel.startSearch()
+                field.forceActiveFocus()
+            }
         }
     }
 }

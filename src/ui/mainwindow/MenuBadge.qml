@@ -19,6 +19,7 @@ Rectangle {
         id: label
         objectName: badge.objectName + "Text"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: String(badge.count)
         color: Theme.textOnPrimary
         font.pointSize: Theme.menuBadgePointSize

@@ -46,6 +46,7 @@ Popup {
                 spacing: 10
                 Icon { name: row.iconName; tint: Theme.iconAccent; size: 16; anchors.verticalCenter: parent.verticalCenter }
                 Label {
+                    textFormat: Text.PlainText
                     text: row.label
                     color: Theme.textPrimary
                     font.bold: true

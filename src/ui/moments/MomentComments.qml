@@ -3,6 +3,7 @@
 // line answers that comment.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Core
 import Quorix.I18n
 import Quorix.Ui
 
@@ -15,12 +16,8 @@ Rectangle {
     height: lines.height + 8
 
     // Names and texts are the users' own: shown as text, never as markup.
-    function escaped(text) {
-        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                           .replace(/"/g, "&quot;").replace(/\n/g, "<br>")
-    }
     function name(text) {
-        return "<b><font color=\"" + Theme.momentName + "\">" + escaped(text) + "</font></b>"
+        return "<b><font color=\"" + Theme.momentName + "\">" + Markup.escaped(String(text)) + "</font></b>"
     }
 
     Column {
@@ -47,10 +44,11 @@ Rectangle {
                     width: line.width
                     wrapMode: Text.Wrap
                     textFormat: Text.StyledText
+                    Accessible.name: line.Accessible.name
                     font.pixelSize: Theme.fontNormal
                     text: block.name(line.modelData.commentUserName)
                           + (line.isReply ? " " + S.momentReply + " " + block.name(line.modelData.replyUserName) : "")
-                          + " : " + block.escaped(line.modelData.content)
+                          + " : " + Markup.escaped(String(line.modelData.content))
                 }
                 onClicked: block.commentClicked(index)
             }

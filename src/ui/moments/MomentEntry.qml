@@ -78,6 +78,7 @@ FocusScope {
         Label {
             objectName: "momentUserName"
             width: Math.min(implicitWidth, column.width)
+            textFormat: Text.PlainText
             text: entry.userName
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -90,6 +91,7 @@ FocusScope {
             width: column.width
             topPadding: 4
             bottomPadding: 10
+            textFormat: Text.PlainText
             text: entry.content
             wrapMode: Text.Wrap
             font.pixelSize: Theme.fontNormal
@@ -118,6 +120,7 @@ FocusScope {
                 id: time
                 objectName: "momentTime"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: entry.createTimeStr
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontMomentTime

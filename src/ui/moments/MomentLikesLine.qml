@@ -32,6 +32,7 @@ Rectangle {
                 objectName: "momentLiker"
                 width: Math.min(implicitWidth, 100) + 4
                 rightPadding: 4
+                textFormat: Text.PlainText
                 text: modelData + ","
                 elide: Text.ElideRight
                 maximumLineCount: 1

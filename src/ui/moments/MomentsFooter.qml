@@ -12,6 +12,7 @@ Item {
         objectName: "momentsFooterText"
         anchors.centerIn: parent
         visible: MomentsPageModel.moments.count > 0 || MomentsPageModel.loading
+        textFormat: Text.PlainText
         text: MomentsPageModel.loading ? S.momentLoadingMore : MomentsPageModel.noMoreData ? S.momentNoMore : ""
         color: Theme.textSecondary
         font.pixelSize: Theme.fontSmall

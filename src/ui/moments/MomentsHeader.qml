@@ -32,6 +32,7 @@ Item {
             objectName: "momentsUserName"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, header.width - 135)
+            textFormat: Text.PlainText
             text: header.user.userName || ""
             elide: Text.ElideRight
             maximumLineCount: 1
