@@ -1,17 +1,28 @@
 #pragma once
 // Reads a box data file without opening the box: no lock file is created or left behind,
-// and a torn tail is reported rather than truncated.
+// and a torn tail is reported rather than truncated. The file is mapped and indexed the way an
+// open indexes it (every frame checked, nothing built); keys and values are read from the
+// frames one at a time, so that a reader can stream them out in little more memory than the file.
 
-#include "store/Box.h"
+#include "store/BoxFiles.h"
+#include "store/BoxIndex.h"
 #include "store/CodecRegistry.h"
+#include "store/FrameSalvage.h"
 #include "store/FrameScanner.h"
 
-#include <map>
+#include <memory>
 
 namespace quorix::tools {
 
+// A box file held open (and locked against the program) while it is read.
+struct MappedBoxFile {
+    std::unique_ptr<store::LockFile> lock;
+    std::unique_ptr<store::FileBytes> bytes;
+};
+
 struct Inspection {
-    std::map<store::BoxKey, store::BoxValue> live; // in key order
+    MappedBoxFile file;
+    store::BoxIndex live; // the live keys, in key order through live.order()
     qint64 frames = 0;
     qint64 obsolete = 0;
     qint64 fileSize = 0;
@@ -19,30 +30,16 @@ struct Inspection {
 };
 
 // Throws store::BoxError (a held lock, an unreadable file) or store::FrameDecodeError.
-Inspection inspectBoxFile(const QString &path, const store::CodecRegistry &codecs);
+std::unique_ptr<Inspection> inspectBoxFile(const QString &path, const store::CodecRegistry &codecs);
 
-// The good frames that follow the first damaged part of a file, found by looking for the next
-// offset where a whole frame with a matching checksum (and a key and value that decode) starts,
-// as often as the file needs. Frames before the damage are what an open keeps; these are what
-// it drops.
-struct SalvagedFrame {
-    qint64 offset = 0;
-    quint32 length = 0;
-    store::BoxKey key;
-    store::BoxValue value;
-    bool deletion = false;
+struct SalvageReading {
+    MappedBoxFile file;
+    store::Salvage salvage;
 };
-struct DamagedRange {
-    qint64 from = 0;
-    qint64 to = 0; // the next good frame, or the end of the file
-    QString reason;
-};
-struct Salvage {
-    qint64 fileSize = 0;
-    qint64 goodEnd = 0; // where the open would cut the file
-    std::vector<DamagedRange> damaged;
-    std::vector<SalvagedFrame> frames; // in file order
-};
-Salvage salvageBoxFile(const QString &path, const store::CodecRegistry &codecs);
+std::unique_ptr<SalvageReading> salvageBoxFile(const QString &path, const store::CodecRegistry &codecs);
+
+// The key and the value of a frame (null for a deletion), built from its bytes.
+store::BoxKey keyOfFrame(const char *frame, quint32 length, const store::CodecRegistry &codecs);
+store::BoxValue valueOfFrame(const char *frame, quint32 length, const store::CodecRegistry &codecs);
 
 } // namespace quorix::tools

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <string>
 
 using namespace quorix;
@@ -73,21 +72,33 @@ void reportTail(const QString &path, const ScanResult &scan) {
                  qPrintable(path), qlonglong(scan.goodEnd), qPrintable(scan.badReason));
 }
 
+void printLine(const Json &j, std::string &line) {
+    line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// Prints every live entry of an index over frames as a dump line, in key order, one at a time.
+void printEntries(const BoxIndex &index, const CodecRegistry &codecs) {
+    std::string line;
+    for (const quint32 id : index.order()) {
+        if (!index.isLive(id))
+            continue;
+        const BoxIndex::Entry &entry = index.at(id);
+        Json j = Json::object();
+        j["key"] = tools::keyToJson(index.keyOf(id));
+        j["value"] = tools::valueToJson(tools::valueOfFrame(entry.frame, entry.length, codecs));
+        printLine(j, line);
+    }
+}
+
 int dump(const QString &path) {
     const auto codecs = genericCodecs();
     const auto inspection = tools::inspectBoxFile(path, codecs);
-    refuseGarbage(path, inspection);
-    std::string line;
-    for (const auto &[key, value] : inspection.live) {
-        Json j = Json::object();
-        j["key"] = tools::keyToJson(key);
-        j["value"] = tools::valueToJson(value);
-        line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
-    }
-    if (!inspection.scan.complete)
-        reportTail(path, inspection.scan);
+    refuseGarbage(path, *inspection);
+    printEntries(inspection->live, codecs);
+    if (!inspection->scan.complete)
+        reportTail(path, inspection->scan);
     return 0;
 }
 
@@ -96,12 +107,12 @@ int verify(const QString &path, bool records) {
     if (records)
         store::registerRecordCodecs(codecs);
     const auto inspection = tools::inspectBoxFile(path, codecs);
-    refuseGarbage(path, inspection);
-    std::printf("frames: %lld\nlive keys: %lld\nobsolete frames: %lld\n", qlonglong(inspection.frames),
-                qlonglong(inspection.live.size()), qlonglong(inspection.obsolete));
-    if (!inspection.scan.complete) {
-        std::printf("torn or corrupt tail at byte offset: %lld (%s)\n", qlonglong(inspection.scan.goodEnd),
-                    qPrintable(inspection.scan.badReason));
+    refuseGarbage(path, *inspection);
+    std::printf("frames: %lld\nlive keys: %lld\nobsolete frames: %lld\n", qlonglong(inspection->frames),
+                qlonglong(inspection->live.live()), qlonglong(inspection->obsolete));
+    if (!inspection->scan.complete) {
+        std::printf("torn or corrupt tail at byte offset: %lld (%s)\n", qlonglong(inspection->scan.goodEnd),
+                    qPrintable(inspection->scan.badReason));
         return 1;
     }
     return 0;
@@ -109,7 +120,8 @@ int verify(const QString &path, bool records) {
 
 int salvage(const QString &path, bool list) {
     const auto codecs = genericCodecs();
-    const auto found = tools::salvageBoxFile(path, codecs);
+    const auto reading = tools::salvageBoxFile(path, codecs);
+    const Salvage &found = reading->salvage;
     if (found.damaged.empty()) {
         std::fprintf(stderr, "quorix-box: %s: no damage; nothing to salvage\n", qPrintable(path));
         return 0;
@@ -117,44 +129,31 @@ int salvage(const QString &path, bool list) {
     for (const auto &range : found.damaged)
         std::fprintf(stderr, "quorix-box: %s: damaged bytes %lld to %lld (%s)\n", qPrintable(path),
                      qlonglong(range.from), qlonglong(range.to), qPrintable(range.reason));
+    const char *data = reading->file.bytes->data();
     std::string line;
-    auto print = [&line](const Json &j) {
-        line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
-    };
     if (list) {
         for (const auto &frame : found.frames) {
             Json j = Json::object();
             j["offset"] = frame.offset;
             j["length"] = frame.length;
-            j["key"] = tools::keyToJson(frame.key);
+            j["key"] = tools::keyToJson(tools::keyOfFrame(data + frame.offset, frame.length, codecs));
             j["deletion"] = frame.deletion;
-            print(j);
+            printLine(j, line);
         }
     }
     // The entries the frames after the damage leave: the later frame of a key wins; a key they
     // delete is not an entry (it is counted).
-    std::map<BoxKey, BoxValue> entries;
+    BoxIndex entries;
     qint64 deletions = 0;
     for (const auto &frame : found.frames) {
-        if (frame.deletion) {
-            entries.erase(frame.key);
-            ++deletions;
-        } else {
-            entries[frame.key] = frame.value;
-        }
+        entries.load(data + frame.offset, frame.offset, frame.length, frame.deletion);
+        deletions += frame.deletion ? 1 : 0;
     }
-    if (!list) {
-        for (const auto &[key, value] : entries) {
-            Json j = Json::object();
-            j["key"] = tools::keyToJson(key);
-            j["value"] = tools::valueToJson(value);
-            print(j);
-        }
-    }
+    entries.finishLoading();
+    if (!list)
+        printEntries(entries, codecs);
     std::fprintf(stderr, "quorix-box: %s: %lld good frames after the damage (%lld deletions), %lld entries\n",
-                 qPrintable(path), qlonglong(found.frames.size()), deletions, qlonglong(entries.size()));
+                 qPrintable(path), qlonglong(found.frames.size()), deletions, qlonglong(entries.live()));
     return 0;
 }
 

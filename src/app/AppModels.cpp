@@ -263,12 +263,17 @@ void AppModels::connectModels()
         if (m_chat->isGroup() && !m_chat->showsNotices() && !m_layout->chatTitle().isEmpty())
             m_layout->updateChatTitle(m_chat->groupName() + QStringLiteral("(%1)").arg(m_chat->memberCounts()));
     });
-    connect(m_chatSet, &chat::ChatSetPageModel::conversationLeft, m_layout, [this](const QString &groupId) {
-        if (m_chat->chatGroupId() == groupId) {
-            m_chat->closeChat();
-            m_layout->updateChatTitle(QString());
-        }
+    connect(m_chatSet, &chat::ChatSetPageModel::conversationLeft, m_msgs, [this](const QString &groupId) {
+        m_msgs->closeConversation(groupId);
         m_msgs->updateMsgList();
+    });
+    // However a conversation leaves the cache (a group left or dismissed, a friend deleted, the
+    // history of every chat cleared), the chat showing it closes.
+    connect(m_cache, &store::LocalStoreManager::conversationRemoved, m_msgs, &chat::MsgPageModel::closeConversation);
+    connect(m_cache, &store::LocalStoreManager::conversationsReset, m_msgs, [this] {
+        const QString open = m_chat->chatGroupId();
+        if (m_chat->currentChat() && !m_chat->showsNotices() && !m_cache->getMessage(open))
+            m_msgs->closeConversation(open);
     });
     // What was pushed while the connection was down is fetched once it is back.
     connect(m_socket, &WebSocketManager::reconnected, m_msgs, [this] { m_msgs->getMyChatGroupList(); });
@@ -296,10 +301,14 @@ void AppModels::connectModels()
             [this] { m_home->updateMessageBadge(m_msgs->unreadTotal()); });
 
     // Opening a conversation shows the chat pane (or the notices) under its title.
-    connect(m_msgs, &chat::MsgPageModel::conversationShown, m_layout, [this](bool notices, const QString &title) {
-        m_layout->updateMenuKey(notices ? MainLayoutPageModel::MenuNotice : MainLayoutPageModel::MenuMsg);
-        m_layout->updateChatTitle(title);
-    });
+    connect(m_msgs, &chat::MsgPageModel::conversationShown, m_layout,
+            [this](bool notices, const QString &title, bool reveal) {
+                if (reveal)
+                    m_layout->updateMenuKey(notices ? MainLayoutPageModel::MenuNotice : MainLayoutPageModel::MenuMsg);
+                m_layout->updateChatTitle(title);
+            });
+    connect(m_msgs, &chat::MsgPageModel::conversationClosed, m_layout,
+            [this] { m_layout->updateChatTitle(QString()); });
 
     // What the user is looking at decides how arriving messages and notices are taken.
     connect(m_layout, &MainLayoutPageModel::menuKeyChanged, m_focus, [this] { followFocus(); });
@@ -388,6 +397,17 @@ void AppModels::followFocus()
     const bool messages = m_layout->menuKey() == MainLayoutPageModel::MenuMsg;
     const bool notices = m_layout->menuKey() == MainLayoutPageModel::MenuNotice;
     m_focus->update(messages, notices, m_chat->showsNotices() ? QString() : m_chat->chatGroupId());
+    // A chat opened behind another menu (a friend request accepted) is read once it is seen.
+    const QString open = m_focus->openGroupId();
+    if (!m_focus->isViewing(open))
+        return;
+    try {
+        const auto row = m_cache->getMessage(open);
+        if (row && row->unReadNum != QLatin1String("0"))
+            m_cache->updateUnReadNum(open);
+    } catch (const std::exception &e) {
+        qCWarning(lcCore).noquote() << "❌ updateUnReadNum 出错 " + QString::fromUtf8(e.what());
+    }
 }
 
 void AppModels::addSessionSteps()
@@ -454,11 +474,12 @@ void AppModels::connectContacts()
             &contacts::FriendInfoPageModel::showProfileDialog);
     connect(m_chat, &chat::ChatPageModel::friendApplyRequested, m_friendInfo,
             [this](qint64 userId) { m_friendInfo->applyFromChat(userId); });
-    // The chat with a friend opened from the profile.
-    connect(m_friendInfo, &contacts::FriendInfoPageModel::chatOpened, m_layout, [this](const QString &title) {
-        m_layout->updateMenuKey(MainLayoutPageModel::MenuMsg);
-        m_layout->updateChatTitle(title);
-    });
+    // The chat with a friend opened from the profile, and the chat with a friend just accepted
+    // (opened behind the menu shown: it is the chat the messages menu shows next).
+    connect(m_friendInfo, &contacts::FriendInfoPageModel::chatRequested, m_msgs,
+            [this](const QString &groupId, const QString &title) { m_msgs->openConversation(groupId, title); });
+    connect(m_newFriend, &contacts::NewFriendPageModel::chatCreated, m_msgs,
+            [this](const QString &groupId, const QString &title) { m_msgs->openConversation(groupId, title, false); });
     connect(m_friendSet, &contacts::FriendSetPageModel::friendDeleted, m_layout,
             [this] { m_layout->updateSearchFriends(false); });
 
@@ -521,8 +542,8 @@ void AppModels::setNotificationSink(NotificationSink *sink)
     connect(m_push, &PushHandler::messageReceived, m_notifications, &LocalNotificationService::notifyMessage);
     connect(m_notifications, &LocalNotificationService::conversationRequested, m_msgs,
             [this](const QString &groupId, const QString &title) {
-                // Started without waiting: a second click runs interleaved and the last one to
-                // finish decides which conversation is open.
+                // Started without waiting: the opening changes everything before its first wait,
+                // so the last click decides which conversation is open.
                 m_msgs->openConversation(groupId, title);
             });
 }

@@ -12,6 +12,7 @@
 #include "core/ModelRegistry.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
+#include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
 #include "store/records/ChatCodes.h"
 
@@ -98,6 +99,53 @@ QString ChatPageModel::closedReason() const
     return m_chatGroupId.isEmpty() ? QString() : m_closed->reason(m_chatGroupId);
 }
 
+bool ChatPageModel::isClosed(const QString &groupId) const
+{
+    return !groupId.isEmpty() && !m_closed->reason(groupId).isEmpty();
+}
+
+store::Shared<store::MsgListModel> ChatPageModel::conversation(const QString &groupId) const
+{
+    if (groupId.isEmpty())
+        return nullptr;
+    if (groupId == m_chatGroupId && m_currentChat)
+        return m_currentChat;
+    try {
+        return m_store->getMessage(groupId);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ getMessage 出错 " + errorText(e);
+    }
+    return nullptr;
+}
+
+bool ChatPageModel::restrictedToOwner(const QString &groupId) const
+{
+    if (groupId.isEmpty() || isClosed(groupId))
+        return false;
+    const auto row = conversation(groupId);
+    if (!row || row->groupType != store::GroupChat)
+        return false;
+    // The open chat's restriction is the one pushed or read last; another's the cache's.
+    const bool restricted = groupId == m_chatGroupId ? m_sendDisabled : row->chatGroupStatus;
+    const bool owner = m_user->isSet() && row->createUser == m_user->id();
+    return restricted && !owner;
+}
+
+QString ChatPageModel::restrictionOf(const QString &groupId) const
+{
+    return restrictedToOwner(groupId) ? strings().onlyOwnerCanSend() : QString();
+}
+
+void ChatPageModel::textSent(const QString &groupId, const QString &text)
+{
+    if (groupId == m_chatGroupId) {
+        if (m_inputText == text)
+            setInputText(QString());
+    } else if (!groupId.isEmpty() && m_drafts->draft(groupId) == text) {
+        m_drafts->setDraft(groupId, QString(), true);
+    }
+}
+
 void ChatPageModel::setInputText(const QString &text)
 {
     if (text == m_inputText)
@@ -141,6 +189,21 @@ QCoro::Task<void> ChatPageModel::updateChatGroupId(QString groupId)
 {
     setChatGroupId(groupId);
     co_await updateChatGroupInfo();
+}
+
+QCoro::Task<void> ChatPageModel::openChat(QString groupId, int firstUnread)
+{
+    if (groupId != m_chatGroupId) {
+        // Nothing of the chat left stays under the one opened: its members, its partner.
+        m_members->setMembers({});
+        m_friendUserId.reset();
+    }
+    setChatGroupId(groupId);
+    // The cached row, and the reading of the group's information, start here.
+    QCoro::Task<void> info = updateChatGroupInfo();
+    getChatMsgList();
+    m_messages->markFirstUnread(firstUnread);
+    co_await info;
 }
 
 QCoro::Task<void> ChatPageModel::updateChatGroupInfo()
@@ -467,7 +530,7 @@ void ChatPageModel::reloadGroup(const QString &groupId)
     getChatGroupMembers();
 }
 
-QCoro::Task<void> ChatPageModel::createSingleChat(QString friendName, qint64 friendId, qint64 userId)
+QCoro::Task<QString> ChatPageModel::createSingleChat(QString friendName, qint64 friendId, qint64 userId)
 {
     QPointer<ChatPageModel> self(this);
     m_overlay->show();
@@ -476,21 +539,24 @@ QCoro::Task<void> ChatPageModel::createSingleChat(QString friendName, qint64 fri
         const QJsonObject body = CreateSingleChatParam{friendName, friendId, userId}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
-            co_return;
+            co_return QString();
         m_overlay->hide();
         if (!checkReply(reply, m_toast))
-            co_return;
+            co_return QString();
         const QString groupId = reply.object().value(QLatin1String("groupId")).toVariant().toString();
-        co_await updateChatGroupId(groupId);
-        if (!self)
-            co_return;
-        m_store->createSingleChat(m_chatGroupId, friendId);
-        co_await updateChatGroupInfo();
+        if (groupId.isEmpty())
+            throw std::runtime_error("reply has no data.groupId");
+        // The contact's chat is the one the server named, whatever is open by now.
+        m_store->createSingleChat(groupId, friendId);
+        co_return groupId;
     } catch (const std::exception &e) {
-        if (self)
+        if (self) {
             m_overlay->hide();
+            m_toast->showToast(strings().httpErrorTips(), QStringLiteral("err"));
+        }
         qCWarning(lcChat).noquote() << "❌ createSingleChat 出错 " + errorText(e);
     }
+    co_return QString();
 }
 
 void ChatPageModel::goFriendInfo(qint64 userId)

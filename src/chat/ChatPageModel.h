@@ -53,6 +53,8 @@ class ChatPageModel : public QObject
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY currentChatChanged)
     Q_PROPERTY(bool sendDisabled READ sendDisabled NOTIFY sendDisabledChanged)
     Q_PROPERTY(bool sendAllowed READ sendAllowed NOTIFY sendAllowedChanged)
+    // Only the group's owner may send in the open group, and the user is not the owner.
+    Q_PROPERTY(bool restrictedToOwner READ restrictedToOwner NOTIFY sendAllowedChanged)
     // The open group can no longer be written to: "removed" (the user was removed from it) or
     // "dismissed"; "" otherwise. The chat stays readable.
     Q_PROPERTY(QString closedReason READ closedReason NOTIFY closedChanged)
@@ -90,8 +92,22 @@ public:
     // The group is not closed, and sending is not disabled or the signed-in user created the
     // group (who may always send).
     bool sendAllowed() const;
+    bool restrictedToOwner() const { return restrictedToOwner(m_chatGroupId); }
+    // groupId lets only its owner send, and the user is not the owner (nor out of the group).
+    bool restrictedToOwner(const QString &groupId) const;
     QString closedReason() const;
     bool isClosed() const { return !closedReason().isEmpty(); }
+    // The user can no longer write to this group (removed, or the group dismissed).
+    bool isClosed(const QString &groupId) const;
+    // The conversation row of groupId: this model's copy while it is the open chat, else the
+    // cache's; null when neither has one.
+    store::Shared<store::MsgListModel> conversation(const QString &groupId) const;
+    // Why the user's own messages may not go into groupId now: the text that says so when the
+    // group lets only its owner send and the user is not the owner; "" otherwise.
+    QString restrictionOf(const QString &groupId) const;
+    // A text sent into groupId went out: the input (or, when another chat is open by now, that
+    // chat's draft) is emptied unless something else was typed meanwhile.
+    void textSent(const QString &groupId, const QString &text);
     QString inputText() const { return m_inputText; }
     void setInputText(const QString &text);
     ChatMessageListModel *messages() const { return m_messages; }
@@ -103,6 +119,11 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
 
     QCoro::Task<void> updateChatGroupId(QString groupId);
+    // The chat pane's part of opening a conversation: before its first wait, groupId is the
+    // open chat with its cached row, its draft and its first page of messages (the newest
+    // firstUnread of them marked as new), and another chat's members and partner are gone;
+    // then the group's information (and a group's members) are read.
+    QCoro::Task<void> openChat(QString groupId, int firstUnread = 0);
     QCoro::Task<void> updateChatGroupInfo();
     // Shows the notices instead of a chat.
     Q_INVOKABLE void changeChatGroupId();
@@ -128,7 +149,10 @@ public:
     // The viewer opens on the picture of this message.
     Q_INVOKABLE void enlargeImg(const QString &msgKey);
     Q_INVOKABLE void updateChatGroupStatus(bool disabled);
-    QCoro::Task<void> createSingleChat(QString friendName, qint64 friendId, qint64 userId);
+    // Creates (or finds) the one-to-one chat with a friend on the server and records on the
+    // contact the id the server named; yields that id, "" when it failed (the user is told).
+    // Opens nothing: the caller opens the chat it asked for.
+    QCoro::Task<QString> createSingleChat(QString friendName, qint64 friendId, qint64 userId);
     Q_INVOKABLE void goFriendInfo(qint64 userId);
     Q_INVOKABLE void sendFriendApply();
     Q_INVOKABLE void initCurrentPage() { m_currentPage = 0; }

@@ -51,6 +51,15 @@ ChatSender::ChatSender(ChatPageModel *chat, WebSocketManager *socket, ToastServi
 {
 }
 
+bool ChatSender::mayWrite(const QString &groupId)
+{
+    const QString refusal = m_chat->restrictionOf(groupId);
+    if (refusal.isEmpty())
+        return true;
+    m_toast->showToast(refusal, QStringLiteral("err"));
+    return false;
+}
+
 QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group)
 {
     const std::optional<SessionUser> me = m_user->user();
@@ -58,19 +67,27 @@ QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJ
         qCWarning(lcChat) << "⚠️ sendMsg: 当前没有已加载的用户";
         co_return false;
     }
-    const auto chat = m_chat->currentChat();
-    if (chat && chat->groupType == store::GroupChat && !m_chat->memberList()->contains(me->id))
-        co_return false;
-    if (m_chat->sendDisabled() && (!chat || chat->createUser != me->id))
+    const QString groupId = group.groupId.value_or(m_chat->chatGroupId());
+    if (groupId.isEmpty() || groupId == store::NoticeGroupId)
         co_return false;
     // Removed from the group, or the group was dismissed: nothing goes out.
-    if (m_chat->isClosed())
+    if (m_chat->isClosed(groupId))
         co_return false;
+    const auto chat = m_chat->conversation(groupId);
+    // The lines the program writes itself tell the group what happened (a member left, was
+    // invited): they go out whatever the restriction. Only what the user writes is held back.
+    if (messageType != store::SystemLine) {
+        const bool open = groupId == m_chat->chatGroupId();
+        if (open && chat && chat->groupType == store::GroupChat && !m_chat->memberList()->contains(me->id))
+            co_return false;
+        if (!mayWrite(groupId))
+            co_return false;
+    }
 
     SendMsgParam p;
     const qint64 now = Clock::instance()->nowMs();
     p.id = m_ids.next(now);
-    p.chatGroupId = group.groupId.value_or(m_chat->chatGroupId());
+    p.chatGroupId = groupId;
     p.userId = me->id;
     p.meFlag = true;
     p.userName = me->userName;
@@ -101,48 +118,86 @@ QCoro::Task<bool> ChatSender::sendText()
     const QString text = m_chat->inputText();
     if (text.isEmpty())
         co_return false;
+    const QString groupId = m_chat->chatGroupId();
     const QJsonObject body = bodyWith(QStringLiteral("text"), text);
     QPointer<ChatSender> self(this);
-    const bool sent = co_await sendMsg(store::UserMessage, store::TextContent, body);
+    GroupOverride into;
+    into.groupId = groupId;
+    const bool sent = co_await sendMsg(store::UserMessage, store::TextContent, body, into);
     // What was typed stays until it went out; a picture sent meanwhile leaves it alone.
-    if (self && sent && m_chat->inputText() == text)
-        m_chat->setInputText(QString());
+    if (self && sent)
+        m_chat->textSent(groupId, text);
     co_return sent;
 }
 
 QCoro::Task<void> ChatSender::sendImages()
 {
     QPointer<ChatSender> self(this);
-    QStringList paths;
+    const QString groupId = m_chat->chatGroupId();
+    if (groupId.isEmpty() || !mayWrite(groupId))
+        co_return;
+    QStringList chosen;
     try {
         const QString dir = QStringLiteral("chattingFiles");
-        paths = co_await m_filePicker->pickFiles(dir, true);
+        chosen = co_await m_filePicker->pickFiles(dir, true, false);
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ selectSingleImage 出错 " + QString::fromUtf8(e.what());
         co_return;
     }
-    if (self)
-        co_await sendImagePaths(paths);
+    if (!self || chosen.isEmpty())
+        co_return;
+    QList<PickedFile> files;
+    for (const QString &path : std::as_const(chosen)) {
+        const QFileInfo info(path);
+        files.append({info.fileName(), info.size(), path, {}});
+    }
+    co_await uploadAndSend(files, groupId);
 }
 
-QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths)
+QCoro::Task<void> ChatSender::uploadAndSend(QList<PickedFile> files, QString groupId)
 {
+    // The group may have been restricted while the pictures were chosen: then none is uploaded.
+    if (files.isEmpty() || m_chat->isClosed(groupId) || !mayWrite(groupId))
+        co_return;
+    QPointer<ChatSender> self(this);
+    QStringList addresses;
+    try {
+        addresses = co_await m_filePicker->uploadFiles(files, QStringLiteral("chattingFiles"));
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 发送图片出错 " + QString::fromUtf8(e.what());
+        if (self)
+            m_overlay->hide();
+        co_return;
+    }
+    if (self)
+        co_await sendImagePaths(addresses, groupId);
+}
+
+QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths, QString groupId)
+{
+    if (groupId.isEmpty())
+        groupId = m_chat->chatGroupId();
     // A failed upload leaves an empty address: it is not sent, and the user is told.
     const qsizetype picked = paths.size();
     paths.removeAll(QString());
     if (paths.size() < picked)
         m_toast->showToast(QStringLiteral("图片上传失败，未发送"), QStringLiteral("err"));
-    if (paths.isEmpty())
+    if (paths.isEmpty()) {
+        // The upload leaves its overlay for the sending to hide.
+        m_overlay->hide();
         co_return;
+    }
     QPointer<ChatSender> self(this);
     m_overlay->show();
+    GroupOverride into;
+    into.groupId = groupId;
     try {
         for (const QString &path : std::as_const(paths)) {
             co_await ClockDelay::wait(ImageGapMs);
             if (!self)
                 co_return;
             const QJsonObject body = bodyWith(QStringLiteral("fullPath"), path);
-            co_await sendMsg(store::UserMessage, store::ImageContent, body);
+            co_await sendMsg(store::UserMessage, store::ImageContent, body, into);
             if (!self)
                 co_return;
         }
@@ -203,23 +258,15 @@ QStringList ChatSender::picturesOnClipboard()
 
 QCoro::Task<void> ChatSender::sendLocalPictures(QStringList paths)
 {
-    QPointer<ChatSender> self(this);
     QList<PickedFile> files;
     for (const QString &path : std::as_const(paths)) {
         const QFileInfo info(path);
         files.append({info.fileName(), info.size(), path, {}});
     }
-    if (files.isEmpty())
+    const QString groupId = m_chat->chatGroupId();
+    if (files.isEmpty() || groupId.isEmpty())
         co_return;
-    QStringList addresses;
-    try {
-        addresses = co_await m_filePicker->uploadFiles(files, QStringLiteral("chattingFiles"));
-    } catch (const std::exception &e) {
-        qCWarning(lcChat).noquote() << "❌ 发送图片出错 " + QString::fromUtf8(e.what());
-        co_return;
-    }
-    if (self)
-        co_await sendImagePaths(addresses);
+    co_await uploadAndSend(files, groupId);
 }
 
 } // namespace quorix::chat

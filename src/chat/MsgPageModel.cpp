@@ -347,32 +347,22 @@ QCoro::Task<int> MsgPageModel::mergeHistoryPage(QString groupId, store::Shared<s
     co_return 0;
 }
 
+QString MsgPageModel::conversationTitle(const store::MsgListModel &row)
+{
+    if (row.groupType == store::NoticeChat)
+        return noticeConversationTitle();
+    if (row.groupType == store::GroupChat)
+        return row.groupName + QStringLiteral("(%1)").arg(row.memberCounts);
+    return row.groupName;
+}
+
 QCoro::Task<void> MsgPageModel::goChat(store::Shared<store::MsgListModel> conversation)
 {
     if (!conversation)
         co_return;
-    QPointer<MsgPageModel> self(this);
-    QString title = conversation->groupName;
-    const int unread = conversation->unReadNum.toInt();
-    if (conversation->groupType == store::GroupChat)
-        title += QStringLiteral("(%1)").arg(conversation->memberCounts);
-    try {
-        m_store->updateUnReadNum(conversation->groupId);
-    } catch (const std::exception &e) {
-        qCWarning(lcChat).noquote() << "❌ goChat 出错 " + QString::fromUtf8(e.what());
-    }
-    if (conversation->groupType == store::NoticeChat) {
-        m_chat->changeChatGroupId();
-        emit conversationShown(true, noticeConversationTitle());
-        co_return;
-    }
-    emit conversationShown(false, title);
     const QString groupId = conversation->groupId;
-    co_await m_chat->updateChatGroupId(groupId);
-    if (!self)
-        co_return;
-    m_chat->getChatMsgList();
-    m_chat->messages()->markFirstUnread(unread);
+    const QString title = conversationTitle(*conversation);
+    co_await openConversation(groupId, title);
 }
 
 void MsgPageModel::goChat(const QString &groupId)
@@ -382,39 +372,62 @@ void MsgPageModel::goChat(const QString &groupId)
         goChat(m_list->row(row));
 }
 
-QCoro::Task<void> MsgPageModel::openConversation(QString groupId, QString title)
+QCoro::Task<void> MsgPageModel::openConversation(QString groupId, QString title, bool reveal)
 {
-    QPointer<MsgPageModel> self(this);
-    QCoro::Task<void> opening = m_chat->updateChatGroupId(groupId);
-    co_await opening;
-    if (!self)
+    if (groupId.isEmpty())
         co_return;
-    const auto row = m_store->getMessage(groupId);
+    QPointer<MsgPageModel> self(this);
+    store::Shared<store::MsgListModel> row;
+    try {
+        row = m_store->getMessage(groupId);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ goChat 出错 " + QString::fromUtf8(e.what());
+    }
     const int unread = row ? row->unReadNum.toInt() : 0;
-    m_store->updateUnReadNum(groupId);
-    m_chat->getChatMsgList();
-    m_chat->messages()->markFirstUnread(unread);
-    emit conversationShown(false, title);
+    // A cached conversation shows its own title, whoever opens it; the caller's names one
+    // that is not cached yet.
+    if (row)
+        title = conversationTitle(*row);
+    const bool notices = groupId == store::NoticeGroupId || (row && row->groupType == store::NoticeChat);
+    // Read as it is seen; opened behind another menu, it is read once the messages show it.
+    if ((reveal || notices) && unread > 0) {
+        try {
+            m_store->updateUnReadNum(groupId);
+        } catch (const std::exception &e) {
+            qCWarning(lcChat).noquote() << "❌ goChat 出错 " + QString::fromUtf8(e.what());
+        }
+    }
+    if (notices) {
+        m_chat->changeChatGroupId();
+        emit conversationShown(true, noticeConversationTitle(), true);
+        co_return;
+    }
+    emit conversationShown(false, title, reveal);
+    co_await m_chat->openChat(groupId, unread);
+    // A conversation opened without a title (not cached yet) takes its name once it is known.
+    if (self && title.isEmpty() && m_chat->chatGroupId() == groupId && m_chat->currentChat())
+        emit conversationShown(false, conversationTitle(*m_chat->currentChat()), false);
+}
+
+void MsgPageModel::closeConversation(const QString &groupId)
+{
+    if (groupId.isEmpty() || groupId != m_chat->chatGroupId())
+        return;
+    m_chat->closeChat();
+    emit conversationClosed();
 }
 
 QCoro::Task<void> MsgPageModel::openMessage(QString groupId, QString msgKey)
 {
-    QPointer<MsgPageModel> self(this);
-    if (m_chat->chatGroupId() != groupId) {
-        const int row = m_list->indexOf(groupId);
-        if (row >= 0) {
-            co_await goChat(m_list->row(row));
-        } else {
-            // (The title is made before the co_await: GCC 12 builds a conditional's temporary
-            // inside a co_await expression wrongly, and the copy read garbage.)
-            const auto cached = m_store->getMessage(groupId);
-            const QString title = cached ? cached->groupName : QString();
-            co_await openConversation(groupId, title);
-        }
-        if (!self)
-            co_return;
+    if (m_chat->chatGroupId() == groupId) {
+        m_chat->showMessage(msgKey);
+        co_return;
     }
+    // The chat holds its first page as soon as the opening starts: the message is brought in
+    // from there, and the group's information follows.
+    QCoro::Task<void> opening = openConversation(groupId);
     m_chat->showMessage(msgKey);
+    co_await opening;
 }
 
 } // namespace quorix::chat

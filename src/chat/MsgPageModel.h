@@ -2,7 +2,9 @@
 // pinned first, muted last, newest first, kept current from the cache's announcements (one
 // changed row is moved to its place, never a reset); filtered by the search text; the total
 // of unread messages for the menu badge (muted rows never count); the catch-up of unread
-// messages after sign-in; and opening a conversation in the chat pane.
+// messages after sign-in; and opening a conversation in the chat pane — the one operation
+// every flow that opens a chat goes through (openConversation), and its counterpart when the
+// open conversation goes away (closeConversation).
 //
 // QML singleton: `conversations` (all rows) and `filtered` (rows matching the search text)
 // as list models, `loading`, `unreadTotal`, `searchText`, and goChat / updateMsgList.
@@ -89,11 +91,22 @@ public:
     QCoro::Task<void> getMyChatGroupList();
     QCoro::Task<void> getMessageListByChatGroupId(QString groupId, store::Shared<store::MsgListModel> templ,
                                                   qint64 count);
+    // The title a conversation shows: its name, and for a group the number of its members.
+    static QString conversationTitle(const store::MsgListModel &row);
+    // Opens a row of the list.
     QCoro::Task<void> goChat(store::Shared<store::MsgListModel> conversation);
     // QML: opens the row with this group id.
     Q_INVOKABLE void goChat(const QString &groupId);
-    // Opens a conversation from outside the list (a desktop notification) under this title.
-    QCoro::Task<void> openConversation(QString groupId, QString title);
+    // The one way a conversation opens, whoever asks — a row, a search hit, a notification, a
+    // friend's "发送消息", a new group, an accepted friend request. Before its first wait the
+    // chat pane holds groupId (its row, draft and first page of messages, the first unread
+    // marked), the window its title (the row's own; title for one not cached yet) and, when reveal, the
+    // messages menu; a conversation that is seen is read. The group's information follows.
+    // reveal false leaves the menu where it is: the chat is what the messages menu shows next.
+    QCoro::Task<void> openConversation(QString groupId, QString title = QString(), bool reveal = true);
+    // The open conversation went away (left, dismissed, deleted, removed from the cache): no
+    // chat is open any more. Another conversation's removal changes nothing.
+    void closeConversation(const QString &groupId);
     // A message found by a search: its conversation opens (unless it is open) and the chat
     // shows the message.
     QCoro::Task<void> openMessage(QString groupId, QString msgKey);
@@ -106,8 +119,11 @@ signals:
     void lastSyncChanged();
     void onlineChanged();
     void searchTextChanged();
-    // A conversation was opened: the chat pane (notices false) or the notices, with its title.
-    void conversationShown(bool notices, const QString &title);
+    // A conversation was opened: the chat pane (notices false) or the notices, with its title;
+    // reveal: the messages menu is to be shown.
+    void conversationShown(bool notices, const QString &title, bool reveal);
+    // The open conversation was closed: the chat pane shows nothing.
+    void conversationClosed();
 
 private:
     void setLoading(bool loading);

@@ -102,37 +102,29 @@ QCoro::Task<void> FriendInfoPageModel::openChat()
         co_return;
     QPointer<FriendInfoPageModel> self(this);
     const store::Shared<store::ContactsModel> contact = m_contact;
+    const QString title = contacts::displayName(*contact);
+    QString groupId = contact->chatGroupId;
+    if (!groupId.isEmpty()) {
+        emit chatRequested(groupId, title);
+        co_return;
+    }
     m_busy = true;
     emit busyChanged();
     try {
-        QString groupId = contact->chatGroupId;
-        if (!groupId.isEmpty()) {
-            co_await m_chat->updateChatGroupId(groupId);
-            if (!self)
-                co_return;
-            m_store->updateUnReadNum(groupId);
-        } else {
-            const QString friendName = contact->userName;
-            const qint64 friendId = contact->friendId;
-            const qint64 me = m_user->id();
-            co_await m_chat->createSingleChat(friendName, friendId, me);
-            if (!self)
-                co_return;
-            // A refused creation opens nothing.
-            const auto created = m_store->getContactsInfoId(contact->friendId);
-            groupId = created ? created->chatGroupId : QString();
-        }
-        if (!groupId.isEmpty()) {
-            m_chat->getChatMsgList();
-            emit chatOpened(contacts::displayName(*contact));
-        }
+        const QString friendName = contact->userName;
+        const qint64 friendId = contact->friendId;
+        const qint64 me = m_user->id();
+        // The chat opened is the one the server named; a failed creation opens nothing.
+        groupId = co_await m_chat->createSingleChat(friendName, friendId, me);
+        if (!self)
+            co_return;
+        if (!groupId.isEmpty())
+            emit chatRequested(groupId, title);
     } catch (const std::exception &e) {
         qCWarning(lcContacts).noquote() << "❌ goChat 出错 " + QString::fromUtf8(e.what());
     }
-    if (self) {
-        m_busy = false;
-        emit busyChanged();
-    }
+    m_busy = false;
+    emit busyChanged();
 }
 
 void FriendInfoPageModel::goApplyFriend()

@@ -1,6 +1,6 @@
 // FriendInfoPageModel: the contact whose profile is on display — in the contacts pane, or in a
 // dialog over a chat. It shows the cached record at once and refreshes it by a search; it opens
-// the one-to-one chat with a friend (chatOpened: the window switches to the chat) and the
+// the one-to-one chat with a friend (chatRequested: the window opens that chat) and the
 // send-request form for a user who is not a friend (applyDialogRequested). The record follows
 // the cache while it is cached; a record that went away stays on display.
 //
@@ -81,8 +81,9 @@ public:
 signals:
     void contactChanged();
     void busyChanged();
-    // The chat with the displayed friend is open: the window shows it under this title.
-    void chatOpened(const QString &title);
+    // The chat with the displayed friend (created first when there was none) is to be opened
+    // under this title.
+    void chatRequested(const QString &groupId, const QString &title);
     void profileDialogRequested();
     void applyDialogRequested();
 

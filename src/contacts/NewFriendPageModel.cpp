@@ -61,20 +61,33 @@ QCoro::Task<void> NewFriendPageModel::accept(FriendApplyItemJson request)
         if (!self)
             co_return;
         if (checkReply(reply, m_toast)) {
-            m_toast->showToast(strings().friendApplyAccepted(), QStringLiteral("success"));
             emit applyHandled(true);
             const qint64 me = m_user->id();
             const QString myName = m_user->user() ? m_user->user()->userName : QString();
             const QString friendName = request.userName;
             const qint64 friendId = request.id;
-            co_await m_chat->createSingleChat(friendName, friendId, me);
+            // The greeting goes into the chat the server named, whatever is open by now; when
+            // there is none (the user was told why), nothing is sent.
+            const QString groupId = co_await m_chat->createSingleChat(friendName, friendId, me);
             if (!self)
                 co_return;
-            // Greets the new friend: "我是" and the name, with no blank between.
-            const QJsonObject greeting{{"text", strings().iAm() + myName}};
-            const qint64 messageType = store::UserMessage;
-            const qint64 contentType = store::TextContent;
-            co_await m_chat->sendMsg(messageType, contentType, greeting);
+            // (Told after the chat exists: a toast within 2 s of another is not shown, and the
+            // failure to create the chat is the one the user must see.)
+            if (!groupId.isEmpty()) {
+                m_toast->showToast(strings().friendApplyAccepted(), QStringLiteral("success"));
+                emit chatCreated(groupId, friendName);
+                // Greets the new friend: "我是" and the name, with no blank between.
+                const QJsonObject greeting{{"text", strings().iAm() + myName}};
+                const qint64 messageType = store::UserMessage;
+                const qint64 contentType = store::TextContent;
+                // The chat may not be cached yet: the frame says itself what it is.
+                chat::ChatSender::GroupOverride into;
+                into.groupId = groupId;
+                into.groupName = friendName;
+                into.groupType = store::SingleChat;
+                into.memberCounts = 2;
+                co_await m_chat->sendMsg(messageType, contentType, greeting, into);
+            }
         }
     } catch (const std::exception &e) {
         qCWarning(lcContacts).noquote() << "❌ useHandleFriendApply 出错 " + QString::fromUtf8(e.what());

@@ -1,6 +1,7 @@
-// NewFriendPageModel: accepting and rejecting friend requests. Accepting opens the one-to-one
-// chat with the new friend and greets there ("我是" and the user's name); either way the
-// requests and the directory are read again (applyHandled). One decision is sent at a time.
+// NewFriendPageModel: accepting and rejecting friend requests. Accepting creates the
+// one-to-one chat with the new friend, has it opened (chatCreated) and greets there ("我是"
+// and the user's name); either way the requests and the directory are read again
+// (applyHandled). One decision is sent at a time.
 //
 // QML singleton: `busy`, useHandleFriendApply(row) and useUnHandleFriendApply(id).
 #pragma once
@@ -52,6 +53,9 @@ signals:
     void busyChanged();
     // A request was accepted or rejected: the requests (and, accepted, the directory) changed.
     void applyHandled(bool accepted);
+    // The chat with a friend just accepted exists under this id: it is to be opened (behind
+    // the menu shown now) under this title.
+    void chatCreated(const QString &groupId, const QString &title);
 
 private:
     void setBusy(bool busy);

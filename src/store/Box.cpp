@@ -84,256 +84,15 @@ void Box::ensureOpen() const {
 
 // ---- the index ---------------------------------------------------------------------------
 
-namespace {
-// A bucket of the hash table: the key's hash tag (high half) and the entry id (low half).
-constexpr quint64 kEmpty = ~quint64(0);
-constexpr quint64 kTombstone = ~quint64(0) - 1;
-constexpr quint32 kFree = 0;
-constexpr quint32 kLive = 1;
-constexpr quint32 kRemoved = 2;
-
-// A code point of UTF-8 text at p (valid UTF-8 assumed; a stray byte counts as itself).
-char32_t codePointAt(const char *p, const char *end, int *length) {
-    const auto b = quint8(*p);
-    int n = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-    if (b >= 0x80 && b < 0xc0)
-        n = 1;
-    if (end - p < n)
-        n = 1;
-    *length = n;
-    if (n == 1)
-        return b;
-    char32_t c = b & (0xff >> (n + 1));
-    for (int i = 1; i < n; ++i)
-        c = (c << 6) | (quint8(p[i]) & 0x3f);
-    return c;
-}
-
-// The place of a code point in UTF-16 order: surrogate pairs (code points from U+10000) sort
-// between U+D7FF and U+E000.
-quint32 utf16Rank(char32_t c) {
-    if (c < 0xd800)
-        return c;
-    if (c >= 0x10000)
-        return 0xd800 + (c - 0x10000);
-    return c + 0x200000;
-}
-} // namespace
-
-Box::KeyBytes Box::keyBytesOf(const char *frame) {
-    const char *p = frame + 4;
-    KeyBytes key;
-    if (quint8(*p) == 0) {
-        key.isInt = true;
-        key.number = readU32At(p + 1);
-    } else {
-        key.size = quint8(p[1]);
-        key.text = p + 2;
-    }
-    return key;
-}
-
-size_t Box::hashOf(const KeyBytes &key) {
-    if (key.isInt) {
-        quint64 h = quint64(key.number) * 0x9e3779b97f4a7c15ull;
-        return size_t(h ^ (h >> 31));
-    }
-    return qHashBits(key.text, size_t(key.size), 0x5157);
-}
-
-quint32 Box::tagOf(const KeyBytes &key) {
-    const size_t h = hashOf(key);
-    return quint32(h ^ (quint64(h) >> 32));
-}
-
-bool Box::sameKey(const KeyBytes &a, const KeyBytes &b) {
-    if (a.isInt != b.isInt)
-        return false;
-    if (a.isInt)
-        return a.number == b.number;
-    return a.size == b.size && std::memcmp(a.text, b.text, size_t(a.size)) == 0;
-}
-
-int Box::compareKeys(const KeyBytes &a, const KeyBytes &b) {
-    if (a.isInt != b.isInt)
-        return a.isInt ? -1 : 1;
-    if (a.isInt)
-        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
-    // Byte order of UTF-8 is code point order; keys order by UTF-16 code units, which differs
-    // only where a code point from U+10000 meets one from U+E000 to U+FFFF.
-    const int common = std::min(a.size, b.size);
-    int i = 0;
-    while (i < common && a.text[i] == b.text[i])
-        ++i;
-    if (i == common)
-        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-    // Back to the start of the code point the first difference is in (same in both).
-    while (i > 0 && (quint8(a.text[i]) & 0xc0) == 0x80)
-        --i;
-    int na = 0;
-    int nb = 0;
-    const quint32 ra = utf16Rank(codePointAt(a.text + i, a.text + a.size, &na));
-    const quint32 rb = utf16Rank(codePointAt(b.text + i, b.text + b.size, &nb));
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    return std::memcmp(a.text + i, b.text + i, size_t(std::min(a.size, b.size) - i)) < 0 ? -1 : 1;
-}
-
-quint32 Box::findId(const KeyBytes &key) const {
-    if (m_table.empty())
-        return kNoId;
-    // The tag spares reading the frames of other keys (and rehashing reads no frame at all).
-    const quint32 tag = tagOf(key);
-    const size_t mask = m_table.size() - 1;
-    for (size_t at = tag & mask;; at = (at + 1) & mask) {
-        const quint64 bucket = m_table[at];
-        if (bucket == kEmpty)
-            return kNoId;
-        if (quint32(bucket >> 32) == tag && bucket != kTombstone) {
-            const auto id = quint32(bucket);
-            if (sameKey(keyBytesOf(m_slots[id].frame), key))
-                return id;
-        }
-    }
-}
-
-quint32 Box::findId(const BoxKey &key) const {
-    KeyBytes bytes;
-    QByteArray utf8;
-    if (key.isInt()) {
-        bytes.isInt = true;
-        bytes.number = key.toInt();
-    } else {
-        utf8 = key.toString().toUtf8();
-        bytes.text = utf8.constData();
-        bytes.size = int(utf8.size());
-    }
-    return findId(bytes);
-}
-
-void Box::rehash(size_t buckets) {
-    std::vector<quint64> old(buckets, kEmpty);
-    old.swap(m_table);
-    m_tableUsed = 0;
-    const size_t mask = buckets - 1;
-    for (const quint64 bucket : old) {
-        if (bucket == kEmpty || bucket == kTombstone)
-            continue;
-        size_t at = quint32(bucket >> 32) & mask;
-        while (m_table[at] != kEmpty)
-            at = (at + 1) & mask;
-        m_table[at] = bucket;
-        ++m_tableUsed;
-    }
-}
-
-quint32 Box::insertEntry(const Entry &entry) {
-    // At most 70 % of the table in use (tombstones count); a rehash leaves it at most half full.
-    if ((m_tableUsed + 1) * 10 > m_table.size() * 7) {
-        size_t buckets = 16;
-        while (buckets < size_t(m_live + 1) * 2)
-            buckets *= 2;
-        rehash(buckets);
-    }
-    quint32 id;
-    if (!m_freeIds.empty()) {
-        id = m_freeIds.back();
-        m_freeIds.pop_back();
-        m_slots[id] = entry;
-    } else {
-        id = quint32(m_slots.size());
-        m_slots.push_back(entry);
-    }
-    m_slots[id].state = kLive;
-    const KeyBytes key = keyBytesOf(entry.frame);
-    const quint32 tag = tagOf(key);
-    const size_t mask = m_table.size() - 1;
-    size_t at = tag & mask;
-    while (m_table[at] != kEmpty && m_table[at] != kTombstone)
-        at = (at + 1) & mask;
-    if (m_table[at] == kEmpty)
-        ++m_tableUsed;
-    m_table[at] = (quint64(tag) << 32) | id;
-    ++m_live;
-    if (key.isInt)
-        m_largestIntKey = std::max<qint64>(m_largestIntKey, key.number);
-    // Keys mostly arrive in ascending order: then the order just grows at its end.
-    if (!m_orderDirty) {
-        if (m_order.empty() || compareKeys(keyBytesOf(m_slots[m_order.back()].frame), key) < 0)
-            m_order.push_back(id);
-        else
-            m_orderDirty = true;
-    }
-    return id;
+void Box::resetIndex() {
+    m_index.reset();
+    m_handedOut.clear();
+    m_handedOutPruneAt = 1024;
 }
 
 void Box::removeEntry(quint32 id) {
-    const quint32 tag = tagOf(keyBytesOf(m_slots[id].frame));
-    const quint64 bucket = (quint64(tag) << 32) | id;
-    const size_t mask = m_table.size() - 1;
-    size_t at = tag & mask;
-    while (m_table[at] != bucket)
-        at = (at + 1) & mask;
-    m_table[at] = kTombstone;
-    --m_live;
+    m_index.remove(id);
     m_handedOut.erase(id);
-    // The frame stays readable until the id is released, so a listener can still read the key.
-    m_slots[id].state = kRemoved;
-    if (m_orderDirty) {
-        m_freeIds.push_back(id);
-        m_slots[id].state = kFree;
-        return;
-    }
-    ++m_removedInOrder;
-}
-
-void Box::releaseRemoved() {
-    // Called between operations: drops removed ids from the order once they are a good part of
-    // it, and makes them free for reuse.
-    if (m_orderDirty || m_removedInOrder < 64 || m_removedInOrder * 4 < qsizetype(m_order.size()))
-        return;
-    std::erase_if(m_order, [this](quint32 id) {
-        if (m_slots[id].state != kRemoved)
-            return false;
-        m_slots[id] = Entry{};
-        m_freeIds.push_back(id);
-        return true;
-    });
-    m_removedInOrder = 0;
-}
-
-void Box::sortOrder() const {
-    if (!m_orderDirty)
-        return;
-    auto *self = const_cast<Box *>(this);
-    m_order.clear();
-    m_order.reserve(size_t(m_live));
-    for (quint32 id = 0; id < m_slots.size(); ++id) {
-        if (m_slots[id].state == kLive) {
-            m_order.push_back(id);
-        } else if (m_slots[id].state == kRemoved && id != m_notifyId) {
-            self->m_slots[id] = Entry{};
-            self->m_freeIds.push_back(id);
-        }
-    }
-    std::sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) {
-        return compareKeys(keyBytesOf(m_slots[a].frame), keyBytesOf(m_slots[b].frame)) < 0;
-    });
-    self->m_removedInOrder = 0;
-    m_orderDirty = false;
-}
-
-void Box::resetIndex() {
-    m_slots = {};
-    m_freeIds = {};
-    m_table = {};
-    m_tableUsed = 0;
-    m_order = {};
-    m_orderDirty = false;
-    m_live = 0;
-    m_removedInOrder = 0;
-    m_handedOut.clear();
-    m_handedOutPruneAt = 1024;
 }
 
 void Box::rememberHandedOut(quint32 id, const BoxValue &value) {
@@ -360,43 +119,47 @@ BoxValue Box::handedOut(quint32 id) const {
 }
 
 Box::EntryIterator::value_type Box::EntryIterator::operator*() const {
-    return {m_box->keyOf(*m_at), m_box->m_slots[*m_at]};
+    return {m_box->keyOf(*m_at), m_box->m_index.at(*m_at)};
 }
 
 const Box::Entry &Box::EntryIterator::entry() const {
-    return m_box->m_slots[*m_at];
+    return m_box->m_index.at(*m_at);
 }
 
 void Box::EntryIterator::skipRemoved() {
-    while (m_at != m_end && m_box->m_slots[*m_at].state != kLive)
+    while (m_at != m_end && !m_box->m_index.isLive(*m_at))
         ++m_at;
 }
 
+const std::vector<quint32> &Box::order() const {
+    // A removed key being told about keeps its id, so that entryId() still answers it.
+    return m_index.order(m_notifyId);
+}
+
 Box::EntryIterator Box::Entries::begin() const {
-    m_box->sortOrder();
-    const quint32 *data = m_box->m_order.data();
-    return EntryIterator(m_box, data, data + m_box->m_order.size());
+    const std::vector<quint32> &order = m_box->order();
+    return EntryIterator(m_box, order.data(), order.data() + order.size());
 }
 
 Box::EntryIterator Box::Entries::end() const {
-    m_box->sortOrder();
-    const quint32 *data = m_box->m_order.data() + m_box->m_order.size();
+    const std::vector<quint32> &order = m_box->order();
+    const quint32 *data = order.data() + order.size();
     return EntryIterator(m_box, data, data);
 }
 
 qsizetype Box::Entries::size() const {
-    return m_box->m_live;
+    return m_box->m_index.live();
 }
 
 const Box::Entry &Box::Entries::at(const BoxKey &key) const {
-    const quint32 id = m_box->findId(key);
+    const quint32 id = m_box->m_index.find(key);
     if (id == kNoId)
         throw std::out_of_range("no such key in the box");
-    return m_box->m_slots[id];
+    return m_box->m_index.at(id);
 }
 
 std::optional<quint32> Box::entryId(const BoxKey &key) const {
-    const quint32 id = findId(key);
+    const quint32 id = m_index.find(key);
     if (id != kNoId)
         return id;
     if (m_notifyKey && *m_notifyKey == key && m_notifyId != kNoId)
@@ -405,20 +168,17 @@ std::optional<quint32> Box::entryId(const BoxKey &key) const {
 }
 
 const Box::Entry *Box::liveEntry(quint32 id) const {
-    return id < m_slots.size() && m_slots[id].state == kLive ? &m_slots[id] : nullptr;
+    return m_index.liveEntry(id);
 }
 
 BoxKey Box::keyOf(quint32 id) const {
     ensureOpen();
-    const KeyBytes key = keyBytesOf(m_slots[id].frame);
-    if (key.isInt)
-        return BoxKey(key.number);
-    return BoxKey(QString::fromUtf8(key.text, key.size));
+    return m_index.keyOf(id);
 }
 
 bool Box::keyLess(quint32 a, quint32 b) const {
     ensureOpen();
-    return compareKeys(keyBytesOf(m_slots[a].frame), keyBytesOf(m_slots[b].frame)) < 0;
+    return m_index.keyLess(a, b);
 }
 
 // ---- opening -----------------------------------------------------------------------------
@@ -460,92 +220,25 @@ void Box::open() {
             std::unique_ptr<FileBytes> bytes = FileBytes::load(data);
             const char *base = bytes->data();
             const qint64 size = bytes->size();
-            // While the keys come in ascending order (a file written in key order, the usual
-            // case), none can be there already: the entries are only appended, with their hash
-            // tags taken while the frame is at hand, and the hash table is built once, at its
-            // final size, when the first key out of order comes or at the end.
-            bool ascending = true;
-            std::vector<quint32> tags;
-            auto buildTable = [this, &tags] {
-                size_t buckets = 16;
-                while (buckets < size_t(m_live + 1) * 2)
-                    buckets *= 2;
-                m_table.assign(buckets, kEmpty);
-                m_tableUsed = 0;
-                const size_t mask = buckets - 1;
-                for (quint32 id = 0; id < m_slots.size(); ++id) {
-                    const quint32 tag = tags[id];
-                    size_t at = tag & mask;
-                    while (m_table[at] != kEmpty)
-                        at = (at + 1) & mask;
-                    m_table[at] = (quint64(tag) << 32) | id;
-                    ++m_tableUsed;
-                }
-                tags = {};
-            };
             // Every frame is checked (checksum, key, and its value as reading it would), but
             // neither keys nor values are built: entries point at their frames.
             scan = scanFrames(
                 base, size, m_codecs,
-                [this, base, &ascending, &tags, &buildTable](ScannedFrame &frame) {
-                    const char *bytesOfFrame = base + frame.offset;
-                    if (ascending) {
-                        const KeyBytes key = keyBytesOf(bytesOfFrame);
-                        if (m_slots.empty() || compareKeys(keyBytesOf(m_slots.back().frame), key) < 0) {
-                            if (frame.deletion)
-                                return; // of a key that is not there
-                            Entry entry;
-                            entry.offset = frame.offset;
-                            entry.length = frame.length;
-                            entry.state = kLive;
-                            entry.frame = bytesOfFrame;
-                            m_order.push_back(quint32(m_slots.size()));
-                            m_slots.push_back(entry);
-                            tags.push_back(tagOf(key));
-                            ++m_live;
-                            if (key.isInt)
-                                m_largestIntKey = std::max<qint64>(m_largestIntKey, key.number);
-                            return;
-                        }
-                        ascending = false;
-                        buildTable();
-                    }
-                    const quint32 id = findId(keyBytesOf(bytesOfFrame));
-                    if (id != kNoId) {
+                [this, base](ScannedFrame &frame) {
+                    if (m_index.load(base + frame.offset, frame.offset, frame.length, frame.deletion))
                         ++m_obsolete;
-                        if (frame.deletion) {
-                            removeEntry(id);
-                            return;
-                        }
-                        Entry &entry = m_slots[id];
-                        entry.offset = frame.offset;
-                        entry.length = frame.length;
-                        entry.frame = bytesOfFrame;
-                        return;
-                    }
-                    if (frame.deletion)
-                        return;
-                    Entry entry;
-                    entry.offset = frame.offset;
-                    entry.length = frame.length;
-                    entry.frame = bytesOfFrame;
-                    insertEntry(entry);
                 },
                 ScanMode::Check);
-            if (ascending)
-                buildTable();
+            m_index.finishLoading();
             m_writeOffset = size;
             if (!scan.complete) {
                 const char *tail = base + scan.goodEnd;
                 zerosOnly = std::all_of(tail, base + size, [](char c) { return c == 0; });
             }
+            // In key order when it opens (finishLoading sorts), so that walks of a box nobody
+            // writes to change nothing (another thread may walk it meanwhile, see
+            // LocalStoreManager::openRestInBackground).
             m_mapped = std::move(bytes);
-            // In key order when it opens, so that walks of a box nobody writes to change nothing
-            // (another thread may walk it meanwhile, see LocalStoreManager::openRestInBackground).
-            sortOrder();
-            releaseRemoved();
-            if (m_slots.capacity() > m_slots.size() + m_slots.size() / 8)
-                m_slots.shrink_to_fit();
         }
         if (!scan.complete) {
             qCWarning(lcStore) << "Recovering corrupted box." << m_name << "at offset" << scan.goodEnd << ":"
@@ -584,7 +277,7 @@ BoxValue Box::peekValue(quint32 id) const {
     BoxValue held = handedOut(id);
     if (!held.isNull())
         return held;
-    return decodeValue(m_slots[id]);
+    return decodeValue(m_index.at(id));
 }
 
 BoxValue Box::decodeValue(const Entry &entry) const {
@@ -597,7 +290,7 @@ BoxValue Box::valueOfId(const BoxKey &key, quint32 id) const {
     BoxValue held = handedOut(id);
     if (!held.isNull())
         return held;
-    BoxValue value = decodeValue(m_slots[id]);
+    BoxValue value = decodeValue(m_index.at(id));
     if (value.isRecord()) {
         const_cast<Box *>(this)->bind(value, key);
         const_cast<Box *>(this)->rememberHandedOut(id, value);
@@ -606,8 +299,8 @@ BoxValue Box::valueOfId(const BoxKey &key, quint32 id) const {
 }
 
 BoxValue Box::valueOf(const BoxKey &key, const Entry &entry) const {
-    const auto id = quint32(&entry - m_slots.data());
-    if (id >= m_slots.size())
+    const quint32 id = m_index.idOf(entry);
+    if (id == kNoId)
         return decodeValue(entry);
     return valueOfId(key, id);
 }
@@ -623,24 +316,24 @@ std::pair<const char *, qsizetype> Box::valueBytes(const Entry &entry) const {
 
 BoxValue Box::get(const BoxKey &key) const {
     ensureOpen();
-    const quint32 id = findId(key);
+    const quint32 id = m_index.find(key);
     return id == kNoId ? BoxValue() : valueOfId(key, id);
 }
 
 bool Box::contains(const BoxKey &key) const {
     ensureOpen();
-    return findId(key) != kNoId;
+    return m_index.find(key) != kNoId;
 }
 
 qsizetype Box::length() const {
     ensureOpen();
-    return m_live;
+    return m_index.live();
 }
 
 QList<BoxKey> Box::keys() const {
     ensureOpen();
     QList<BoxKey> out;
-    out.reserve(m_live);
+    out.reserve(m_index.live());
     for (auto it = entries().begin(), end = entries().end(); it != end; ++it)
         out.append(keyOf(it.id()));
     return out;
@@ -649,7 +342,7 @@ QList<BoxKey> Box::keys() const {
 QList<BoxValue> Box::values() const {
     ensureOpen();
     QList<BoxValue> out;
-    out.reserve(m_live);
+    out.reserve(m_index.live());
     for (auto it = entries().begin(), end = entries().end(); it != end; ++it)
         out.append(valueOfId(keyOf(it.id()), it.id()));
     return out;
@@ -684,7 +377,7 @@ void Box::removeMany(const QList<BoxKey> &keys) {
     std::unordered_set<quint32> seen;
     for (const BoxKey &key : keys) {
         // Only live keys get a deletion frame, and each only once.
-        const quint32 id = findId(key);
+        const quint32 id = m_index.find(key);
         if (id == kNoId || !seen.insert(id).second)
             continue;
         ops.emplace_back(key, nullptr);
@@ -750,7 +443,7 @@ void Box::notify(const BoxKey &key, const BoxValue *before, const BoxValue *afte
 
 void Box::rollback(std::vector<Change> &undo) {
     for (auto change = undo.rbegin(); change != undo.rend(); ++change) {
-        const quint32 id = findId(change->key);
+        const quint32 id = m_index.find(change->key);
         std::optional<BoxValue> current;
         if (id != kNoId) {
             current = peekValue(id);
@@ -760,13 +453,10 @@ void Box::rollback(std::vector<Change> &undo) {
         quint32 notifyId = id;
         if (change->before) {
             quint32 back = id;
-            if (back == kNoId) {
-                back = insertEntry(*change->before);
-            } else {
-                const quint32 state = m_slots[back].state;
-                m_slots[back] = *change->before;
-                m_slots[back].state = state;
-            }
+            if (back == kNoId)
+                back = m_index.insert(*change->before);
+            else
+                m_index.repoint(back, *change->before);
             m_handedOut.erase(back);
             if (auto record = change->beforeHandedOut.lock()) {
                 m_handedOut[back] = change->beforeHandedOut;
@@ -818,20 +508,20 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
 
     // The index changes at once, so a read right after the write sees it.
     const int obsoleteBefore = m_obsolete;
-    const qint64 largestBefore = m_largestIntKey;
+    const qint64 largestBefore = m_index.largestIntKey();
     std::vector<Change> undo;
     undo.reserve(ops.size());
     qint64 at = 0;
     for (size_t i = 0; i < ops.size(); ++i) {
         const BoxKey &key = ops[i].first;
         const BoxValue *value = ops[i].second;
-        const quint32 id = findId(key);
+        const quint32 id = m_index.find(key);
         Change change{key, std::nullopt, {}};
         BoxValue beforeValue;
         if (id != kNoId) {
             if (!m_listeners.empty())
                 beforeValue = peekValue(id);
-            change.before = m_slots[id];
+            change.before = m_index.at(id);
             if (auto it = m_handedOut.find(id); it != m_handedOut.end())
                 change.beforeHandedOut = it->second;
             ++m_obsolete;
@@ -843,16 +533,12 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
             entry.offset = m_writeOffset + at;
             entry.length = lengths[i];
             entry.frame = base + at;
-            if (id == kNoId) {
-                notifyId = insertEntry(entry);
-            } else {
-                entry.state = m_slots[id].state;
-                m_slots[id] = entry;
-            }
+            if (id == kNoId)
+                notifyId = m_index.insert(entry);
+            else
+                m_index.repoint(id, entry);
             bind(*value, key);
             rememberHandedOut(notifyId, *value);
-            if (key.isInt())
-                m_largestIntKey = std::max<qint64>(m_largestIntKey, key.toInt());
         } else if (id != kNoId) {
             removeEntry(id);
         }
@@ -875,7 +561,7 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
     } catch (const BoxError &) {
         rollback(undo);
         m_obsolete = obsoleteBefore;
-        m_largestIntKey = largestBefore;
+        m_index.setLargestIntKey(largestBefore);
         if (appendBefore && appendBefore + roomBefore == m_appendAt + m_appendRoom) {
             m_appendAt = appendBefore;
             m_appendRoom = roomBefore;
@@ -887,12 +573,12 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
     if (m_buffer.capacity() > kKeptWriteBuffer)
         m_buffer = QByteArray();
 
-    releaseRemoved();
+    m_index.releaseRemoved();
     compactIfNeeded();
 }
 
 void Box::compactIfNeeded() {
-    const double live = double(m_live);
+    const double live = double(m_index.live());
     if (m_obsolete > 60 && double(m_obsolete) / live > 0.15)
         compact();
 }
@@ -913,10 +599,8 @@ void Box::compact() {
     } reset{m_compacting};
 
     std::vector<std::pair<qint64, Entry *>> frames;
-    frames.reserve(size_t(m_live));
-    for (Entry &entry : m_slots)
-        if (entry.state == kLive)
-            frames.emplace_back(entry.offset, &entry);
+    frames.reserve(size_t(m_index.live()));
+    m_index.forEachLiveEntry([&frames](Entry &entry) { frames.emplace_back(entry.offset, &entry); });
     std::sort(frames.begin(), frames.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     const QString dataPath = filePath(".vesk");
@@ -978,16 +662,7 @@ void Box::compact() {
         std::memcpy(block.get() + entry->offset, entry->frame, entry->length);
         entry->frame = block.get() + entry->offset;
     }
-    if (m_removedInOrder > 0) {
-        std::erase_if(m_order, [this](quint32 id) { return m_slots[id].state == kRemoved; });
-        for (quint32 id = 0; id < m_slots.size(); ++id) {
-            if (m_slots[id].state == kRemoved) {
-                m_slots[id] = Entry{};
-                m_freeIds.push_back(id);
-            }
-        }
-        m_removedInOrder = 0;
-    }
+    m_index.dropRemoved();
     m_blocks.clear();
     m_mapped.reset();
     m_blocks.push_back(std::move(block));
@@ -1026,23 +701,13 @@ int Box::clear() {
     emptyDataFile();
     m_writeOffset = 0;
     // Told in key order, with the entries still readable; then everything goes at once.
-    sortOrder();
-    std::vector<quint32> removed;
-    removed.reserve(size_t(m_live));
-    for (quint32 id : m_order)
-        if (m_slots[id].state == kLive)
-            removed.push_back(id);
-    const std::vector<quint64> table = std::exchange(m_table, {});
-    m_tableUsed = 0;
-    const qsizetype count = m_live;
-    m_live = 0;
+    const qsizetype count = m_index.live();
+    const std::vector<quint32> removed = m_index.takeAllInOrder();
     m_obsolete = 0;
-    m_largestIntKey = -1;
     for (quint32 id : removed) {
         const BoxKey key = keyOf(id);
         const BoxValue before = m_listeners.empty() ? BoxValue() : peekValue(id);
         unbindEntry(id, key);
-        m_slots[id].state = kRemoved;
         m_notifyKey = &key;
         m_notifyId = id;
         notify(key, &before, nullptr);

@@ -4,6 +4,7 @@
 // a box belongs to the thread that opened it.
 
 #include "BoxFiles.h"
+#include "BoxIndex.h"
 #include "BoxKey.h"
 #include "BoxValue.h"
 
@@ -27,16 +28,11 @@ public:
     // absent, null after means it was removed.
     using Listener = std::function<void(const BoxKey &key, const BoxValue *before, const BoxValue *after)>;
 
-    // One live key. Its value is not kept decoded: `frame` points at the frame's bytes in a block
-    // the box owns (the data file as read at open, or the bytes of a later append), and both the
-    // key and the value are read from them when asked for. An entry has an id (its place in the
-    // box's table of entries) that stays the same while its key lives.
-    struct Entry {
-        qint64 offset = -1;          // where its frame starts in the data file
-        quint32 length = 0;          // the frame's length
-        quint32 state = 0;           // internal: free, live or removed
-        const char *frame = nullptr; // the frame's bytes
-    };
+    // One live key. Its value is not kept decoded: `frame` points at the frame's bytes in memory
+    // the box holds (the data file as mapped at open, or the bytes of a later append), and both
+    // the key and the value are read from them when asked for. An entry has an id (its place in
+    // the box's table of entries) that stays the same while its key lives.
+    using Entry = BoxIndex::Entry;
 
     // Every live entry in key order (see entries()). Dereferencing gives the key (built from the
     // frame's bytes) and the entry; id() and entry() give them without building the key.
@@ -122,7 +118,7 @@ public:
     // The id of a live key's entry; while a listener is told about a removal, also of the key
     // removed. Ids are dense (below entryIdLimit()) and reused only after a key is gone.
     std::optional<quint32> entryId(const BoxKey &key) const;
-    quint32 entryIdLimit() const { return quint32(m_slots.size()); }
+    quint32 entryIdLimit() const { return m_index.idLimit(); }
     // The entry with this id when it holds a live key; null otherwise (free, removed, or beyond
     // entryIdLimit()). A walk by id sees every key that stays put, in no particular order.
     const Entry *liveEntry(quint32 id) const;
@@ -153,7 +149,7 @@ public:
     // Diagnostics for tools and tests.
     int obsoleteFrames() const { return m_obsolete; }
     qint64 writeOffset() const { return m_writeOffset; }
-    qint64 largestIntKey() const { return m_largestIntKey; }
+    qint64 largestIntKey() const { return m_index.largestIntKey(); }
     QString dataPath() const;
     // Set when this open found damage (not a merely torn last frame) and cut it off.
     const std::optional<Damage> &damage() const { return m_damage; }
@@ -171,27 +167,11 @@ private:
         std::optional<Entry> before;
         std::weak_ptr<BoxObject> beforeHandedOut;
     };
-    // A key as its frame stores it: an integer, or UTF-8 bytes.
-    struct KeyBytes {
-        bool isInt = false;
-        quint32 number = 0;
-        const char *text = nullptr;
-        int size = 0;
-    };
-    static KeyBytes keyBytesOf(const char *frame);
-    static size_t hashOf(const KeyBytes &key);
-    static quint32 tagOf(const KeyBytes &key);
-    static int compareKeys(const KeyBytes &a, const KeyBytes &b);
-    static bool sameKey(const KeyBytes &a, const KeyBytes &b);
-    static constexpr quint32 kNoId = 0xffffffffu;
-    quint32 findId(const KeyBytes &key) const;
-    quint32 findId(const BoxKey &key) const;
-    quint32 insertEntry(const Entry &entry);
+    static constexpr quint32 kNoId = BoxIndex::kNoId;
     void removeEntry(quint32 id);
-    void releaseRemoved();
-    void rehash(size_t buckets);
-    void sortOrder() const;
     void resetIndex();
+    // The ids in key order (see BoxIndex::order).
+    const std::vector<quint32> &order() const;
     void rememberHandedOut(quint32 id, const BoxValue &value);
     BoxValue handedOut(quint32 id) const;
     void write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops);
@@ -216,19 +196,9 @@ private:
     const CodecRegistry &m_codecs;
     bool m_open = false;
     bool m_compacting = false;
-    // The index (see docs/architecture.md): one small entry per key in m_slots, the key kept
-    // only as its frame's bytes; a hash table of entry ids for look-ups, and the ids in key
-    // order, sorted again only when a key arrives out of order. A removed entry stays in the
-    // order (skipped) until enough of them are released at once, so that its id is not reused
-    // while the order still names it.
-    std::vector<Entry> m_slots;
-    std::vector<quint32> m_freeIds;
-    std::vector<quint64> m_table; // buckets: hash tag << 32 | entry id
-    size_t m_tableUsed = 0;       // live ids and tombstones
-    mutable std::vector<quint32> m_order;
-    mutable bool m_orderDirty = false;
-    qsizetype m_live = 0;
-    qsizetype m_removedInOrder = 0;
+    // The index (see docs/architecture.md): one small entry per key, the key kept only as its
+    // frame's bytes.
+    BoxIndex m_index;
     // Records read or written while anyone holds them, by entry id: reads hand out the same object.
     mutable std::unordered_map<quint32, std::weak_ptr<BoxObject>> m_handedOut;
     mutable size_t m_handedOutPruneAt = 1024;
@@ -236,7 +206,6 @@ private:
     const BoxKey *m_notifyKey = nullptr;
     quint32 m_notifyId = kNoId;
     int m_obsolete = 0;
-    qint64 m_largestIntKey = -1;
     qint64 m_writeOffset = 0;
     DataFile m_data;
     LockFile m_lock;

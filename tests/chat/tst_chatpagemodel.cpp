@@ -7,6 +7,8 @@
 #include "chat/ClosedGroups.h"
 #include "chat/ConversationListModel.h"
 #include "chat/DraftStore.h"
+#include "i18n/AppLocalizationDelegate.h"
+#include "i18n/LocalizationHelper.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
@@ -55,7 +57,16 @@ private:
         QTest::qWait(20);
     }
 
+    std::unique_ptr<S> zh;
+
 private slots:
+    void initTestCase()
+    {
+        // The reasons the user is told come from the string table.
+        zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
+        LocalizationHelper::instance()->init(zh.get());
+    }
+
     void timeSeparators_data()
     {
         QTest::addColumn<QStringList>("times"); // oldest first
@@ -281,10 +292,16 @@ private slots:
         QTest::addColumn<qint64>("groupStatus");
         QTest::addColumn<qint64>("creator");
         QTest::addColumn<bool>("goesOut");
-        QTest::newRow("not a member") << QList<qint64>{9, 12} << qint64(0) << qint64(9) << false;
-        QTest::newRow("sending disabled, not the creator") << QList<qint64>{7, 9} << qint64(1) << qint64(9) << false;
-        QTest::newRow("sending disabled, the creator") << QList<qint64>{7, 9} << qint64(1) << qint64(7) << true;
-        QTest::newRow("member, sending allowed") << QList<qint64>{7, 9} << qint64(0) << qint64(9) << true;
+        // What the user is told: nothing where the membership is not (yet) known, the reason
+        // where only the owner may send.
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("not a member") << QList<qint64>{9, 12} << qint64(0) << qint64(9) << false << QStringList{};
+        QTest::newRow("sending disabled, not the creator")
+            << QList<qint64>{7, 9} << qint64(1) << qint64(9) << false << QStringList{"err:仅群主可发言"};
+        QTest::newRow("sending disabled, the creator")
+            << QList<qint64>{7, 9} << qint64(1) << qint64(7) << true << QStringList{};
+        QTest::newRow("member, sending allowed")
+            << QList<qint64>{7, 9} << qint64(0) << qint64(9) << true << QStringList{};
     }
 
     void refusedSends()
@@ -293,6 +310,7 @@ private slots:
         QFETCH(qint64, groupStatus);
         QFETCH(qint64, creator);
         QFETCH(bool, goesOut);
+        QFETCH(QStringList, toasts);
         ChatFixture f;
         QJsonArray list;
         for (qint64 id : memberIds)
@@ -304,7 +322,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(f.sentChatFrames().size(), goesOut ? 1 : 0);
         QCOMPARE(f.chat.inputText(), goesOut ? QString() : QStringLiteral("hello"));
-        QVERIFY(f.toasts.isEmpty()); // refusals are silent
+        QCOMPARE(f.toasts, toasts);
+        QCOMPARE(f.chat.restrictedToOwner(), !toasts.isEmpty());
     }
 
     void emptyInputSendsNothing()
@@ -601,12 +620,19 @@ private slots:
         f.backend.onJson("/corvale/imChatGroup/createSingleChat", ChatFixture::ok(QJsonObject{{"groupId", "s1"}}));
         f.backend.onJson(GroupInfo,
                          ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 9)));
-        await(f.chat.createSingleChat("bob", 9, Me));
+        f.store.updateContactsList(QJsonObject{{"friendId", 9},
+                                               {"userName", "bob"},
+                                               {"realName", "Bob"},
+                                               {"friendMobile", "13800000002"},
+                                               {"friendName", "Bob"}},
+                                   "B");
+        // The id the server named is the contact's chat; opening it is the caller's.
+        QCOMPARE(await(f.chat.createSingleChat("bob", 9, Me)), QStringLiteral("s1"));
         const QJsonObject body = f.backend.requests("/corvale/imChatGroup/createSingleChat").first().json();
         QCOMPARE(body, (QJsonObject{{"friendName", "bob"}, {"fromUser", 9}, {"toUser", 7}}));
-        QCOMPARE(f.chat.chatGroupId(), QStringLiteral("s1"));
-        QVERIFY(f.chat.currentChat());
-        QCOMPARE(f.chat.friendUserId(), std::optional<qint64>(9));
+        QCOMPARE(f.store.getContactsInfoId(9)->chatGroupId, QStringLiteral("s1"));
+        QCOMPARE(f.store.getMessage("s1")->groupName, QStringLiteral("Bob"));
+        QCOMPARE(f.chat.chatGroupId(), QString());
         QVERIFY(!f.overlay.isShown());
     }
 
@@ -614,7 +640,7 @@ private slots:
     {
         ChatFixture f;
         f.backend.onJson("/corvale/imChatGroup/createSingleChat", QJsonObject{{"code", 500}, {"message", "不是好友"}});
-        await(f.chat.createSingleChat("bob", 9, Me));
+        QCOMPARE(await(f.chat.createSingleChat("bob", 9, Me)), QString());
         QCOMPARE(f.toasts, QStringList{"err:不是好友"});
         QVERIFY(!f.overlay.isShown());
         QCOMPARE(f.chat.chatGroupId(), QString());

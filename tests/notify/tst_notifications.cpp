@@ -132,10 +132,17 @@ private slots:
         QTest::addColumn<int>("memberCounts");
         QTest::addColumn<QString>("userName");
         QTest::addColumn<QString>("title");
+        // A cached conversation opens under its own title, as when its row is clicked; the
+        // payload's title names one that is not cached.
+        QTest::addColumn<bool>("cached");
         QTest::newRow("group of 5") << "g5" << 1 << "Team" << 5 << "bob"
-                                    << "Team【5】";
+                                    << "Team(5)" << true;
         QTest::newRow("one-to-one") << "p9" << 0 << "alice" << 2 << "bob"
-                                    << "bob";
+                                    << "alice" << true;
+        QTest::newRow("group not cached") << "g6" << 1 << "Team" << 5 << "bob"
+                                          << "Team【5】" << false;
+        QTest::newRow("one-to-one not cached") << "p8" << 0 << "alice" << 2 << "bob"
+                                               << "bob" << false;
     }
 
     void clickOpensTheConversation()
@@ -146,10 +153,14 @@ private slots:
         QFETCH(int, memberCounts);
         QFETCH(QString, userName);
         QFETCH(QString, title);
+        QFETCH(bool, cached);
         NotifyFixture f;
         ChatFixture &c = f.chatParts;
-        c.store.updateChatMsg(*c.message("100", groupId, 9, 1'765'000'000'000));
-        c.store.updateMsg(*c.row(groupId, groupName, 1'765'000'000'000, "3", false, false, groupType, memberCounts));
+        if (cached) {
+            c.store.updateChatMsg(*c.message("100", groupId, 9, 1'765'000'000'000));
+            c.store.updateMsg(
+                *c.row(groupId, groupName, 1'765'000'000'000, "3", false, false, groupType, memberCounts));
+        }
         c.store.updateMsg(*c.row("other", "Other", 1'764'000'000'000));
         // The user is elsewhere, in another conversation.
         f.layout.updateMenuKey(MainLayoutPageModel::MenuContacts);
@@ -170,10 +181,12 @@ private slots:
         QTRY_COMPARE(f.layout.chatTitle(), title);
         QCOMPARE(f.layout.menuKey(), QStringLiteral("msg"));
         QCOMPARE(c.chat.chatGroupId(), groupId);
-        QCOMPARE(c.store.getMessage(groupId)->unReadNum, QStringLiteral("0"));
-        QVERIFY(!c.badges.isEmpty());
-        QCOMPARE(c.badges.last(), 0);
-        QCOMPARE(c.chat.messages()->rowCount(), 1);
+        QCOMPARE(c.chat.messages()->rowCount(), cached ? 1 : 0);
+        if (cached) {
+            QCOMPARE(c.store.getMessage(groupId)->unReadNum, QStringLiteral("0"));
+            QVERIFY(!c.badges.isEmpty());
+            QCOMPARE(c.badges.last(), 0);
+        }
     }
 
     void onlyOurDefaultActionOpens()

@@ -2,7 +2,8 @@
 // (it scrolls beyond that; Enter starts a new line, Ctrl+Enter sends) and the send button, in
 // the primary colour while the user may send here and grey otherwise. The text is the chat
 // model's inputText, so a successful send clears it. Tab goes from the text to the send
-// button and on to the picture button.
+// button and on to the picture button. Where only the group's owner may send, a line beside
+// the picture button says so.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -90,6 +91,7 @@ Rectangle {
                     font.pixelSize: Theme.fontNormal
                 }
             }
+            Accessible.description: box.chat.restrictedToOwner ? S.onlyOwnerCanSend : ""
             onClicked: box.chat.sendTextMsg()
         }
     }
@@ -103,5 +105,15 @@ Rectangle {
         Accessible.name: S.image
         contentItem: ChatIcon { kind: "image"; size: 24; color: Theme.pictureButton }
         onClicked: box.chat.selectSingleImage()
+    }
+    Label {
+        objectName: "sendRestrictedHint"
+        anchors { left: picture.right; leftMargin: 10; verticalCenter: picture.verticalCenter }
+        visible: box.chat.restrictedToOwner
+        text: S.onlyOwnerCanSend
+        color: Theme.textSecondary
+        font.pixelSize: Theme.fontSmall
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }
