@@ -182,6 +182,7 @@ void AppModels::build(AppPlatform &platform)
     // without calls (docs/calling-kit.md tells how a kit plugs in).
     CallingKit *kit = platform.callingKit ? platform.callingKit : new UnavailableCallingKit;
     m_calling = m_registry.registerPermanent(new CallingModel(kit, m_cache, m_userInfo));
+    m_calling->setChatChannel(m_socket, &m_chat->sender()->idGenerator());
     kit->setParent(m_calling);
 
     // Profile and account settings, and the system notices.

@@ -1,5 +1,8 @@
 // quorix: start-up of the desktop client — configuration, profile folder and its lock,
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
+#ifdef QUORIX_HAVE_CALLKIT
+#include "callkit/WebRtcCallingKit.h"
+#endif
 #include "app/AppModels.h"
 #include "app/Screenshots.h"
 #include "app/StartupProbe.h"
@@ -151,6 +154,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("screenshot-account"),
          QStringLiteral("With --screenshots: sign in with MOBILE:PASSWORD and render the main window too."),
          QStringLiteral("MOBILE:PASSWORD")});
+    parser.addOption({QStringLiteral("call-media"),
+                      QStringLiteral("Calls use the microphone, speakers and camera (devices, the default) or a tone "
+                                     "and a test pattern and measure what arrives (test)."),
+                      QStringLiteral("MODE")});
+    parser.addOption({QStringLiteral("tone"), QStringLiteral("With --call-media test: the tone's frequency (440)."),
+                      QStringLiteral("HZ")});
     parser.addOption({QStringLiteral("debug-log"),
                       QStringLiteral("Also log debug lines, which name message texts and other personal content.")});
     parser.process(app);
@@ -195,6 +204,18 @@ int main(int argc, char *argv[])
     platform.requestTimeoutMs = config.requestTimeoutMs;
     platform.cacheDir = config.dataDir;
     platform.damagedBoxes = boxes.damagedBoxes();
+#ifdef QUORIX_HAVE_CALLKIT
+    {
+        callkit::KitConfig kit;
+        kit.serviceUrl = callkit::KitConfig::serviceUrlFor(config.wsUrl);
+        kit.applyEnvironment();
+        if (parser.value(QStringLiteral("call-media")) == QLatin1String("test"))
+            kit.media = callkit::MediaSource::Test;
+        if (parser.isSet(QStringLiteral("tone")))
+            kit.toneHz = kit.listenHz = parser.value(QStringLiteral("tone")).toDouble();
+        platform.callingKit = new callkit::WebRtcCallingKit(kit);
+    }
+#endif
     // Network pictures are kept on disk in the profile, so they survive restarts; the local
     // settings can empty them.
     PictureCache pictures(QDir(config.dataDir).filePath(QStringLiteral("pictures")));

@@ -22,4 +22,9 @@ QString CallingKit::roleText(Role role)
     return QStringLiteral("none");
 }
 
+QCoro::Task<PlacedCall> CallingKit::placeCall(QString, MediaType, QString)
+{
+    co_return PlacedCall{{QStringLiteral("unsupported"), QStringLiteral("this calling kit places no calls")}, {}};
+}
+
 } // namespace quorix

@@ -23,6 +23,13 @@ struct CallingKitResult
     bool succeeded() const { return code.isEmpty(); }
 };
 
+// A call placed: the kit's outcome and, on success, the call's id.
+struct PlacedCall
+{
+    CallingKitResult result;
+    QString callId;
+};
+
 class CallingKit : public QObject
 {
     Q_OBJECT
@@ -43,23 +50,44 @@ public:
     // Started, not waited for. May throw.
     virtual void logout() = 0;
 
+    // Operations of a kit that also places calls; a kit that only receives keeps these
+    // defaults. calleeId is the callee's kit user id; userData travels with the call to the
+    // callee (the id of the call's chat message).
+    virtual QCoro::Task<PlacedCall> placeCall(QString calleeId, MediaType mediaType, QString userData);
+    // The call that rings here.
+    virtual void accept() { }
+    virtual void reject() { }
+    // Ends the current call: cancels it while it rings at the callee, rejects it while it
+    // rings here, hangs up once answered.
+    virtual void hangUp() { }
+    virtual void setMicrophoneMuted(bool) { }
+    virtual void setCameraEnabled(bool) { }
+
     // Texts of the log lines.
     static QString mediaTypeText(MediaType type);
     static QString roleText(Role role);
 
 signals:
+    // Every event names its call (callId; empty when a kit cannot tell), so that two calls in
+    // quick succession each change their own record.
+    //
     // Someone calls this user; the kit shows its incoming-call screen itself.
-    void incomingCall(const QString &callerId, const QStringList &calleeIds, const QString &groupId,
-                      quorix::CallingKit::MediaType mediaType, const QString &userData);
+    void incomingCall(const QString &callId, const QString &callerId, const QStringList &calleeIds,
+                      const QString &groupId, quorix::CallingKit::MediaType mediaType, const QString &userData);
     // The caller hung up before the call was answered.
-    void callCancelled(const QString &callerId);
-    void callBegan(const QString &roomId, quorix::CallingKit::MediaType mediaType, quorix::CallingKit::Role role);
-    void callEnded(const QString &roomId, quorix::CallingKit::MediaType mediaType, quorix::CallingKit::Role role,
-                   double totalSeconds);
+    void callCancelled(const QString &callId, const QString &callerId);
+    void callBegan(const QString &callId, const QString &roomId, quorix::CallingKit::MediaType mediaType,
+                   quorix::CallingKit::Role role);
+    void callEnded(const QString &callId, const QString &roomId, quorix::CallingKit::MediaType mediaType,
+                   quorix::CallingKit::Role role, double totalSeconds);
     // The other side rejected this user's call.
-    void userRejected(const QString &userId);
+    void userRejected(const QString &callId, const QString &userId);
     // The other side did not answer this user's call.
-    void userNoResponse(const QString &userId);
+    void userNoResponse(const QString &callId, const QString &userId);
+    // The callee was in another call.
+    void userLineBusy(const QString &callId, const QString &userId);
+    // The call's media failed; the call ends (callEnded or another end event follows).
+    void callFailed(const QString &callId, const QString &reason);
 };
 
 } // namespace quorix

@@ -283,6 +283,42 @@ private slots:
         QCOMPARE(log.lines(), QStringList{logLine});
     }
 
+    // The kit names its calls: each call's events change that call's record, even when a
+    // later call's record is newer; an event that comes before its record (the call's
+    // message still on its way) changes it once it is cached; a sign-out forgets what waited.
+    void eventsOfANamedCallChangeThatCallsRecord()
+    {
+        using M = CallingKit::MediaType;
+        test::await(model->callingLogin());
+        kit->emitIncomingCall(QStringLiteral("13800000002_9"), {}, {}, M::Audio, QStringLiteral("1000"),
+                              QStringLiteral("call-a"));
+        kit->emitIncomingCall(QStringLiteral("13800000002_9"), {}, {}, M::Audio, QStringLiteral("200"),
+                              QStringLiteral("call-b"));
+        kit->emitCallEnded(12.345, QStringLiteral("call-a"), M::Audio, CallingKit::Role::Called,
+                           QStringLiteral("call-a"));
+        QCOMPARE(record(QStringLiteral("1000_7")).status, 3);
+        QCOMPARE(record(QStringLiteral("1000_7")).duration, QStringLiteral("12.35"));
+        QCOMPARE(record(QStringLiteral("200_7")).status, 4);
+        kit->emitUserRejected(QStringLiteral("bob"), QStringLiteral("call-b"));
+        QCOMPARE(record(QStringLiteral("200_7")).status, 2);
+        QCOMPARE(record(QStringLiteral("1000_7")).status, 3);
+
+        kit->emitIncomingCall(QStringLiteral("13800000002_9"), {}, {}, M::Audio, QStringLiteral("300"),
+                              QStringLiteral("call-c"));
+        kit->emitCallCancelled(QStringLiteral("13800000002_9"), QStringLiteral("call-c"));
+        QCOMPARE(record(QStringLiteral("300_7")).status, -1);
+        QCOMPARE(record(QStringLiteral("200_7")).status, 2);
+        cache->addCallRecord(callRecord(QStringLiteral("300")));
+        QCOMPARE(record(QStringLiteral("300_7")).status, 0);
+
+        kit->emitIncomingCall(QStringLiteral("13800000002_9"), {}, {}, M::Audio, QStringLiteral("400"),
+                              QStringLiteral("call-d"));
+        kit->emitUserLineBusy(QStringLiteral("13800000001_7"), QStringLiteral("call-d"));
+        model->callingLogout();
+        cache->addCallRecord(callRecord(QStringLiteral("400")));
+        QCOMPARE(record(QStringLiteral("400_7")).status, 4);
+    }
+
     void incomingAndBeganOnlyLog()
     {
         test::await(model->callingLogin());

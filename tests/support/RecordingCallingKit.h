@@ -63,22 +63,43 @@ public:
     }
 
     void emitIncomingCall(const QString &callerId, const QStringList &calleeIds = {}, const QString &groupId = {},
-                          MediaType type = MediaType::Audio, const QString &userData = {})
+                          MediaType type = MediaType::Audio, const QString &userData = {}, const QString &callId = {})
     {
-        emit incomingCall(callerId, calleeIds, groupId, type, userData);
+        emit incomingCall(callId, callerId, calleeIds, groupId, type, userData);
     }
-    void emitCallCancelled(const QString &callerId) { emit callCancelled(callerId); }
-    void emitCallBegan(const QString &roomId, MediaType type = MediaType::Audio, Role role = Role::Called)
+    void emitCallCancelled(const QString &callerId, const QString &callId = {})
     {
-        emit callBegan(roomId, type, role);
+        emit callCancelled(callId, callerId);
+    }
+    void emitCallBegan(const QString &roomId, MediaType type = MediaType::Audio, Role role = Role::Called,
+                       const QString &callId = {})
+    {
+        emit callBegan(callId, roomId, type, role);
     }
     void emitCallEnded(double totalSeconds, const QString &roomId = QStringLiteral("room"),
-                       MediaType type = MediaType::Audio, Role role = Role::Called)
+                       MediaType type = MediaType::Audio, Role role = Role::Called, const QString &callId = {})
     {
-        emit callEnded(roomId, type, role, totalSeconds);
+        emit callEnded(callId, roomId, type, role, totalSeconds);
     }
-    void emitUserRejected(const QString &userId) { emit userRejected(userId); }
-    void emitUserNoResponse(const QString &userId) { emit userNoResponse(userId); }
+    void emitUserRejected(const QString &userId, const QString &callId = {}) { emit userRejected(callId, userId); }
+    void emitUserNoResponse(const QString &userId, const QString &callId = {}) { emit userNoResponse(callId, userId); }
+    void emitUserLineBusy(const QString &userId, const QString &callId = {}) { emit userLineBusy(callId, userId); }
+
+    struct Placed
+    {
+        QString calleeId;
+        MediaType mediaType = MediaType::Unknown;
+        QString userData;
+    };
+    QList<Placed> placedCalls;
+    // Handed back for each placed call.
+    PlacedCall placeCallResult{{}, QStringLiteral("call-1")};
+
+    QCoro::Task<PlacedCall> placeCall(QString calleeId, MediaType mediaType, QString userData) override
+    {
+        placedCalls.append({calleeId, mediaType, userData});
+        co_return placeCallResult;
+    }
 };
 
 } // namespace quorix::test

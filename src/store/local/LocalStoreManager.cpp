@@ -6,13 +6,14 @@
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
 #include <limits>
-#include <thread>
 
 Q_LOGGING_CATEGORY(lcLocalStore, "quorix.localstore")
 
@@ -64,7 +65,7 @@ bool boolOf(const QJsonObject &o, const char *name) {
 
 // The rest of the cache as another thread opens it (openRestInBackground).
 struct LocalStoreManager::Background {
-    std::thread thread;
+    QFuture<void> done;
     struct Opened {
         Box *CacheBoxes::*member; // where it goes
         const QString *name;
@@ -76,17 +77,18 @@ struct LocalStoreManager::Background {
 };
 
 LocalStoreManager::LocalStoreManager(std::function<QString()> userIdSetting, QObject *parent)
-    : QObject(parent), m_userIdSetting(std::move(userIdSetting)), m_searchBuild(new QTimer(this)) {
-    m_searchBuild->setInterval(0);
-    connect(m_searchBuild, &QTimer::timeout, this, &LocalStoreManager::buildSearchStep);
+    : QObject(parent), m_userIdSetting(std::move(userIdSetting)),
+      m_search(new MessageSearchDriver([this] { return boxes().chatMsg; },
+                                       [this] { return getCurrentUserId(); }, this)) {
+    connect(m_search, &MessageSearchDriver::building, this, &LocalStoreManager::searchIndexBuilding);
+    connect(m_search, &MessageSearchDriver::ready, this, &LocalStoreManager::searchReady);
 }
 
 LocalStoreManager::~LocalStoreManager() {
     if (m_background)
-        m_background->thread.join();
+        m_background->done.waitForFinished();
     m_background.reset();
-    m_nextSearch.reset(); // their listeners go before the boxes close
-    m_search.reset();
+    m_search->drop(); // the indexes' listeners go before the boxes close
     m_lookup.reset(); // its listeners go before the boxes close
 }
 
@@ -146,7 +148,7 @@ void LocalStoreManager::openRestInBackground() {
     Background *work = job.get();
     // What the other thread touches: the store's directory and codecs (read only), the boxes it
     // opens itself, and the conversation rows' box (read only; every write here waits for it).
-    work->thread = std::thread([this, work, boxes = m_boxes, kind = m_lookupKind]() mutable {
+    work->done = QtConcurrent::run([store = &m_store, work, boxes = m_boxes, kind = m_lookupKind]() mutable {
         try {
             const std::pair<Box * CacheBoxes::*, const QString *> order[] = {
                 {&CacheBoxes::chatMsg, &kChatMsgBox},       {&CacheBoxes::contacts, &kContactsBox},
@@ -155,7 +157,7 @@ void LocalStoreManager::openRestInBackground() {
             for (const auto &[member, name] : order) {
                 if (boxes.*member)
                     continue;
-                work->boxes.push_back({member, name, m_store.openDetached(*name)});
+                work->boxes.push_back({member, name, store->openDetached(*name)});
                 boxes.*member = work->boxes.back().box.get();
             }
             if (kind == Lookup::Indexed)
@@ -165,16 +167,22 @@ void LocalStoreManager::openRestInBackground() {
         } catch (...) {
             work->error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, [this] { takeOverBackground(); }, Qt::QueuedConnection);
     });
+    // Taken over from the event loop once done, unless an operation that needed it did first.
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        takeOverBackground();
+    });
+    watcher->setFuture(work->done);
     m_background = std::move(job);
 }
 
 void LocalStoreManager::takeOverBackground() {
     if (!m_background)
         return;
-    m_background->thread.join();
+    // When the pool has not started it yet, this runs it here.
+    m_background->done.waitForFinished();
     std::unique_ptr<Background> job = std::move(m_background);
     if (job->error) {
         try {
@@ -876,6 +884,22 @@ void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> 
     emit callRecordsChanged();
 }
 
+bool LocalStoreManager::updateCallRecordOf(const QString &msgId, qint64 status,
+                                           std::optional<BoxValue> duration) {
+    needAll();
+    const auto known =
+        loadOne<CallRecordModel>(m_boxes.callRecord, BoxKey(ownerKey(msgId, getCurrentUserId())));
+    if (!known)
+        return false;
+    auto record = editable(known);
+    record->callStatus = status;
+    if (duration)
+        record->duration = *duration;
+    m_boxes.callRecord->put(record->recordKey, BoxValue(record));
+    emit callRecordsChanged();
+    return true;
+}
+
 void LocalStoreManager::clearAllCallRecord() {
     needAll();
     for (const BoxKey &key : m_lookup->callRecords(getCurrentUserId()))
@@ -919,66 +943,21 @@ QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) co
 
 // ---- message search ------------------------------------------------------------------------
 
-MessageSearchIndex *LocalStoreManager::currentSearch() const {
-    needAll();
-    const qint64 owner = getCurrentUserId();
-    if (m_search && m_search->owner() != owner)
-        m_search.reset();
-    if (m_nextSearch && m_nextSearch->owner() != owner)
-        m_nextSearch.reset();
-    if (!m_search)
-        m_search = std::make_unique<MessageSearchIndex>(m_boxes.chatMsg, owner);
-    else if (m_search->isReady() && m_search->wantsRebuild() && !m_nextSearch)
-        m_nextSearch = std::make_unique<MessageSearchIndex>(m_boxes.chatMsg, owner);
-    if ((!m_search->isReady() || m_nextSearch) && !m_searchBuild->isActive())
-        m_searchBuild->start();
-    return m_search.get();
-}
-
 QList<MessageHit> LocalStoreManager::searchMessages(const QString &text, const QString &groupId,
                                                     int limit) const {
-    MessageSearchIndex *index = currentSearch();
-    index->build();
-    return index->search(text, groupId, limit);
+    return m_search->search(text, groupId, limit);
 }
 
 bool LocalStoreManager::prepareSearch() {
-    const bool ready = currentSearch()->isReady();
-    m_searchWaited = m_searchWaited || !ready;
-    return ready;
+    return m_search->prepare();
 }
 
 double LocalStoreManager::searchIndexProgress() const {
-    return m_search && m_search->owner() == getCurrentUserId() ? m_search->buildProgress() : 0.0;
-}
-
-void LocalStoreManager::buildSearchStep() {
-    // A slice short enough for the window to paint between two of them.
-    constexpr int kSliceMs = 8;
-    const qint64 owner = m_boxes.chatMsg ? getCurrentUserId() : -1;
-    if (m_search && m_search->owner() != owner)
-        m_search.reset(); // signed out, or someone else signed in: built again when wanted
-    if (m_nextSearch && m_nextSearch->owner() != owner)
-        m_nextSearch.reset();
-    if (m_search && !m_search->isReady()) {
-        if (!m_search->build(QDeadlineTimer(kSliceMs))) {
-            emit searchIndexBuilding(m_search->buildProgress());
-            return;
-        }
-    } else if (m_nextSearch && m_nextSearch->build(QDeadlineTimer(kSliceMs))) {
-        m_search = std::move(m_nextSearch);
-    }
-    if (m_search && m_search->isReady() && m_searchWaited) {
-        m_searchWaited = false;
-        emit searchIndexBuilding(1.0);
-        emit searchReady();
-    }
-    if ((!m_search || m_search->isReady()) && !m_nextSearch)
-        m_searchBuild->stop();
+    return m_search->progress();
 }
 
 size_t LocalStoreManager::searchIndexBytes() const {
-    return m_search ? m_search->memoryBytes() : 0;
+    return m_search->memoryBytes();
 }
 
 } // namespace quorix::store

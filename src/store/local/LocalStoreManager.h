@@ -15,7 +15,7 @@
 #include "CacheLookup.h"
 #include "ClearMarks.h"
 #include "MergeContext.h"
-#include "MessageSearchIndex.h"
+#include "MessageSearchDriver.h"
 
 #include "store/BoxStore.h"
 #include "store/records/Records.h"
@@ -155,6 +155,10 @@ public:
     void addCallRecord(const CallRecordModel &record);
     QList<Shared<CallRecordModel>> getCallRecordList() const;
     void updateCallRecord(qint64 status, std::optional<BoxValue> duration = std::nullopt);
+    // The same for the record of one call message (msgId) of the current user; false when
+    // the cache holds none.
+    bool updateCallRecordOf(const QString &msgId, qint64 status,
+                            std::optional<BoxValue> duration = std::nullopt);
     void clearAllCallRecord();
 
     // System notices. The notice is stored and the notice conversation's row updated as
@@ -238,14 +242,7 @@ private:
     bool m_backgroundFailed = false;
     QString m_openError; // set when opening the rest failed here too after the other thread failed
 
-    // Message search: the index of the user signed in when it was wanted, and one being built
-    // to replace it once it holds too many stale entries (the old one answers meanwhile).
-    MessageSearchIndex *currentSearch() const;
-    void buildSearchStep();
-    mutable std::unique_ptr<MessageSearchIndex> m_search;
-    mutable std::unique_ptr<MessageSearchIndex> m_nextSearch;
-    QTimer *m_searchBuild = nullptr;
-    bool m_searchWaited = false; // someone asked prepareSearch before the index was ready
+    MessageSearchDriver *m_search;
 };
 
 } // namespace quorix::store

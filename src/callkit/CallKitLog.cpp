@@ -1,0 +1,3 @@
+#include "callkit/CallKitLog.h"
+
+Q_LOGGING_CATEGORY(lcCallKit, "quorix.callkit")

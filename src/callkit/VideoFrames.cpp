@@ -1,0 +1,18 @@
+#include "callkit/VideoFrames.h"
+
+namespace quorix::callkit {
+
+void VideoFrames::setFrame(const QImage &frame)
+{
+    m_frame = frame;
+    ++m_count;
+    emit frameChanged();
+}
+
+void VideoFrames::clear()
+{
+    m_frame = QImage();
+    emit frameChanged();
+}
+
+} // namespace quorix::callkit
