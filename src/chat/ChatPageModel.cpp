@@ -299,8 +299,9 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
         if (group.groupType == store::SingleChat)
             m_store->linkSingleChat(group.groupId, group.friendUserId);
 
-        // Another chat may have been opened while the reply was on its way.
-        if (requested != m_chatGroupId)
+        // Another chat may have been opened while the reply was on its way; and a reply about
+        // another group than the one asked for does not move the open chat.
+        if (requested != m_chatGroupId || group.groupId != requested)
             co_return;
         m_friendUserId = group.friendUserId;
         m_store->updateMsg(row);

@@ -196,11 +196,13 @@ QCoro::Task<bool> ChatSetPageModel::setSendRestricted(bool restricted)
         if (!self)
             co_return false;
         done = checkReply(reply, m_toast);
-        if (done && m_chat->chatGroupId() == groupId) {
-            co_await m_chat->sendMsg(store::SystemLine, store::TextContent, sendStateNotice(restricted));
+        // The line belongs to this group, whichever chat is open by now.
+        if (done) {
+            co_await sendLine(groupId, sendStateNotice(restricted));
             if (!self)
                 co_return true;
-            co_await m_chat->getChatGroupInfo();
+            if (m_chat->chatGroupId() == groupId)
+                co_await m_chat->getChatGroupInfo();
         }
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ changeSendMsgState 出错 " + errorText(e);
@@ -281,11 +283,12 @@ QCoro::Task<bool> ChatSetPageModel::updateGroupInfo(QJsonObject param, QJsonObje
         if (!self)
             co_return false;
         done = checkReply(reply, m_toast);
-        if (done && m_chat->chatGroupId() == groupId) {
-            co_await m_chat->sendMsg(store::SystemLine, store::TextContent, notice);
+        if (done) {
+            co_await sendLine(groupId, notice);
             if (!self)
                 co_return true;
-            co_await m_chat->getChatGroupInfo();
+            if (m_chat->chatGroupId() == groupId)
+                co_await m_chat->getChatGroupInfo();
         }
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ updateGroupInfo 出错 " + errorText(e);
@@ -330,8 +333,9 @@ QCoro::Task<bool> ChatSetPageModel::leaveGroup()
     if (!self)
         co_return true;
     m_toast->showToast(strings().exitSuccessfully(), QStringLiteral("success"));
-    if (m_chat->chatGroupId() == groupId)
-        co_await m_chat->sendMsg(store::SystemLine, store::TextContent, leaveNotice(userName));
+    // The others learn that the user left, whatever the group's restriction and whichever chat
+    // is open by now.
+    co_await sendLine(groupId, leaveNotice(userName));
     if (self)
         co_await removeLater(groupId);
     co_return true;
@@ -344,7 +348,7 @@ QCoro::Task<bool> ChatSetPageModel::dismissGroup()
     QPointer<ChatSetPageModel> self(this);
     const QString groupId = m_chat->chatGroupId();
     // The line goes out while the group still exists.
-    co_await m_chat->sendMsg(store::SystemLine, store::TextContent, notice(strings().delChatGroupTips()));
+    co_await sendLine(groupId, notice(strings().delChatGroupTips()));
     if (!self)
         co_return false;
     if (!co_await postGroupExit(DismissPath, groupId, QStringLiteral("delChatGroup")))
@@ -354,6 +358,13 @@ QCoro::Task<bool> ChatSetPageModel::dismissGroup()
     m_toast->showToast(strings().disbandedSuccess(), QStringLiteral("success"));
     co_await removeLater(groupId);
     co_return true;
+}
+
+QCoro::Task<bool> ChatSetPageModel::sendLine(QString groupId, QJsonObject content)
+{
+    ChatPageModel::GroupOverride into;
+    into.groupId = groupId;
+    co_return co_await m_chat->sendMsg(store::SystemLine, store::TextContent, std::move(content), std::move(into));
 }
 
 QCoro::Task<bool> ChatSetPageModel::postGroupExit(QString path, QString groupId, QString operation)

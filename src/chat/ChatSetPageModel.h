@@ -121,6 +121,8 @@ private:
     bool openChatIsGroup() const;
     bool isOwner() const;
     QCoro::Task<bool> postGroupExit(QString path, QString groupId, QString operation);
+    // A line of the program's own into groupId (whatever the group's restriction).
+    QCoro::Task<bool> sendLine(QString groupId, QJsonObject content);
     QCoro::Task<void> removeLater(QString groupId);
 
     ApiService *m_api;

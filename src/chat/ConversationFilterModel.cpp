@@ -14,6 +14,14 @@ void ConversationFilterModel::setSearchText(const QString &text)
     emit searchTextChanged();
 }
 
+int ConversationFilterModel::rowOf(const QString &groupId) const
+{
+    const auto *list = qobject_cast<const ConversationListModel *>(sourceModel());
+    if (!list || groupId.isEmpty())
+        return -1;
+    return mapFromSource(list->index(list->indexOf(groupId), 0)).row();
+}
+
 bool ConversationFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (m_needle.isEmpty())

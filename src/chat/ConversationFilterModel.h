@@ -20,6 +20,8 @@ public:
 
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
+    // The row showing the conversation groupId; -1 when none does.
+    Q_INVOKABLE int rowOf(const QString &groupId) const;
 
 signals:
     void searchTextChanged();

@@ -258,10 +258,13 @@ QCoro::Task<bool> OperateGroupMemberPageModel::runMemberCall(QString path, QJson
             co_return false;
         m_overlay->hide();
         done = checkReply(reply, m_toast);
-        // The line and the new members belong to this group: another chat may be open by now.
-        if (done && m_chat->chatGroupId() == groupId) {
-            co_await m_chat->sendMsg(store::SystemLine, store::TextContent, notice);
-            if (!self)
+        // The line belongs to this group, whichever chat is open by now (and whatever the
+        // group's restriction); the lists shown are the open chat's.
+        if (done) {
+            chat::ChatPageModel::GroupOverride into;
+            into.groupId = groupId;
+            co_await m_chat->sendMsg(store::SystemLine, store::TextContent, notice, into);
+            if (!self || m_chat->chatGroupId() != groupId)
                 co_return true;
             co_await m_chat->getChatGroupInfo();
             if (!self)

@@ -377,16 +377,42 @@ private slots:
         QCOMPARE(f.backend.requests().size(), 0); // nothing is asked of the server
     }
 
+    // The others learn that the user left: the line goes out where only the owner may send,
+    // and into the group left when another chat was opened while the server answered (which
+    // then stays open).
+    void leaveRemovesTheConversationTwoSecondsLater_data()
+    {
+        QTest::addColumn<qint64>("groupStatus");
+        QTest::addColumn<bool>("otherOpened");
+        QTest::newRow("every member may send") << qint64(0) << false;
+        QTest::newRow("only the owner may send") << qint64(1) << false;
+        QTest::newRow("another chat opened meanwhile") << qint64(0) << true;
+    }
+
     void leaveRemovesTheConversationTwoSecondsLater()
     {
+        QFETCH(qint64, groupStatus);
+        QFETCH(bool, otherOpened);
         ChatFixture f;
-        open(f, 9);
+        open(f, 9, groupStatus);
+        f.store.updateMsg(*f.row("g2", "Other", 1, "0", false, false, 1, 3));
+        f.msgs.updateMsgList();
         f.backend.onJson(Set::QuitPath, ChatFixture::ok(QJsonValue()));
         QSignalSpy left(&set(f), &Set::conversationLeft);
+        f.backend.hold(Set::QuitPath);
         set(f).quitChatGroup();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        if (otherOpened) {
+            f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g2", "Other", 1, 0,
+                                                                               "2025-12-06 10:00:00", 0, 9, 3)));
+            f.msgs.goChat(QStringLiteral("g2"));
+        }
+        f.backend.release(Set::QuitPath);
         QTRY_COMPARE_WITH_TIMEOUT(f.sentChatFrames().size(), 1, 20000);
         QCOMPARE(f.toasts, QStringList{"success:退出成功"});
         QCOMPARE(f.backend.requests(Set::QuitPath).first().json(), (QJsonObject{{"groupId", "g1"}}));
+        QCOMPARE(f.sentChatFrames().first().value("chatGroupId").toString(), QStringLiteral("g1"));
+        QCOMPARE(f.sentChatFrames().first().value("groupName").toString(), QStringLiteral("Team"));
         QCOMPARE(f.sentChatFrames().first().value("content").toObject(),
                  (QJsonObject{{"text", "alice退出了群聊"}, {"sysMsgType", "quitGroup"}}));
         QVERIFY(!f.overlay.isShown());
@@ -397,9 +423,29 @@ private slots:
         f.clock.advance(1);
         QTRY_COMPARE_WITH_TIMEOUT(left.size(), 1, 20000);
         QVERIFY(!f.store.getMessage("g1"));
-        QCOMPARE(f.chat.chatGroupId(), QString());
-        QCOMPARE(f.chatTitle(), QString());
-        QCOMPARE(f.msgs.conversations()->rowCount(), 0);
+        QCOMPARE(f.chat.chatGroupId(), otherOpened ? QStringLiteral("g2") : QString());
+        QCOMPARE(f.chatTitle(), otherOpened ? QStringLiteral("Other(3)") : QString());
+        QCOMPARE(f.msgs.conversations()->rowCount(), 1);
+    }
+
+    // Where only the owner may send, a member's pictures are neither picked nor uploaded (nor
+    // those dropped or pasted); the member is told why.
+    void restrictedGroupTakesNoPicture()
+    {
+        ChatFixture f;
+        open(f, 9, 1);
+        f.filePicker.setPicker(&picker);
+        picker.asked = 0;
+        picker.choice = QStringList{file("a.png", Png)};
+        QVERIFY(f.chat.restrictedToOwner());
+        f.chat.selectSingleImage();
+        f.chat.sendPictureFiles({file("b.png", Png)});
+        QTest::qWait(100);
+        QCOMPARE(picker.asked, 0);
+        QCOMPARE(f.backend.count(QStringLiteral("/corvale/file/upload")), 0);
+        QVERIFY(f.sentChatFrames().isEmpty());
+        QCOMPARE(f.toasts, QStringList{"err:仅群主可发言"});
+        QVERIFY(!f.overlay.isShown());
     }
 
     void dismissSendsTheLineFirst()

@@ -50,11 +50,12 @@ class GroupMembersTest : public QObject
 {
     Q_OBJECT
 
-    // Opens group g1 "Team" created by createUser, with members 7 and 9.
-    static void open(ContactsFixture &f, qint64 createUser = Me)
+    // Opens group g1 "Team" created by createUser, with members 7 and 9 (groupStatus not 0:
+    // only its owner may send).
+    static void open(ContactsFixture &f, qint64 createUser = Me, qint64 groupStatus = 0)
     {
-        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "2025-12-06 10:00:00", 0,
-                                                                           createUser)));
+        f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", "Team", 1, 0, "2025-12-06 10:00:00",
+                                                                           groupStatus, createUser)));
         f.backend.onJson(Members, ChatFixture::ok(chatMembers({7, 9})));
         await(f.chat.updateChatGroupId("g1"));
         QTRY_VERIFY_WITH_TIMEOUT(f.chat.memberList()->count() == 2, 20000);
@@ -99,10 +100,21 @@ private slots:
         QCOMPARE(shown(f, Roles::UserNameRole), QStringList{"amy"});
     }
 
+    // A member may invite too, and the invitation line reaches the group even where only its
+    // owner may send.
+    void addSendsAnnouncesAndReloads_data()
+    {
+        QTest::addColumn<qint64>("groupStatus");
+        QTest::newRow("every member may send") << qint64(0);
+        QTest::newRow("only the owner may send") << qint64(1);
+    }
+
     void addSendsAnnouncesAndReloads()
     {
+        QFETCH(qint64, groupStatus);
         ContactsFixture f;
-        open(f, 9); // a member may invite too
+        open(f, 9, groupStatus);
+        QCOMPARE(f.chat.restrictedToOwner(), groupStatus != 0);
         f.backend.onJson(Model::AddListPath,
                          ChatFixture::ok(QJsonArray{addable(21, "amy", "A"), addable(22, "bob", "B")}));
         model(f).getMemberList(Model::Plus);

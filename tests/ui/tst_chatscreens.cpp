@@ -736,10 +736,39 @@ private slots:
         SHOW_WINDOW();
         OPEN_CHAT({});
         QTRY_COMPARE(item("sendButton")->property("color").value<QColor>().name(), colour);
+        // Grey says why beside the picture button.
+        const bool grey = colour == QLatin1String("#bbbbbb");
+        QTRY_COMPARE(item("sendRestrictedHint") != nullptr, grey);
+        if (grey)
+            QCOMPARE(textOf("sendRestrictedHint"), QStringLiteral("仅群主可发言"));
         // A push that disables sending turns it grey for everyone but the creator.
         fx->chat.updateChatGroupStatus(true);
         QTRY_COMPARE(item("sendButton")->property("color").value<QColor>().name(),
                      creator == Me ? QStringLiteral("#09c05c") : QStringLiteral("#bbbbbb"));
+        QTRY_COMPARE(item("sendRestrictedHint") != nullptr, creator != Me);
+    }
+
+    // A conversation opened from elsewhere (here as a notification or a search hit opens it)
+    // is the list's selected row, and the keyboard goes on from it.
+    void openedElsewhereIsTheSelectedRow()
+    {
+        serveGroup();
+        addRow("g1", "Team", 1, "0", false);
+        addRow("g2", "Other", 1, "0", false);
+        addRow("g3", "Third", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        QTRY_VERIFY(item("conversationRow_g3"));
+        fx->backend.onJson(
+            GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g3", "Third", 1, 0, "2025-12-06 10:00:00", 0, 9, 3)));
+        fx->msgs.openConversation(QStringLiteral("g3"));
+        QTRY_VERIFY(item("conversationRow_g3")->property("selected").toBool());
+        QVERIFY(!item("conversationRow_g1")->property("selected").toBool());
+        auto *list = item("conversationList");
+        const int row = fx->msgs.filtered()->rowOf(QStringLiteral("g3"));
+        QVERIFY(row >= 0);
+        QCOMPARE(list->property("currentIndex").toInt(), row);
+        QCOMPARE(fx->chatTitle(), QStringLiteral("Third(3)"));
     }
 
     void settingsPaneRows_data()

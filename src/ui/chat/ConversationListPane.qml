@@ -94,6 +94,17 @@ Item {
         // A conversation that moves to the top is taken out and put back; its row is reused,
         // not built again.
         reuseItems: true
+        // However a conversation was opened (a row, a search hit, a notification, a profile),
+        // its row is the selected one and the keyboard goes on from there.
+        function followOpenChat() {
+            const row = MsgPageModel.filtered.rowOf(ChatPageModel.chatGroupId)
+            if (row >= 0)
+                currentIndex = row
+        }
+        Connections {
+            target: ChatPageModel
+            function onChatGroupIdChanged() { list.followOpenChat() }
+        }
         delegate: ConversationRow {
             width: list.width
             selected: groupId === ChatPageModel.chatGroupId
