@@ -322,6 +322,7 @@ void WebRtcCallingKit::onText(const QString &message)
             m_call->video = pending.video;
             m_call->userData = pending.userData;
             setState(CallState::Outgoing);
+            emit callPlaced(callId, pending.callee, mediaOf(*m_call), pending.userData);
         }
         m_pending.remove(seq);
         emit placeAnswered(seq, callId, QString());
@@ -476,6 +477,11 @@ void WebRtcCallingKit::onEnded(const QJsonObject &frame)
             missed.caller = text(frame, "caller");
             missed.callee = text(frame, "callee");
             missed.video = text(frame, "media") == QLatin1String("video");
+            missed.userData = text(frame, "userData");
+            // Rang while this user was in another call: told as a call that came and ended at
+            // once, so that its record ends too.
+            if (missed.callee == m_userId)
+                emit incomingCall(id, missed.caller, {missed.callee}, QString(), mediaOf(missed), missed.userData);
             emitEnd(missed, reason, std::nullopt, text(frame, "by"));
         }
         return;

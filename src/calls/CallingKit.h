@@ -74,6 +74,10 @@ signals:
     // Someone calls this user; the kit shows its incoming-call screen itself.
     void incomingCall(const QString &callId, const QString &callerId, const QStringList &calleeIds,
                       const QString &groupId, quorix::CallingKit::MediaType mediaType, const QString &userData);
+    // The kit's service took a call this user placed: it rings at the callee now. Comes
+    // before any other event of that call.
+    void callPlaced(const QString &callId, const QString &calleeId, quorix::CallingKit::MediaType mediaType,
+                    const QString &userData);
     // The caller hung up before the call was answered.
     void callCancelled(const QString &callId, const QString &callerId);
     void callBegan(const QString &callId, const QString &roomId, quorix::CallingKit::MediaType mediaType,

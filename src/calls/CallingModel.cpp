@@ -215,6 +215,7 @@ void CallingModel::registerCallEvents()
     // Unique connections: every sign-in registers again, and an event must still change the
     // call record only once.
     connect(m_kit, &CallingKit::incomingCall, this, &CallingModel::onIncomingCall, Qt::UniqueConnection);
+    connect(m_kit, &CallingKit::callPlaced, this, &CallingModel::onCallPlaced, Qt::UniqueConnection);
     connect(m_kit, &CallingKit::callCancelled, this, &CallingModel::onCallCancelled, Qt::UniqueConnection);
     connect(m_kit, &CallingKit::callBegan, this, &CallingModel::onCallBegan, Qt::UniqueConnection);
     connect(m_kit, &CallingKit::callEnded, this, &CallingModel::onCallEnded, Qt::UniqueConnection);
@@ -248,9 +249,15 @@ void CallingModel::updateCallRecord(const QString &callId, qint64 status, std::o
             value = store::BoxValue(*duration);
         // A call's events change that call's record: with the newest record instead, the
         // end of one call could land on the record of a call placed right after it.
+        if (callId.isEmpty()) {
+            m_store->updateCallRecord(status, value);
+            return;
+        }
         const QString msgId = m_callMessages.value(callId);
         if (msgId.isEmpty()) {
-            m_store->updateCallRecord(status, value);
+            // A call without a message of its own has no record to change; the newest belongs
+            // to another call.
+            qCWarning(lcCalls).noquote() << "⚠️ 这次通话没有记录 " + callId;
             return;
         }
         if (!m_store->updateCallRecordOf(msgId, status, value)) {
@@ -271,6 +278,13 @@ void CallingModel::onIncomingCall(const QString &callId, const QString &callerId
     qCInfo(lcCalls).noquote() << prefix + callerId;
     qCInfo(lcCalls).noquote() << prefix + groupId;
     qCInfo(lcCalls).noquote() << prefix + userData;
+}
+
+void CallingModel::onCallPlaced(const QString &callId, const QString &, CallingKit::MediaType, const QString &userData)
+{
+    // Known before the call's first event: a call the callee's line is busy for ends at once.
+    if (!callId.isEmpty() && !userData.isEmpty())
+        m_callMessages.insert(callId, userData);
 }
 
 void CallingModel::onCallCancelled(const QString &callId, const QString &callerId)

@@ -71,12 +71,14 @@ signals:
 private:
     void setLogin(bool login);
     std::optional<UserInfoJson> user() const;
-    // The record of the call's chat message when the kit named the call and its message is
-    // known, else the newest record; a failing cache write is logged.
+    // The record of the call's chat message when the kit named the call; the newest record
+    // when it did not (a kit that cannot tell); a failing cache write is logged.
     void updateCallRecord(const QString &callId, qint64 status, std::optional<QString> duration = std::nullopt);
 
     void onIncomingCall(const QString &callId, const QString &callerId, const QStringList &calleeIds,
                         const QString &groupId, CallingKit::MediaType mediaType, const QString &userData);
+    void onCallPlaced(const QString &callId, const QString &calleeId, CallingKit::MediaType mediaType,
+                      const QString &userData);
     void onCallCancelled(const QString &callId, const QString &callerId);
     void onCallBegan(const QString &callId, const QString &roomId, CallingKit::MediaType mediaType,
                      CallingKit::Role role);

@@ -232,7 +232,7 @@ QCoro::Task<bool> ChatSetPageModel::renameGroup(QString name)
     QPointer<ChatSetPageModel> self(this);
     const bool done = co_await updateGroupInfo(renameParam(groupId, name), line);
     if (self && done)
-        emit groupRenamed(groupId, m_chat->groupName());
+        emit groupRenamed(groupId, name); // (another chat may be open by now)
     co_return done;
 }
 

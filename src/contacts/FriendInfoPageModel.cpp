@@ -103,7 +103,9 @@ QCoro::Task<void> FriendInfoPageModel::openChat()
     QPointer<FriendInfoPageModel> self(this);
     const store::Shared<store::ContactsModel> contact = m_contact;
     const QString title = contacts::displayName(*contact);
-    QString groupId = contact->chatGroupId;
+    // The chat this cache knows with the friend (also one the friend started, or that came with
+    // the catch-up); only when there is none is it created.
+    QString groupId = m_store->singleChatWith(contact->friendId);
     if (!groupId.isEmpty()) {
         emit chatRequested(groupId, title);
         co_return;

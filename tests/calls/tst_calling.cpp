@@ -303,6 +303,10 @@ private slots:
         QCOMPARE(record(QStringLiteral("200_7")).status, 2);
         QCOMPARE(record(QStringLiteral("1000_7")).status, 3);
 
+        // A call the model never heard of has no record here: the newest one is not touched.
+        kit->emitUserNoResponse(QStringLiteral("bob"), QStringLiteral("call-unknown"));
+        QCOMPARE(record(QStringLiteral("200_7")).status, 2);
+
         kit->emitIncomingCall(QStringLiteral("13800000002_9"), {}, {}, M::Audio, QStringLiteral("300"),
                               QStringLiteral("call-c"));
         kit->emitCallCancelled(QStringLiteral("13800000002_9"), QStringLiteral("call-c"));

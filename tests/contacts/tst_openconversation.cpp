@@ -172,6 +172,26 @@ private slots:
         QCOMPARE(f.chatTitle(), title);
     }
 
+    // "发送消息" opens the chat the friend started (the contact knows no chat of its own):
+    // nothing is created.
+    void profileOpensTheChatTheFriendStarted()
+    {
+        ContactsFixture f;
+        f.store.updateContactsList(ContactsFixture::friendJson(2, 21, "amy", "131", "小美"), "X");
+        f.store.updateChatMsg(*single(f, "a1", "s2", 21));
+        f.store.updateMsg(*f.row("s2", "小美", 1'765'000'200'000, "1", false, false, 0, 2));
+        f.backend.onJson(GroupInfo, ContactsFixture::ok(ChatFixture::groupInfo("s2", "amy", 0, 0, "2025-12-06 10:00:00",
+                                                                               0, 21, 2, 21)));
+        f.showMenu(MainLayoutPageModel::MenuContacts);
+        f.info.updateFriendInfo("131");
+        await(f.info.openChat());
+        QCOMPARE(f.chat.chatGroupId(), QStringLiteral("s2"));
+        QCOMPARE(f.chatTitle(), QStringLiteral("小美"));
+        QCOMPARE(f.menuKey(), MainLayoutPageModel::MenuMsg);
+        QCOMPARE(f.chat.messages()->rowCount(), 1);
+        QCOMPARE(f.backend.count(CreateSingle), 0);
+    }
+
     // Accepting 赵敏's request under the contacts while 周末爬山群 is open: her chat opens whole
     // behind the contacts, the greeting goes into the chat the server named, and back in the
     // messages the window shows her chat, where the next message goes.

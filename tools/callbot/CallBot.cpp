@@ -102,6 +102,9 @@ void CallBot::connectKit() {
                 m_kit->reject();
             }
         });
+    // Counted from the moment the service took the call, which may be answered before the
+    // placing returns.
+    connect(m_kit, &K::callPlaced, this, [this] { startHangUpTimer(); });
     connect(m_kit, &K::callBegan, this,
             [this](const QString &callId, const QString &, K::MediaType type, K::Role role) {
                 print({{"event", "began"},
@@ -215,7 +218,6 @@ QCoro::Task<void> CallBot::placeNext() {
         co_return;
     }
     printCalling(placed.callId);
-    startHangUpTimer();
 }
 
 void CallBot::finishCall(const QString &callId, bool ok) {
