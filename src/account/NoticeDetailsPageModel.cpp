@@ -7,7 +7,9 @@
 #include "net/ApiError.h"
 #include "net/ApiService.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorix {
 
@@ -26,6 +28,7 @@ NoticeDetailsPageModel *NoticeDetailsPageModel::create(QQmlEngine *, QJSEngine *
 QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
 {
     QPointer<NoticeDetailsPageModel> self(this);
+    const quint64 generation = ++m_generation;
     try {
         const ApiReply reply =
             co_await m_api->get(QStringLiteral("/corvale/sys/getNotice/") + QString::number(noticeId));
@@ -39,9 +42,19 @@ QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
         const QJsonValue created = data.value(QLatin1String("createTime"));
         if (!title.isString() || !content.isString() || !created.isString())
             throw std::runtime_error("NoticeDetailsJson: noticeTitle, noticeContent and createTime must be texts");
+        // Read off the GUI thread: a deeply nested body takes Qt's parser a while. The future
+        // is named before the co_await (GCC 12 mishandles temporaries inside one).
+        QFuture<QStringList> reading = QtConcurrent::run([body = content.toString()] {
+            const QString html = NoticeHtml::sanitize(body);
+            return QStringList{html, NoticeHtml::plainText(html)};
+        });
+        const QStringList shown = co_await reading;
+        // A later bulletin, or the end of the session, came meanwhile.
+        if (!self || generation != m_generation)
+            co_return false;
         m_title = title.toString();
-        m_content = NoticeHtml::sanitize(content.toString());
-        m_text = NoticeHtml::plainText(m_content);
+        m_content = shown.at(0);
+        m_text = shown.at(1);
         m_createTime = created.toString();
         m_has = true;
         emit detailsChanged();
@@ -58,6 +71,7 @@ QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
 
 void NoticeDetailsPageModel::resetSession()
 {
+    ++m_generation;
     m_has = false;
     m_title.clear();
     m_content.clear();

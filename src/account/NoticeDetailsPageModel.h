@@ -51,6 +51,7 @@ private:
     QString m_content;
     QString m_text;
     QString m_createTime;
+    quint64 m_generation = 0; // of getNotice calls and sessions: a late body is dropped
 };
 
 } // namespace quorix

@@ -151,7 +151,12 @@ QCoro::Task<void> MomentFeed::requestPage(quint64 generation)
             throw std::runtime_error("listImFriendCircle is missing or not an array");
         const QJsonArray elements = list.toArray();
         if (elements.isEmpty() && requested == 1) {
-            clearCache();
+            // The server's answer is shown even when the cache cannot forget the old feed.
+            try {
+                clearCache();
+            } catch (const std::exception &e) {
+                qCWarning(lcMoments).noquote() << "❌ 清除朋友圈缓存出错 " + QString::fromUtf8(e.what());
+            }
             showMoments({});
             co_return;
         }

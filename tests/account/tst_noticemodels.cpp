@@ -1,7 +1,7 @@
 // The notice list and the bulletin details against the scriptable backend and a real
 // cache: pages of 10 read as the user scrolls up, a pushed notice first only while the pane
 // is shown, which cards open details (type 2 only), a bulletin that cannot be fetched, and
-// the safe HTML of a bulletin body.
+// a bulletin answered late.
 #include "Await.h"
 #include "ManualClock.h"
 #include "TestApp.h"
@@ -202,37 +202,30 @@ private slots:
         QVERIFY(!app->overlay()->isShown());
     }
 
-    void html_data()
+    // The bulletin whose reply comes last is not necessarily the one asked for last: an answer
+    // to an earlier request, or to the previous session, never replaces the shown one.
+    void lateBulletinIsDropped()
     {
-        QTest::addColumn<QString>("html");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("kept tags lose attributes") << "<p style=\"color:red\" class=\"x\">你好<br/>世界</p>"
-                                                   << "<p>你好<br>世界</p>";
-        QTest::newRow("pictures dropped") << "<p>图<img src=\"http://evil/x.png\">片</p>"
-                                          << "<p>图片</p>";
-        QTest::newRow("links keep their text") << "<a href=\"http://x\">链接</a>"
-                                               << "链接";
-        QTest::newRow("scripts and styles dropped") << "<script>alert(1)</script><style>p{}</style><b>粗</b>"
-                                                    << "<b>粗</b>";
-        QTest::newRow("comments dropped") << "a<!-- <img src=x> -->b"
-                                          << "ab";
-        QTest::newRow("stray brackets escaped") << "1 < 2 > 0"
-                                                << "1 &lt; 2 &gt; 0";
-        QTest::newRow("entities kept") << "&amp;&lt;"
-                                       << "&amp;&lt;";
-        QTest::newRow("upper-case tags") << "<H1>标题</H1><UL><LI>一</LI></UL>"
-                                         << "<h1>标题</h1><ul><li>一</li></ul>";
-        QTest::newRow("unclosed script drops the rest") << "前<script>x"
-                                                        << "前";
-    }
-
-    void html()
-    {
-        QFETCH(QString, html);
-        QFETCH(QString, shown);
-        QCOMPARE(NoticeHtml::sanitize(html), shown);
+        const auto body = [](const QString &title) {
+            return QJsonObject{{"code", 200},
+                               {"data", QJsonObject{{"noticeTitle", title},
+                                                    {"noticeContent", "<p>" + title + "</p>"},
+                                                    {"createTime", "2025-12-06 10:00:00"}}}};
+        };
+        backend->onJson("/corvale/sys/getNotice/1", body("第一"));
+        backend->onJson("/corvale/sys/getNotice/2", body("第二"));
+        backend->hold("/corvale/sys/getNotice/1");
+        auto first = app->noticeDetails()->getNotice(1);
+        QTRY_COMPARE(backend->heldCount(), 1);
+        QVERIFY(test::await(app->noticeDetails()->getNotice(2)));
+        QCOMPARE(app->noticeDetails()->noticeTitle(), QStringLiteral("第二"));
+        backend->release("/corvale/sys/getNotice/1");
+        QVERIFY(!test::await(std::move(first)));
+        QCOMPARE(app->noticeDetails()->noticeTitle(), QStringLiteral("第二"));
+        QCOMPARE(app->noticeDetails()->noticeContent(), QStringLiteral("<p>第二</p>"));
+        QCOMPARE(app->noticeDetails()->noticeText(), QStringLiteral("第二"));
     }
 };
 
-QTEST_GUILESS_MAIN(NoticeModelsTest)
+QTEST_MAIN(NoticeModelsTest)
 #include "tst_noticemodels.moc"

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace quorix::store;
 using testing::chatMsg;
@@ -651,6 +652,36 @@ private slots:
         QVERIFY(!m_store->isFullyOpen());
         QCoreApplication::processEvents();
         QCOMPARE(failures.size(), 1);
+
+        // Every operation beyond the rows goes through the same guard: each fails with the
+        // box's error, none reaches for a lookup that was never built.
+        const QList<QPair<const char *, std::function<void()>>> operations{
+            {"deleteOwnerAllMoment", [&] { m_store->deleteOwnerAllMoment(); }},
+            {"deleteIdAllMoment", [&] { m_store->deleteIdAllMoment(9); }},
+            {"deleteAllMoment", [&] { m_store->deleteAllMoment(); }},
+            {"getMomentList", [&] { m_store->getMomentList(0); }},
+            {"getIdMomentList", [&] { m_store->getIdMomentList(9); }},
+            {"deleteMoment", [&] { m_store->deleteMoment(QStringLiteral("1_1")); }},
+            {"getContactsList", [&] { m_store->getContactsList(); }},
+            {"updateFriendsNotListed", [&] { m_store->updateFriendsNotListed({}); }},
+            {"deleteFriend", [&] { m_store->deleteFriend(9); }},
+            {"clearAllFriend", [&] { m_store->clearAllFriend(); }},
+            {"getCallRecordList", [&] { m_store->getCallRecordList(); }},
+            {"clearAllCallRecord", [&] { m_store->clearAllCallRecord(); }},
+            {"getSystemNotice", [&] { m_store->getSystemNotice(0); }},
+            {"getChatMsgImgList", [&] { m_store->getChatMsgImgList(QStringLiteral("g")); }},
+            {"deleteMessagesByGroupId", [&] { m_store->deleteMessagesByGroupId(QStringLiteral("g")); }},
+            {"clearAllMessages", [&] { m_store->clearAllMessages(); }},
+            {"hasChatMsg", [&] { m_store->hasChatMsg(QStringLiteral("1_1")); }},
+        };
+        for (const auto &[name, operation] : operations) {
+            try {
+                operation();
+                QFAIL(qPrintable(QString::fromLatin1(name) + " went on without the boxes"));
+            } catch (const BoxError &e) {
+                QVERIFY2(e.message().contains(kChatMsgBox, Qt::CaseInsensitive), name);
+            }
+        }
     }
 
     void indexesAnswerLikeScans() {

@@ -235,6 +235,11 @@ const CacheLookup &LocalStoreManager::lookup() const {
     return m_lookup ? *m_lookup : *m_rowsOnly;
 }
 
+const CacheLookup &LocalStoreManager::all() const {
+    needAll();
+    return *m_lookup;
+}
+
 const CacheBoxes &LocalStoreManager::boxes() const {
     needAll();
     return m_boxes;
@@ -316,7 +321,7 @@ Shared<MsgListModel> LocalStoreManager::getMessage(const QString &groupId) const
 void LocalStoreManager::updateMsg(const MsgListModel &msg) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg.groupId));
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, msg.groupId));
     if (!current) {
         if (msg.ownerId != owner)
             return;
@@ -369,7 +374,7 @@ void LocalStoreManager::changeMsgSet(const QString &groupId, std::optional<bool>
 void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto known = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    const auto known = loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, friendId));
     if (!known)
         return;
     auto contact = editable(known);
@@ -397,7 +402,7 @@ void LocalStoreManager::linkSingleChat(const QString &groupId, qint64 friendId) 
         return;
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto known = loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    const auto known = loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, friendId));
     if (!known || known->chatGroupId == groupId)
         return;
     auto contact = editable(known);
@@ -411,8 +416,7 @@ QString LocalStoreManager::singleChatWith(qint64 friendId) const {
     const qint64 owner = getCurrentUserId();
     if (friendId == 0 || friendId == owner)
         return {};
-    const auto contact =
-        loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByFriendId(owner, friendId));
+    const auto contact = loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, friendId));
     if (contact && !contact->chatGroupId.isEmpty() && getMessage(contact->chatGroupId))
         return contact->chatGroupId;
     // A conversation this cache learnt before it remembered whose it is: one-to-one, and the
@@ -420,7 +424,7 @@ QString LocalStoreManager::singleChatWith(qint64 friendId) const {
     for (const auto &row : getUserMsgList()) {
         if (row->groupType != SingleChat)
             continue;
-        for (const auto &msg : load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messages(owner, row->groupId)))
+        for (const auto &msg : load<ChatMsgModel>(m_boxes.chatMsg, all().messages(owner, row->groupId)))
             if (msg->sendMsgUserId == friendId)
                 return row->groupId;
     }
@@ -438,9 +442,9 @@ bool LocalStoreManager::isCleared(const QString &groupId, qint64 timestamp, cons
 
 ClearMark LocalStoreManager::markOfCached(qint64 owner, const QString &groupId) const {
     ClearMark mark;
-    if (const auto row = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, groupId)))
+    if (const auto row = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, groupId)))
         mark.time = row->lastMsgTime;
-    auto messages = load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messages(owner, groupId));
+    auto messages = load<ChatMsgModel>(m_boxes.chatMsg, all().messages(owner, groupId));
     std::stable_sort(messages.begin(), messages.end(),
                      [](const auto &a, const auto &b) { return a->timestamp > b->timestamp; });
     for (const auto &msg : std::as_const(messages)) {
@@ -457,7 +461,7 @@ ClearMark LocalStoreManager::markOfCached(qint64 owner, const QString &groupId) 
 bool LocalStoreManager::clearHistory(const QString &groupId) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, groupId));
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, groupId));
     if (!current)
         return false;
     // The mark first: nothing that arrives from here on can slip in behind it.
@@ -485,7 +489,7 @@ void LocalStoreManager::deleteMessage(const QString &groupId) {
 
 void LocalStoreManager::deleteMessagesByGroupId(const QString &groupId) {
     needAll();
-    const auto keys = m_lookup->messages(getCurrentUserId(), groupId);
+    const auto keys = all().messages(getCurrentUserId(), groupId);
     m_boxes.chatMsg->removeMany(QList<BoxKey>(keys.begin(), keys.end()));
     emit messagesRemoved(groupId);
 }
@@ -495,11 +499,11 @@ void LocalStoreManager::clearAllMessages() {
     const qint64 owner = getCurrentUserId();
     for (const auto &row : getUserMsgList())
         m_clearMarks.set(owner, row->groupId, markOfCached(owner, row->groupId));
-    for (const BoxKey &key : m_lookup->conversations(owner))
+    for (const BoxKey &key : all().conversations(owner))
         m_boxes.msgList->remove(key);
-    for (const BoxKey &key : m_lookup->messagesOfOwner(owner))
+    for (const BoxKey &key : all().messagesOfOwner(owner))
         m_boxes.chatMsg->remove(key);
-    for (const BoxKey &key : m_lookup->imagesOfOwner(owner))
+    for (const BoxKey &key : all().imagesOfOwner(owner))
         m_boxes.msgImg->remove(key);
     emit conversationsReset();
     emit messagesRemoved(QString());
@@ -520,8 +524,8 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
 
     // 1. The sender's name as the owner knows the contact; a friend's message in a one-to-one
     // chat tells the contact which conversation is theirs.
-    if (auto contact = loadOne<ContactsModel>(m_boxes.contacts,
-                                              m_lookup->contactByFriendId(owner, msg->sendMsgUserId))) {
+    if (auto contact =
+            loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, msg->sendMsgUserId))) {
         if (!contact->friendName.isEmpty() && contact->friendName != contact->realName)
             msg->userName = contact->friendName;
         else if (!contact->userName.isEmpty())
@@ -567,7 +571,7 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
     // 5. The conversation row: found and written with nothing in between.
     const bool fromMe = msg->sendMsgUserId == owner;
     const QString title = (msg->groupType != SingleChat || fromMe) ? msg->groupName : msg->userName;
-    const auto current = loadOne<MsgListModel>(m_boxes.msgList, m_lookup->conversation(owner, msg->groupId));
+    const auto current = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, msg->groupId));
     std::shared_ptr<MsgListModel> row;
     if (!current) {
         row = std::make_shared<MsgListModel>();
@@ -622,13 +626,13 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
 
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
     needAll();
-    return load<ChatMsgModel>(m_boxes.chatMsg, m_lookup->messagePage(getCurrentUserId(), groupId,
-                                                                     page * kChatPageSize, kChatPageSize));
+    return load<ChatMsgModel>(
+        m_boxes.chatMsg, all().messagePage(getCurrentUserId(), groupId, page * kChatPageSize, kChatPageSize));
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
     needAll();
-    return loadOne<ChatMsgModel>(m_boxes.chatMsg, m_lookup->sentTrade(getCurrentUserId(), tradeCode));
+    return loadOne<ChatMsgModel>(m_boxes.chatMsg, all().sentTrade(getCurrentUserId(), tradeCode));
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsg(const QString &msgKey) const {
@@ -652,7 +656,7 @@ void LocalStoreManager::saveNewMsgImg(const MsgImgModel &img) {
 
 QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &groupId) const {
     needAll();
-    auto images = load<MsgImgModel>(m_boxes.msgImg, m_lookup->images(getCurrentUserId(), groupId));
+    auto images = load<MsgImgModel>(m_boxes.msgImg, all().images(getCurrentUserId(), groupId));
     std::stable_sort(images.begin(), images.end(),
                      [](const auto &a, const auto &b) { return a->timestamp < b->timestamp; });
     return images;
@@ -660,7 +664,7 @@ QList<Shared<MsgImgModel>> LocalStoreManager::getChatMsgImgList(const QString &g
 
 void LocalStoreManager::deleteMsgImgGroupId(const QString &groupId) {
     needAll();
-    for (const BoxKey &key : m_lookup->images(getCurrentUserId(), groupId))
+    for (const BoxKey &key : all().images(getCurrentUserId(), groupId))
         m_boxes.msgImg->remove(key);
     emit chatImagesChanged(groupId);
 }
@@ -669,18 +673,17 @@ void LocalStoreManager::deleteMsgImgGroupId(const QString &groupId) {
 
 QList<Shared<ContactsModel>> LocalStoreManager::getContactsList() const {
     needAll();
-    return load<ContactsModel>(m_boxes.contacts, m_lookup->contacts(getCurrentUserId()));
+    return load<ContactsModel>(m_boxes.contacts, all().contacts(getCurrentUserId()));
 }
 
 Shared<ContactsModel> LocalStoreManager::getContactsInfo(const QString &mobile) const {
     needAll();
-    return loadOne<ContactsModel>(m_boxes.contacts, m_lookup->contactByMobile(getCurrentUserId(), mobile));
+    return loadOne<ContactsModel>(m_boxes.contacts, all().contactByMobile(getCurrentUserId(), mobile));
 }
 
 Shared<ContactsModel> LocalStoreManager::getContactsInfoId(qint64 friendId) const {
     needAll();
-    return loadOne<ContactsModel>(m_boxes.contacts,
-                                  m_lookup->contactByFriendId(getCurrentUserId(), friendId));
+    return loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(getCurrentUserId(), friendId));
 }
 
 void LocalStoreManager::updateContactsList(const QJsonObject &item, const QString &firstLetter) {
@@ -768,7 +771,7 @@ void LocalStoreManager::updateFriendsNotListed(const QSet<qint64> &listedFriendI
 
 void LocalStoreManager::deleteFriend(qint64 friendId) {
     needAll();
-    if (auto key = m_lookup->contactByFriendId(getCurrentUserId(), friendId)) {
+    if (auto key = all().contactByFriendId(getCurrentUserId(), friendId)) {
         m_boxes.contacts->remove(*key);
         emit contactsChanged();
     }
@@ -776,7 +779,7 @@ void LocalStoreManager::deleteFriend(qint64 friendId) {
 
 void LocalStoreManager::clearAllFriend() {
     needAll();
-    for (const BoxKey &key : m_lookup->contacts(getCurrentUserId()))
+    for (const BoxKey &key : all().contacts(getCurrentUserId()))
         m_boxes.contacts->remove(key);
     emit contactsChanged();
 }
@@ -821,14 +824,14 @@ void LocalStoreManager::updateMomentItem(const QString &circleKey,
 
 QList<Shared<MomentModel>> LocalStoreManager::getMomentList(int page) const {
     needAll();
-    return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), std::nullopt,
-                                                                  page * kMomentPageSize, kMomentPageSize));
+    return load<MomentModel>(m_boxes.moment, all().momentPage(getCurrentUserId(), std::nullopt,
+                                                              page * kMomentPageSize, kMomentPageSize));
 }
 
 QList<Shared<MomentModel>> LocalStoreManager::getIdMomentList(qint64 userId, int page) const {
     needAll();
-    return load<MomentModel>(m_boxes.moment, m_lookup->momentPage(getCurrentUserId(), userId,
-                                                                  page * kMomentPageSize, kMomentPageSize));
+    return load<MomentModel>(m_boxes.moment, all().momentPage(getCurrentUserId(), userId,
+                                                              page * kMomentPageSize, kMomentPageSize));
 }
 
 void LocalStoreManager::deleteMoment(const QString &circleKey) {
@@ -845,14 +848,14 @@ void LocalStoreManager::deleteAllMoment() {
 
 void LocalStoreManager::deleteOwnerAllMoment() {
     const qint64 owner = getCurrentUserId();
-    for (const BoxKey &key : m_lookup->momentPage(owner, std::nullopt, 0, std::numeric_limits<int>::max()))
+    for (const BoxKey &key : all().momentPage(owner, std::nullopt, 0, std::numeric_limits<int>::max()))
         m_boxes.moment->remove(key);
     emit momentsRemoved();
 }
 
 void LocalStoreManager::deleteIdAllMoment(qint64 userId) {
     needAll();
-    for (const BoxKey &key : m_lookup->moments(getCurrentUserId(), userId))
+    for (const BoxKey &key : all().moments(getCurrentUserId(), userId))
         m_boxes.moment->remove(key);
     emit momentsRemoved();
 }
@@ -867,13 +870,13 @@ void LocalStoreManager::addCallRecord(const CallRecordModel &record) {
 
 QList<Shared<CallRecordModel>> LocalStoreManager::getCallRecordList() const {
     needAll();
-    return load<CallRecordModel>(m_boxes.callRecord, m_lookup->callRecords(getCurrentUserId()));
+    return load<CallRecordModel>(m_boxes.callRecord, all().callRecords(getCurrentUserId()));
 }
 
 void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> duration) {
     needAll();
     const auto newest =
-        loadOne<CallRecordModel>(m_boxes.callRecord, m_lookup->lastCallRecord(getCurrentUserId()));
+        loadOne<CallRecordModel>(m_boxes.callRecord, all().lastCallRecord(getCurrentUserId()));
     if (!newest)
         return;
     auto record = editable(newest);
@@ -902,7 +905,7 @@ bool LocalStoreManager::updateCallRecordOf(const QString &msgId, qint64 status,
 
 void LocalStoreManager::clearAllCallRecord() {
     needAll();
-    for (const BoxKey &key : m_lookup->callRecords(getCurrentUserId()))
+    for (const BoxKey &key : all().callRecords(getCurrentUserId()))
         m_boxes.callRecord->remove(key);
     emit callRecordsChanged();
 }
@@ -934,7 +937,7 @@ void LocalStoreManager::saveSystemNotice(const SystemNoticeModel &notice, const 
 
 QList<Shared<SystemNoticeModel>> LocalStoreManager::getSystemNotice(int page) const {
     needAll();
-    auto notices = load<SystemNoticeModel>(m_boxes.systemNotice, m_lookup->notices(getCurrentUserId()));
+    auto notices = load<SystemNoticeModel>(m_boxes.systemNotice, all().notices(getCurrentUserId()));
     std::stable_sort(notices.begin(), notices.end(),
                      [](const auto &a, const auto &b) { return a->updateTime < b->updateTime; });
     std::reverse(notices.begin(), notices.end());

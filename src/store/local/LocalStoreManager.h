@@ -228,6 +228,9 @@ private:
     void takeOverBackground();
     struct Background;
     const CacheLookup &lookup() const;
+    // The lookup over every box, opening them first (or throwing the reason they cannot be):
+    // the one way to the lookup for everything but the conversation rows.
+    const CacheLookup &all() const;
 
     std::function<QString()> m_userIdSetting;
     ClearMarks m_clearMarks;
