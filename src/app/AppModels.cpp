@@ -22,6 +22,7 @@
 #include "chat/DraftStore.h"
 #include "chat/MessageSearchModel.h"
 #include "chat/MsgPageModel.h"
+#include "chat/Outbox.h"
 #include "contacts/ApplyFriendPageModel.h"
 #include "contacts/ContactsPageModel.h"
 #include "contacts/CreateGroupPageModel.h"
@@ -117,6 +118,7 @@ void AppModels::build(AppPlatform &platform)
     m_api->setRequestTimeout(platform.requestTimeoutMs);
     m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast, m_overlay));
     m_files->setBaseUrl(m_api->baseUrl());
+    m_files->setRequestTimeout(platform.requestTimeoutMs);
     m_pushClient = m_registry.registerPermanent(new GeTuiModel);
     m_currentUser = m_registry.registerPermanent(new CurrentUser);
     m_focus = m_registry.registerPermanent(new ChatFocus);
@@ -171,6 +173,7 @@ void AppModels::build(AppPlatform &platform)
     m_closedGroups = m_registry.registerPermanent(new chat::ClosedGroups(m_storage, m_currentUser));
     m_chat = m_registry.registerPermanent(new chat::ChatPageModel(m_api, m_socket, m_cache, m_toast, m_overlay, m_files,
                                                                   m_currentUser, m_drafts, m_closedGroups));
+    buildOutbox();
     m_msgs =
         m_registry.registerPermanent(new chat::MsgPageModel(m_api, m_cache, m_toast, m_currentUser, m_focus, m_chat));
     m_chatSet = m_registry.registerPermanent(
@@ -195,6 +198,21 @@ void AppModels::build(AppPlatform &platform)
     m_noticeDetails = m_registry.registerPermanent(new NoticeDetailsPageModel(m_api, m_toast));
     m_notices = m_registry.registerPermanent(new SystemNoticePageModel(m_cache, m_focus, m_overlay, m_noticeDetails));
     buildMoments();
+}
+
+void AppModels::buildOutbox()
+{
+    // What the user sends is kept until the server's echo (pushed, or read back with the
+    // history) names it; a refusal the server gives ends it too.
+    m_outbox = m_registry.registerPermanent(new chat::Outbox(m_storage, m_currentUser, m_socket, m_files));
+    m_chat->sender()->setOutbox(m_outbox);
+    connect(m_push, &PushHandler::ownMessageEchoed, m_outbox, &chat::Outbox::confirm);
+    connect(m_push, &PushHandler::ownMessageRefused, m_outbox, &chat::Outbox::refuse);
+    connect(m_cache, &store::LocalStoreManager::messageAdded, m_outbox,
+            [this](const store::Shared<store::ChatMsgModel> &msg) {
+                if (msg && m_currentUser->isSet() && msg->sendMsgUserId == m_currentUser->id())
+                    m_outbox->confirm(msg->msgId);
+            });
 }
 
 void AppModels::buildMoments()

@@ -56,6 +56,7 @@ class ClosedGroups;
 class DraftStore;
 class GlobalSearchModel;
 class MsgPageModel;
+class Outbox;
 } // namespace chat
 namespace moments {
 class MomentItemModel;
@@ -142,6 +143,7 @@ public:
     chat::ChatPageModel *chat() const { return m_chat; }
     chat::ChatSetPageModel *chatSet() const { return m_chatSet; }
     chat::DraftStore *drafts() const { return m_drafts; }
+    chat::Outbox *outbox() const { return m_outbox; }
     chat::ClosedGroups *closedGroups() const { return m_closedGroups; }
     chat::GlobalSearchModel *globalSearch() const { return m_globalSearch; }
     chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
@@ -186,6 +188,7 @@ private:
     void addSessionSteps();
     void followFocus();
     void connectSessionEnd();
+    void buildOutbox();
     void buildMoments();
     void connectMoments();
     void buildContacts();
@@ -214,6 +217,7 @@ private:
     chat::ChatPageModel *m_chat = nullptr;
     chat::ChatSetPageModel *m_chatSet = nullptr;
     chat::DraftStore *m_drafts = nullptr;
+    chat::Outbox *m_outbox = nullptr;
     chat::ClosedGroups *m_closedGroups = nullptr;
     chat::GlobalSearchModel *m_globalSearch = nullptr;
     chat::ChatSearchModel *m_chatSearch = nullptr;

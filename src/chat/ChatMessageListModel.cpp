@@ -45,7 +45,9 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {KindRole, "kind"},
             {BodyRole, "body"},
             {InGroupRole, "inGroup"},
-            {FirstUnreadRole, "firstUnread"}};
+            {FirstUnreadRole, "firstUnread"},
+            {SendStateRole, "sendState"},
+            {UploadProgressRole, "uploadProgress"}};
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
@@ -86,6 +88,8 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
         return int(m.contentType == store::ImageContent ? Body::Image : Body::Nothing);
     case InGroupRole: return m.groupType == store::GroupChat;
     case FirstUnreadRole: return !m_markerKey.isEmpty() && m.msgKey == m_markerKey;
+    case SendStateRole: return int(m_sendStates.value(m.msgKey).state);
+    case UploadProgressRole: return m_sendStates.value(m.msgKey).progress;
     default: return {};
     }
 }
@@ -133,6 +137,8 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
     beginResetModel();
     m_messages.clear();
     m_keys.clear();
+    m_sendStates.clear();
+    countFailed();
     m_unreadAtOpen = 0;
     m_markerKey.clear();
     for (const auto &message : messages)
@@ -201,6 +207,77 @@ void ChatMessageListModel::placeMarker()
     }
     m_markerKey = m_messages.at(row)->msgKey;
     emit dataChanged(index(row), index(row), {FirstUnreadRole});
+}
+
+int ChatMessageListModel::rowOf(const QString &msgKey) const
+{
+    if (!m_keys.contains(msgKey))
+        return -1;
+    for (int row = 0; row < m_messages.size(); ++row)
+        if (m_messages.at(row)->msgKey == msgKey)
+            return row;
+    return -1;
+}
+
+bool ChatMessageListModel::replace(const std::shared_ptr<store::ChatMsgModel> &message)
+{
+    const int row = rowOf(message->msgKey);
+    if (row < 0)
+        return false;
+    // The time separator is the view's, and stays with the row.
+    message->showTimeFlag = m_messages.at(row)->showTimeFlag;
+    m_messages[row] = message;
+    emit dataChanged(index(row), index(row));
+    return true;
+}
+
+bool ChatMessageListModel::remove(const QString &msgKey)
+{
+    const int row = rowOf(msgKey);
+    if (row < 0)
+        return false;
+    const QScopedValueRollback changing(m_changing, true);
+    beginRemoveRows({}, row, row);
+    m_messages.removeAt(row);
+    m_keys.remove(msgKey);
+    m_sendStates.remove(msgKey);
+    endRemoveRows();
+    countFailed();
+    return true;
+}
+
+void ChatMessageListModel::setSendState(const QString &msgKey, SendState state, double progress)
+{
+    if (state == SendState::Sent)
+        m_sendStates.remove(msgKey);
+    else
+        m_sendStates.insert(msgKey, {state, progress});
+    countFailed();
+    const int row = rowOf(msgKey);
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), {SendStateRole, UploadProgressRole});
+}
+
+void ChatMessageListModel::countFailed()
+{
+    int failed = 0;
+    for (const Sending &sending : std::as_const(m_sendStates))
+        failed += sending.state == SendState::Failed ? 1 : 0;
+    if (failed == m_failed)
+        return;
+    m_failed = failed;
+    emit failedCountChanged();
+}
+
+void ChatMessageListModel::resendFailed()
+{
+    // Oldest first, so that they go out in the order they were written.
+    QStringList keys;
+    for (qsizetype row = m_messages.size() - 1; row >= 0; --row)
+        if (m_sendStates.value(m_messages.at(row)->msgKey).state == SendState::Failed)
+            keys.append(m_messages.at(row)->msgKey);
+    for (const QString &key : std::as_const(keys))
+        emit resendRequested(key);
 }
 
 bool ChatMessageListModel::updateContent(const store::ChatMsgModel &message)

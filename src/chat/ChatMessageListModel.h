@@ -30,6 +30,8 @@ class ChatMessageListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("Owned by ChatPageModel")
     Q_PROPERTY(bool canFetchMore READ moreAvailable NOTIFY moreAvailableChanged)
+    // Shown own messages that failed to go out (the input box offers to resend them).
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY failedCountChanged)
 
 public:
     enum Roles {
@@ -55,6 +57,8 @@ public:
         BodyRole, // Body: what the bubble of a user message holds
         InGroupRole, // the message belongs to a group chat
         FirstUnreadRole, // the first message that was unread when the chat was opened
+        SendStateRole, // SendState: an own message the server has not confirmed yet
+        UploadProgressRole, // of a picture being uploaded, 0 to 1
     };
 
     // How a message is drawn.
@@ -63,6 +67,10 @@ public:
     // What a user message's bubble holds: text (also calls), a picture, or nothing.
     enum class Body { Text, Image, Nothing };
     Q_ENUM(Body)
+    // Where an own message is on its way: confirmed by the server (Sent), its picture being
+    // uploaded, written and waiting for the echo (or for the connection), or failed.
+    enum class SendState { Sent, Uploading, Sending, Failed };
+    Q_ENUM(SendState)
 
     explicit ChatMessageListModel(CurrentUser *user, QObject *parent = nullptr);
 
@@ -81,6 +89,16 @@ public:
     bool insert(const std::shared_ptr<store::ChatMsgModel> &message);
     // Older messages, after the shown ones; those shown already are left out.
     void append(const QList<std::shared_ptr<store::ChatMsgModel>> &older);
+    // The shown message with this key becomes message (the echo of a pending one), in place.
+    bool replace(const std::shared_ptr<store::ChatMsgModel> &message);
+    bool remove(const QString &msgKey);
+    void setSendState(const QString &msgKey, SendState state, double progress = 0);
+    SendState sendState(const QString &msgKey) const { return m_sendStates.value(msgKey).state; }
+    // QML: the user resends a failed message, or gives up a picture not sent yet.
+    Q_INVOKABLE void resend(const QString &msgKey) { emit resendRequested(msgKey); }
+    Q_INVOKABLE void cancelSend(const QString &msgKey) { emit cancelRequested(msgKey); }
+    Q_INVOKABLE void resendFailed();
+    int failedCount() const { return m_failed; }
     // A shown message took a new body; false when it is not shown.
     bool updateContent(const store::ChatMsgModel &message);
     // The rows whose time separator flag changed.
@@ -104,6 +122,9 @@ signals:
     // The view wants older messages.
     void moreRequested();
     void moreAvailableChanged();
+    void resendRequested(const QString &msgKey);
+    void failedCountChanged();
+    void cancelRequested(const QString &msgKey);
 
 private:
     qint64 me() const;
@@ -112,6 +133,15 @@ private:
     CurrentUser *m_user;
     QList<std::shared_ptr<store::ChatMsgModel>> m_messages;
     QSet<QString> m_keys;
+    struct Sending
+    {
+        SendState state = SendState::Sent;
+        double progress = 0;
+    };
+    QHash<QString, Sending> m_sendStates;
+    int rowOf(const QString &msgKey) const;
+    void countFailed();
+    int m_failed = 0;
     bool m_moreAvailable = false;
     bool m_changing = false;
     int m_unreadAtOpen = 0;

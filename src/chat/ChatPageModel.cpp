@@ -352,6 +352,7 @@ void ChatPageModel::getChatMsgList()
     // Before the reset: the view asks whether there is more as it takes the new rows.
     m_messages->setMoreAvailable(page.size() >= kPageSize);
     m_messages->reset(page);
+    m_sender->showPending();
     m_images->addNewImg(page);
     if (!page.isEmpty())
         setTimeFlag();
@@ -411,7 +412,9 @@ void ChatPageModel::onMessageAdded(const store::Shared<store::ChatMsgModel> &msg
 {
     if (!msg || m_chatGroupId.isEmpty() || msg->groupId != m_chatGroupId)
         return;
-    m_messages->insert(copyOf(msg));
+    // Shown already, it was the user's pending line: the echo takes its place.
+    if (!m_messages->insert(copyOf(msg)))
+        m_messages->replace(copyOf(msg));
 }
 
 void ChatPageModel::onMessageUpdated(const store::Shared<store::ChatMsgModel> &msg)

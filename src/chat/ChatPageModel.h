@@ -114,6 +114,7 @@ public:
     ChatImageList *images() const { return m_images; }
     ChatMemberListModel *memberList() const { return m_members; }
     ChatSender *sender() const { return m_sender; }
+    store::LocalStoreManager *store() const { return m_store; }
     std::optional<qint64> friendUserId() const { return m_friendUserId; }
     int currentPage() const { return m_currentPage; }
     bool isLoadingMore() const { return m_isLoadingMore; }

@@ -3,6 +3,7 @@
 #include "chat/ChatLog.h"
 #include "chat/ChatPageModel.h"
 #include "chat/ClockDelay.h"
+#include "chat/Outbox.h"
 #include "chat/wire/SendMsgParam.h"
 #include "core/Clock.h"
 #include "core/CurrentUser.h"
@@ -13,6 +14,7 @@
 #include "net/FilePickerHelper.h"
 #include "realtime/WebSocketManager.h"
 #include "store/records/ChatCodes.h"
+#include "store/records/JsonValues.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -60,7 +62,8 @@ bool ChatSender::mayWrite(const QString &groupId)
     return false;
 }
 
-QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group)
+QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group,
+                                      QString localPicture)
 {
     const std::optional<SessionUser> me = m_user->user();
     if (!me) {
@@ -104,13 +107,130 @@ QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJ
     p.memberCounts = group.memberCounts.value_or(chat ? chat->memberCounts : 0);
     p.groupAvatar = group.groupAvatar.value_or(chat ? chat->groupAvatar : QString());
 
-    QPointer<ChatSender> self(this);
-    const QJsonObject frame = p.toJson();
+    co_return co_await deliver(p.toJson(), localPicture);
+}
+
+QCoro::Task<bool> ChatSender::deliver(QJsonObject frame, QString localPicture)
+{
     const QString code = QStringLiteral("Chatting");
+    if (m_outbox) {
+        try {
+            m_outbox->add(code, frame, localPicture);
+            co_return true;
+        } catch (const std::exception &e) {
+            // Not kept, so not sent: what was typed stays in the input.
+            qCWarning(lcChat).noquote() << "❌ 消息无法保存到发件箱 " + QString::fromUtf8(e.what());
+            m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
+            co_return false;
+        }
+    }
+    QPointer<ChatSender> self(this);
     const bool sent = co_await m_socket->sendMessage(frame, code);
     if (self && !sent)
         m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
     co_return sent;
+}
+
+void ChatSender::setOutbox(Outbox *outbox)
+{
+    m_outbox = outbox;
+    if (!outbox)
+        return;
+    connect(outbox, &Outbox::added, this, [this](const Outbox::Entry &entry) {
+        if (entry.groupId() != m_chat->chatGroupId() || m_chat->chatGroupId().isEmpty())
+            return;
+        const auto row = pendingRow(entry.message, entry.localPath);
+        if (!m_chat->messages()->insert(row))
+            return; // the echo came first
+        showEntryState(row->msgKey, int(entry.state), entry.uploadSent, entry.uploadTotal);
+        m_chat->setTimeFlag();
+    });
+    connect(outbox, &Outbox::changed, this, [this](const Outbox::Entry &entry) {
+        if (entry.groupId() == m_chat->chatGroupId())
+            showEntryState(keyOf(entry.id()), int(entry.state), entry.uploadSent, entry.uploadTotal);
+    });
+    connect(outbox, &Outbox::removed, this, [this](const QString &id, const QString &groupId, bool confirmed) {
+        if (groupId != m_chat->chatGroupId())
+            return;
+        const QString key = keyOf(id);
+        m_chat->messages()->setSendState(key, ChatMessageListModel::SendState::Sent);
+        // Given up: the line goes, unless the server put one of its own in its place.
+        if (!confirmed && !m_chat->store()->hasChatMsg(key))
+            m_chat->messages()->remove(key);
+    });
+    connect(outbox, &Outbox::reset, this, [this] {
+        if (!m_chat->chatGroupId().isEmpty())
+            m_chat->getChatMsgList();
+    });
+    connect(m_chat->messages(), &ChatMessageListModel::resendRequested, this,
+            [this](const QString &key) { m_outbox->resend(key.section(QLatin1Char('_'), 0, 0)); });
+    connect(m_chat->messages(), &ChatMessageListModel::cancelRequested, this,
+            [this](const QString &key) { m_outbox->cancel(key.section(QLatin1Char('_'), 0, 0)); });
+}
+
+QString ChatSender::keyOf(const QString &id) const
+{
+    return id + QLatin1Char('_') + QString::number(m_user->id());
+}
+
+void ChatSender::showEntryState(const QString &msgKey, int state, qint64 sent, qint64 total)
+{
+    using SendState = ChatMessageListModel::SendState;
+    const SendState shown = state == int(Outbox::State::Uploading) ? SendState::Uploading
+                            : state == int(Outbox::State::Failed)  ? SendState::Failed
+                                                                   : SendState::Sending;
+    m_chat->messages()->setSendState(msgKey, shown, total > 0 ? double(sent) / double(total) : 0.0);
+}
+
+std::shared_ptr<store::ChatMsgModel> ChatSender::pendingRow(const QJsonObject &message,
+                                                            const QString &localPicture) const
+{
+    const SendMsgParam p = SendMsgParam::fromJson(message);
+    auto msg = std::make_shared<store::ChatMsgModel>();
+    msg->msgId = p.id;
+    msg->groupId = p.chatGroupId;
+    msg->sendMsgUserId = p.userId;
+    msg->userName = p.userName;
+    msg->userAvatar = p.userAvatar;
+    msg->mobile = p.mobile;
+    msg->messageType = p.messageType;
+    msg->contentType = p.contentType;
+    QJsonObject content = p.contentObject();
+    // Until it is uploaded the picture shows from its file.
+    if (!localPicture.isEmpty())
+        content.insert(QStringLiteral("fullPath"), QUrl::fromLocalFile(localPicture).toString());
+    msg->content = store::boxValueFromJson(content);
+    msg->timestamp = p.timestamp;
+    msg->platFrom = p.platFrom;
+    msg->groupType = p.groupType;
+    msg->memberCounts = p.memberCounts;
+    msg->groupName = p.groupName;
+    msg->groupAvatar = p.groupAvatar;
+    msg->userId = m_user->id();
+    msg->msgKey = keyOf(p.id);
+    return msg;
+}
+
+void ChatSender::showPending()
+{
+    if (!m_outbox || m_chat->chatGroupId().isEmpty())
+        return;
+    bool shown = false;
+    for (const Outbox::Entry &entry : m_outbox->entries()) {
+        if (entry.groupId() != m_chat->chatGroupId())
+            continue;
+        try {
+            const auto row = pendingRow(entry.message, entry.localPath);
+            if (m_chat->messages()->insert(row) || m_chat->messages()->contains(row->msgKey)) {
+                showEntryState(row->msgKey, int(entry.state), entry.uploadSent, entry.uploadTotal);
+                shown = true;
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcChat).noquote() << "❌ 无法显示待发送的消息 " + QString::fromUtf8(e.what());
+        }
+    }
+    if (shown)
+        m_chat->setTimeFlag();
 }
 
 QCoro::Task<bool> ChatSender::sendText()
@@ -160,6 +280,19 @@ QCoro::Task<void> ChatSender::uploadAndSend(QList<PickedFile> files, QString gro
     if (files.isEmpty() || m_chat->isClosed(groupId) || !mayWrite(groupId))
         co_return;
     QPointer<ChatSender> self(this);
+    if (m_outbox) {
+        // Each picture is a pending message of its own at once; the outbox uploads them in
+        // order and sends each when its address is known. Nothing covers the window.
+        GroupOverride into;
+        into.groupId = groupId;
+        for (const PickedFile &file : std::as_const(files)) {
+            const bool kept = co_await sendMsg(store::UserMessage, store::ImageContent,
+                                               bodyWith(QStringLiteral("fullPath"), QString()), into, file.path);
+            if (!self || !kept)
+                co_return;
+        }
+        co_return;
+    }
     QStringList addresses;
     try {
         addresses = co_await m_filePicker->uploadFiles(files, QStringLiteral("chattingFiles"));

@@ -1,6 +1,8 @@
-// ChatSender: sending into a chat — a message as a "Chatting" frame over the WebSocket (the
-// server's echo, not the send, puts it into the cache and the list), the text of the input
-// box, and picked pictures uploaded and sent half a second apart. Every send names its chat
+// ChatSender: sending into a chat — a message as a "Chatting" frame, kept in the outbox until
+// the server's echo puts it into the cache (the open chat shows it at once as the user's
+// pending line, with its state, and the echo takes that line's place), the text of the input
+// box (cleared once the outbox holds it), and pictures, each uploaded by the outbox as part of
+// its pending message. Every send names its chat
 // when it starts and keeps it, whatever is opened meanwhile. The lines the program writes
 // itself (message type 0: a member left or was invited, the group renamed) go out whatever the
 // group's restriction; the user's own messages are held back where the group does not let the
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "store/records/ChatMsgModel.h"
+
 #include <memory>
 #include <optional>
 
@@ -32,6 +36,7 @@ class WebSocketManager;
 namespace quorix::chat {
 
 class ChatPageModel;
+class Outbox;
 
 class ChatSender : public QObject
 {
@@ -49,10 +54,17 @@ public:
     ChatSender(ChatPageModel *chat, WebSocketManager *socket, ToastService *toast, LoadingOverlayState *overlay,
                FilePickerHelper *filePicker, CurrentUser *user, QObject *parent = nullptr);
 
+    // The outbox that keeps what is sent (not owned); without one a message goes straight to
+    // the connection and is lost with it.
+    void setOutbox(Outbox *outbox);
+    Outbox *outbox() const { return m_outbox; }
+
     // Sends one message into group.groupId (by default the open chat), its group fields taken
-    // from that conversation unless given; returns whether it went out (false also for the
-    // refusals).
-    QCoro::Task<bool> sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group = {});
+    // from that conversation unless given; returns whether it is on its way: in the outbox, or
+    // (without an outbox) written to the connection (false also for the refusals).
+    // localPicture: a picture file the outbox uploads before the message goes out.
+    QCoro::Task<bool> sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group = {},
+                              QString localPicture = {});
     // The input box's text; clears it once sent.
     QCoro::Task<bool> sendText();
     // Picks pictures, uploads them and sends them.
@@ -69,6 +81,8 @@ public:
     QStringList picturesOnClipboard();
     // Uploads local picture files and sends them into the open chat as the picture button does.
     QCoro::Task<void> sendLocalPictures(QStringList paths);
+    // The open chat shows the pending messages of its conversation (after it was filled anew).
+    void showPending();
 
     // Id generation and time of sends are kept here so the id is unique per process.
     MessageIdGenerator &idGenerator() { return m_ids; }
@@ -78,8 +92,13 @@ private:
     // told so and false comes back.
     bool mayWrite(const QString &groupId);
     QCoro::Task<void> uploadAndSend(QList<PickedFile> files, QString groupId);
+    QCoro::Task<bool> deliver(QJsonObject frame, QString localPicture);
+    std::shared_ptr<store::ChatMsgModel> pendingRow(const QJsonObject &message, const QString &localPicture) const;
+    void showEntryState(const QString &msgKey, int state, qint64 sent, qint64 total);
+    QString keyOf(const QString &id) const;
 
     ChatPageModel *m_chat;
+    Outbox *m_outbox = nullptr;
     WebSocketManager *m_socket;
     ToastService *m_toast;
     LoadingOverlayState *m_overlay;

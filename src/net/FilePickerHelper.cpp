@@ -1,5 +1,6 @@
 #include "net/FilePickerHelper.h"
 
+#include "core/Clock.h"
 #include "core/LoadingOverlayState.h"
 #include "core/Log.h"
 #include "core/ToastService.h"
@@ -16,6 +17,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace quorix {
@@ -111,6 +114,38 @@ QCoro::Task<QStringList> FilePickerHelper::uploadFiles(QList<PickedFile> files, 
 QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
 {
     QPointer<FilePickerHelper> self(this);
+    auto ticket = std::make_shared<UploadTicket>();
+    ticket->cancelled = m_cancelled;
+    ticket->progress = [self](qint64 sent, qint64 total) {
+        if (self)
+            emit self->uploadProgress(sent, total);
+    };
+    m_current = ticket;
+    QString address = co_await upload(dir, form, ticket);
+    if (self && m_current == ticket)
+        m_current.reset();
+    co_return address;
+}
+
+int FilePickerHelper::uploadTimeoutMs(qint64 bytes) const
+{
+    // A slow line gets its time for a large picture; a silent one is given up on as a REST
+    // request would be.
+    constexpr qint64 MiB = 1024 * 1024;
+    const qint64 startedMiB = std::max<qint64>(1, (bytes + MiB - 1) / MiB);
+    return int(std::min<qint64>(qint64(m_timeoutMs) * startedMiB, std::numeric_limits<int>::max()));
+}
+
+void UploadTicket::cancel()
+{
+    cancelled = true;
+    if (reply)
+        reply->abort();
+}
+
+QCoro::Task<QString> FilePickerHelper::upload(QString dir, PickedFile form, std::shared_ptr<UploadTicket> ticket)
+{
+    QPointer<FilePickerHelper> self(this);
     try {
         QByteArray content = form.bytes;
         if (content.isEmpty()) {
@@ -128,7 +163,7 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         const std::optional<QString> token = co_await m_storage->getItem(StorageService::TokenKey);
         if (!self)
             co_return QString();
-        if (m_cancelled)
+        if (ticket->cancelled)
             throw std::runtime_error("the upload was cancelled");
         const QUrl url(m_base.toString() + QStringLiteral("/corvale/file/upload?target=local&dir=") + dir);
         qCInfo(lcNet).noquote() << "📡 上传到服务器: " + url.toString();
@@ -148,13 +183,25 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->post(request, multipart),
                                                                         [](QNetworkReply *r) { r->deleteLater(); });
         multipart->setParent(reply.get());
-        m_currentUpload = reply.get();
-        connect(reply.get(), &QNetworkReply::uploadProgress, this, &FilePickerHelper::uploadProgress);
+        ticket->reply = reply.get();
+        if (ticket->progress)
+            connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), ticket->progress);
+        // On the process clock, so that a server that never answers ends the upload here as
+        // anywhere; the reply is the context, so a finished upload leaves nothing behind.
+        QPointer<QNetworkReply> running(reply.get());
+        Clock::instance()->callAfter(uploadTimeoutMs(content.size()), reply.get(), [running, ticket] {
+            if (running && running->isRunning()) {
+                ticket->timedOut = true;
+                running->abort();
+            }
+        });
         co_await reply.get();
         if (!self)
             co_return QString();
-        m_currentUpload = nullptr;
-        if (reply->error() == QNetworkReply::OperationCanceledError && m_cancelled)
+        ticket->reply = nullptr;
+        if (ticket->timedOut)
+            throw std::runtime_error("the upload timed out");
+        if (reply->error() == QNetworkReply::OperationCanceledError && ticket->cancelled)
             throw std::runtime_error("the upload was cancelled");
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -165,6 +212,7 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         if (status.toInt() != 200) {
             qCWarning(lcNet).noquote() << "❌ 上传失败: " + QString::number(status.toInt()) + " - "
                                               + QString::fromUtf8(body);
+            ticket->error = QStringLiteral("HTTP %1").arg(status.toInt());
             co_return QString();
         }
         const QJsonValue fullPath = QJsonDocument::fromJson(body)
@@ -178,6 +226,7 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
         co_return fullPath.toString();
     } catch (const std::exception &e) {
         qCWarning(lcNet).noquote() << "🚨 上传出错: " + QString::fromUtf8(e.what());
+        ticket->error = QString::fromUtf8(e.what());
         co_return QString();
     }
 }
@@ -185,8 +234,8 @@ QCoro::Task<QString> FilePickerHelper::uploadImg(QString dir, PickedFile form)
 void FilePickerHelper::cancelUploads()
 {
     m_cancelled = true;
-    if (m_currentUpload)
-        m_currentUpload->abort();
+    if (m_current)
+        m_current->cancel();
 }
 
 } // namespace quorix

@@ -11,6 +11,8 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -31,6 +33,20 @@ struct PickedFile
     QByteArray bytes;
 };
 
+// One upload the caller follows and controls: its progress, its cancellation, its time-out.
+struct UploadTicket
+{
+    // Bytes sent so far, of total (0 while not known).
+    std::function<void(qint64 sent, qint64 total)> progress;
+    bool cancelled = false;
+    bool timedOut = false;
+    // Why the upload failed ("" while it has not, or when it was cancelled).
+    QString error;
+    QPointer<QNetworkReply> reply;
+    // Aborts the upload when it runs.
+    void cancel();
+};
+
 class FilePickerHelper : public QObject
 {
     Q_OBJECT
@@ -43,6 +59,9 @@ public:
     ~FilePickerHelper() override;
 
     void setBaseUrl(const QUrl &base) { m_base = base; }
+    // The REST request time-out; an upload gets it for every started MiB of its file.
+    void setRequestTimeout(int ms) { m_timeoutMs = ms; }
+    int uploadTimeoutMs(qint64 bytes) const;
     // Not owned.
     void setPicker(ImagePicker *picker) { m_picker = picker; }
 
@@ -51,6 +70,9 @@ public:
     // Leaves the loading overlay shown: the caller hides it after its follow-up request.
     QCoro::Task<QStringList> uploadFiles(QList<PickedFile> files, QString dir);
     QCoro::Task<QString> uploadImg(QString dir, PickedFile form);
+    // Uploads one file under ticket's control: "" when it failed (ticket says why), was
+    // cancelled or timed out. No overlay, no toast: the caller shows the upload.
+    QCoro::Task<QString> upload(QString dir, PickedFile form, std::shared_ptr<UploadTicket> ticket);
     // Aborts the upload that runs (its address comes back "") and skips the files after it
     // in the same uploadFiles call.
     void cancelUploads();
@@ -66,8 +88,9 @@ private:
     ImagePicker *m_picker = nullptr;
     QNetworkAccessManager *m_network;
     QUrl m_base;
-    QPointer<QNetworkReply> m_currentUpload;
+    std::shared_ptr<UploadTicket> m_current;
     bool m_cancelled = false;
+    int m_timeoutMs = 15'000;
 };
 
 } // namespace quorix

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace quorix {
 
 StorageService::StorageService(std::unique_ptr<SettingsBackend> backend, std::unique_ptr<CredentialStore> credentials,
@@ -45,6 +47,20 @@ std::optional<QString> StorageService::setting(const QString &key) const
     if (key == TokenKey)
         return std::nullopt;
     return m_backend->get(key);
+}
+
+void StorageService::putSetting(const QString &key, const QString &value)
+{
+    if (key == TokenKey)
+        throw std::invalid_argument("the session token is not a plain setting");
+    m_backend->put(key, value);
+}
+
+void StorageService::removeSetting(const QString &key)
+{
+    if (key == TokenKey)
+        throw std::invalid_argument("the session token is not a plain setting");
+    m_backend->remove(key);
 }
 
 QCoro::Task<std::optional<QString>> StorageService::getItem(QString key)

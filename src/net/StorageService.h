@@ -41,6 +41,10 @@ public:
 
     // A plain entry of the settings box, read at once ("userId"); never the token.
     std::optional<QString> setting(const QString &key) const;
+    // Writes (removes) a plain entry before returning, for what must be on disk before the
+    // caller goes on (the outbox); throws like setItem. Never the token.
+    void putSetting(const QString &key, const QString &value);
+    void removeSetting(const QString &key);
 
     // True once the credential storage failed and the token is kept in memory only.
     bool tokenInMemoryOnly() const { return m_credentialsUnavailable; }

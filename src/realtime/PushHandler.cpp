@@ -175,6 +175,8 @@ void PushHandler::handleChat(const QJsonObject &message)
     } catch (const std::exception &e) {
         qCWarning(lcRealtime).noquote() << "❌ JSON 解析失败: " + QString::fromUtf8(e.what());
     }
+    if (msg.sendMsgUserId == me)
+        emit ownMessageEchoed(msg.msgId);
 }
 
 void PushHandler::handleFriendCheck(const QJsonObject &message)
@@ -188,6 +190,8 @@ void PushHandler::handleFriendCheck(const QJsonObject &message)
     ChatMsgModel msg = buildMessage(param, me);
     msg.messageType = store::SystemLine;
     m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
+    if (param.userId == me)
+        emit ownMessageRefused(param.id);
 }
 
 void PushHandler::handleMoment(const QJsonObject &message)

@@ -33,6 +33,11 @@ signals:
     // A chat message from someone else was pushed and stored (as the cache holds it) and is to
     // be announced: not a repeated push, not in a muted conversation.
     void messageReceived(const quorix::store::Shared<quorix::store::ChatMsgModel> &msg);
+    // The server's echo of a message the user sent (from this or another device), whether or
+    // not the cache could keep it.
+    void ownMessageEchoed(const QString &msgId);
+    // The server refused a message the user sent, and said so ("440": friends only).
+    void ownMessageRefused(const QString &msgId);
     // "FriendBindChange": friend requests or friendships changed.
     void friendRelationChanged();
     // Sending in this group was restricted to its creator (true) or opened again.

@@ -317,6 +317,13 @@ bool WebSocketManager::write(const QString &text)
     return true;
 }
 
+bool WebSocketManager::sendNow(const QJsonObject &message, const QString &code)
+{
+    if (!m_isConnected || !m_channel || !isOpen())
+        return false;
+    return write(frameText(code, message));
+}
+
 QCoro::Task<bool> WebSocketManager::sendMessage(QJsonObject message, QString code)
 {
     if (!m_isConnected || !m_channel) {

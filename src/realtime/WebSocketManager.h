@@ -71,6 +71,9 @@ public:
     // connection (after the handshake when one was running); false when offline, when the
     // handshake failed, or on a write error.
     QCoro::Task<bool> sendMessage(QJsonObject message, QString code);
+    // Writes the frame at once when the connection is open; false (and nothing kept) when it
+    // is not, or on a write error.
+    bool sendNow(const QJsonObject &message, const QString &code);
 
 signals:
     void frameReceived(const QString &frame);

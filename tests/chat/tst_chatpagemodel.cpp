@@ -270,8 +270,10 @@ private slots:
         QCOMPARE(sent.value("id").toString(), QString::number(f.clock.nowMs()));
         QCOMPARE(sent.value("platFrom").toInteger(), 1);
         QCOMPARE(f.chat.inputText(), QString());
-        // Nothing is added locally: the server's echo does that.
-        QCOMPARE(f.chat.messages()->rowCount(), 0);
+        // Shown at once as the user's pending line; only the server's echo puts it into the cache.
+        QCOMPARE(f.chat.messages()->rowCount(), 1);
+        const QString key = sent.value("id").toString() + "_7";
+        QCOMPARE(f.chat.messages()->sendState(key), chat::ChatMessageListModel::SendState::Sending);
         QVERIFY(f.store.getChatMsgList("g1", 0).isEmpty());
 
         // Two sends within one millisecond get different ids.
@@ -336,14 +338,22 @@ private slots:
         QVERIFY(f.sentChatFrames().isEmpty());
     }
 
-    void sendWhileOfflineKeepsTheTextAndToasts()
+    // Offline, the message waits in the outbox, shown as sending, and goes out when the
+    // connection opens; the input is free at once.
+    void sendWhileOfflineWaitsForTheConnection()
     {
         ChatFixture f;
         open(f, members({7, 9}));
         f.chat.setInputText("draft");
-        QVERIFY(!await(f.chat.sendText()));
-        QCOMPARE(f.toasts, QStringList{"err:发送失败，稍后再试"});
-        QCOMPARE(f.chat.inputText(), QStringLiteral("draft"));
+        QVERIFY(await(f.chat.sendText()));
+        QVERIFY(f.toasts.isEmpty());
+        QCOMPARE(f.chat.inputText(), QString());
+        QCOMPARE(f.chat.messages()->rowCount(), 1);
+        QCOMPARE(f.chat.messages()->index(0).data(chat::ChatMessageListModel::SendStateRole).toInt(),
+                 int(chat::ChatMessageListModel::SendState::Sending));
+        QVERIFY(f.openSocket());
+        QTRY_COMPARE_WITH_TIMEOUT(f.sentChatFrames().size(), 1, 20000);
+        QCOMPARE(f.sentChatFrames().first().value("content").toObject(), (QJsonObject{{"text", "draft"}}));
     }
 
     // Pictures go out in order, half a second apart; one whose upload failed is not sent (the

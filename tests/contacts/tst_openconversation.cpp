@@ -227,7 +227,8 @@ private slots:
 
         f.layout.selectMessages(f.chat.showsNotices());
         QCOMPARE(f.layout.contentPane(), MainLayoutPageModel::ContentPane::Chat);
-        checkOpen(f, "s11", "赵敏", MainLayoutPageModel::MenuMsg, 0);
+        // Her chat shows the greeting, pending until the server's echo.
+        checkOpen(f, "s11", "赵敏", MainLayoutPageModel::MenuMsg, 1);
         f.backend.release(GroupInfo);
         QTRY_VERIFY(f.chat.currentChat() && f.chat.currentChat()->groupId == QLatin1String("s11"));
         QCOMPARE(f.chat.friendUserId(), std::optional<qint64>(11));

@@ -2,8 +2,8 @@
 // (it scrolls beyond that; Enter starts a new line, Ctrl+Enter sends) and the send button, in
 // the primary colour while the user may send here and grey otherwise. The text is the chat
 // model's inputText, so a successful send clears it. Tab goes from the text to the send
-// button and on to the picture button. Where only the group's owner may send, a line beside
-// the picture button says so.
+// button and on to the picture button, then to "重新发送" while messages of this chat failed
+// to go out. Where only the group's owner may send, a line beside the picture button says so.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -107,6 +107,7 @@ Rectangle {
         onClicked: box.chat.selectSingleImage()
     }
     Label {
+        id: restrictedHint
         objectName: "sendRestrictedHint"
         anchors { left: picture.right; leftMargin: 10; verticalCenter: picture.verticalCenter }
         visible: box.chat.restrictedToOwner
@@ -115,5 +116,33 @@ Rectangle {
         font.pixelSize: Theme.fontSmall
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+    }
+    Row {
+        objectName: "failedMessagesBar"
+        visible: box.chat.messages.failedCount > 0
+        anchors { left: restrictedHint.visible ? restrictedHint.right : picture.right; leftMargin: 16; verticalCenter: picture.verticalCenter }
+        spacing: 8
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: S.failedMessagesCount(box.chat.messages.failedCount)
+            textFormat: Text.PlainText
+            color: Theme.error
+            font.pixelSize: Theme.fontSmall
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        PlainButton {
+            objectName: "resendFailedButton"
+            anchors.verticalCenter: parent.verticalCenter
+            text: S.resendMsg
+            ringRadius: 4
+            contentItem: Label {
+                text: "↻ " + S.resendMsg
+                textFormat: Text.PlainText
+                color: Theme.primary
+                font.pixelSize: Theme.fontSmall
+            }
+            onClicked: box.chat.messages.resendFailed()
+        }
     }
 }

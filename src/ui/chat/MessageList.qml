@@ -122,6 +122,8 @@ ListView {
                 own: true
                 onAvatarClicked: userId => list.showProfile(userId)
                 onImageClicked: key => list.showImage(key)
+                onResendClicked: key => list.chat.messages.resend(key)
+                onCancelClicked: key => list.chat.messages.cancelSend(key)
             }
         }
         DelegateChoice {

@@ -12,9 +12,13 @@ MessageItem {
     required property string text
     required property string fullPath
     required property bool inGroup
+    required property int sendState
+    required property double uploadProgress
     property bool own: false
     signal avatarClicked(double userId)
     signal imageClicked(string msgKey)
+    signal resendClicked(string msgKey)
+    signal cancelClicked(string msgKey)
 
     MessageRow {
         width: item.width
@@ -25,7 +29,11 @@ MessageItem {
         body: item.body
         text: item.text
         fullPath: item.fullPath
+        sendState: item.own ? item.sendState : ChatMessageListModel.Sent
+        uploadProgress: item.uploadProgress
         onAvatarClicked: item.avatarClicked(item.sendMsgUserId)
         onImageClicked: item.imageClicked(item.msgKey)
+        onResendClicked: item.resendClicked(item.msgKey)
+        onCancelClicked: item.cancelClicked(item.msgKey)
     }
 }
