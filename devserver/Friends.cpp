@@ -36,11 +36,14 @@ void Friends::registerRoutes(Router &router) {
                 [this](ApiRequest &r) { return deleteFriend(r); });
 }
 
-void Friends::notifyBindChange(qint64 to, qint64 from) {
+void Friends::notifyBindChange(qint64 to, qint64 from, bool bothSides) {
     QJsonObject msg;
     msg.insert(QStringLiteral("fromUserId"), from);
     msg.insert(QStringLiteral("toUserId"), to);
     m_hub.push(to, QStringLiteral("FriendBindChange"), msg);
+    // The one who acted is told too: their other devices count their requests again.
+    if (bothSides && from != to)
+        m_hub.push(from, QStringLiteral("FriendBindChange"), msg);
 }
 
 void Friends::befriend(qint64 a, qint64 b, const QString &remarkOfAForB) {
@@ -183,7 +186,7 @@ ApiReply Friends::handleApply(ApiRequest &r) {
              {kAccepted, r.userId, requester, kPending});
     befriend(requester, r.userId, q.value(QStringLiteral("friend_tag")).toString());
     tx.commit();
-    notifyBindChange(requester, r.userId);
+    notifyBindChange(requester, r.userId, true);
     return ApiReply::ok(QJsonValue(), QStringLiteral("已通过好友申请"));
 }
 
@@ -196,7 +199,7 @@ ApiReply Friends::rejectApply(ApiRequest &r) {
             .numRowsAffected();
     if (changed == 0)
         throw ApiError{ApiCode::NotFound, QStringLiteral("好友申请不存在")};
-    notifyBindChange(requester, r.userId);
+    notifyBindChange(requester, r.userId, true);
     return ApiReply::ok(QJsonValue(), QStringLiteral("已拒绝好友申请"));
 }
 
@@ -298,6 +301,6 @@ ApiReply Friends::deleteFriend(ApiRequest &r) {
         QStringLiteral("UPDATE group_members SET active = 0, left_ms = ?, unread = 0 WHERE user_id = ? AND "
                        "group_id IN (SELECT id FROM chat_groups WHERE pair_key = ?)"),
         {Users::nowMs(), r.userId, pairKey});
-    notifyBindChange(friendId, r.userId);
+    notifyBindChange(friendId, r.userId, true);
     return ApiReply::ok(QJsonValue(), QStringLiteral("删除成功"));
 }

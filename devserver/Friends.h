@@ -30,7 +30,9 @@ private:
     ApiReply updateFriendInfo(ApiRequest &r);
     ApiReply deleteFriend(ApiRequest &r);
 
-    void notifyBindChange(qint64 to, qint64 from);
+    // bothSides: a request handled or a friendship ended, which every device of both users must
+    // learn (the one who acted may have others).
+    void notifyBindChange(qint64 to, qint64 from, bool bothSides = false);
 
     Database &m_db;
     Users &m_users;

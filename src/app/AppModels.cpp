@@ -24,6 +24,7 @@
 #include "chat/MsgPageModel.h"
 #include "chat/Outbox.h"
 #include "contacts/ApplyFriendPageModel.h"
+#include "contacts/ContactRules.h"
 #include "contacts/ContactsPageModel.h"
 #include "contacts/CreateGroupPageModel.h"
 #include "contacts/FriendInfoPageModel.h"
@@ -501,6 +502,24 @@ void AppModels::connectContacts()
             [this](const QString &groupId, const QString &title) { m_msgs->openConversation(groupId, title, false); });
     connect(m_friendSet, &contacts::FriendSetPageModel::friendDeleted, m_layout,
             [this] { m_layout->updateSearchFriends(false); });
+    // An open one-to-one chat is titled with the friend's name as the user knows them: a remark
+    // set (here or on another device) shows at once, in the title and the chat's row.
+    connect(m_cache, &store::LocalStoreManager::contactsChanged, m_layout, [this] {
+        if (m_chat->isGroup() || m_chat->showsNotices() || m_layout->chatTitle().isEmpty() || !m_chat->friendUserId())
+            return;
+        const auto contact = m_cache->getContactsInfoId(*m_chat->friendUserId());
+        if (!contact || !contact->isFriend)
+            return;
+        const QString name = contacts::displayName(*contact);
+        if (name.isEmpty() || name == m_layout->chatTitle())
+            return;
+        m_layout->updateChatTitle(name);
+        if (const auto row = m_cache->getMessage(m_chat->chatGroupId()); row && row->groupName != name) {
+            store::MsgListModel renamed = *row;
+            renamed.groupName = name;
+            m_cache->updateMsg(renamed);
+        }
+    });
 
     connect(m_applyFriend, &contacts::ApplyFriendPageModel::sent, m_contacts,
             [this] { m_contacts->checkFriendApply(); });

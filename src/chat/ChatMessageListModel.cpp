@@ -162,6 +162,8 @@ bool ChatMessageListModel::insert(const std::shared_ptr<store::ChatMsgModel> &me
     m_messages.insert(row, message);
     m_keys.insert(message->msgKey);
     endInsertRows();
+    if (kindOf(*message) == Kind::OwnMessage)
+        dropFirstUnread();
     return true;
 }
 
@@ -189,6 +191,26 @@ void ChatMessageListModel::markFirstUnread(int unread)
     m_newestAtOpen = m_messages.isEmpty() ? 0 : m_messages.first()->timestamp;
     m_markerKey.clear();
     placeMarker();
+}
+
+int ChatMessageListModel::firstUnreadRow() const
+{
+    if (m_markerKey.isEmpty())
+        return -1;
+    for (int row = 0; row < m_messages.size(); ++row)
+        if (m_messages.at(row)->msgKey == m_markerKey)
+            return row;
+    return -1;
+}
+
+void ChatMessageListModel::dropFirstUnread()
+{
+    // No later page puts it back either.
+    m_unreadAtOpen = 0;
+    const int row = firstUnreadRow();
+    m_markerKey.clear();
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), {FirstUnreadRole});
 }
 
 void ChatMessageListModel::placeMarker()

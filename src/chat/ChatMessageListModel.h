@@ -107,6 +107,11 @@ public:
     // the oldest of them, once the pages shown reach it (messages arriving later do not count).
     void markFirstUnread(int unread);
     QString firstUnreadKey() const { return m_markerKey; }
+    // The row of the "以下为新消息" line; -1 when none is shown.
+    Q_INVOKABLE int firstUnreadRow() const;
+    // The line has done its work (the user scrolled past it): it goes. The user's own message
+    // arriving takes it away too (the user has replied).
+    Q_INVOKABLE void dropFirstUnread();
     // Whether older messages may exist beyond the shown ones.
     void setMoreAvailable(bool more)
     {

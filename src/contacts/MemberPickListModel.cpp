@@ -74,4 +74,12 @@ void MemberPickListModel::rebuild()
         emit countChanged();
 }
 
+int MemberPickListModel::indexOfLetter(const QString &letter) const
+{
+    for (int row = 0; row < m_shown.size(); ++row)
+        if (shownAt(row).firstLetter == letter)
+            return row;
+    return -1;
+}
+
 } // namespace quorix::contacts

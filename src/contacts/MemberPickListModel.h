@@ -51,6 +51,9 @@ public:
     void setSearchText(const QString &text);
     const QList<Entry> &entries() const { return m_all; }
     const Entry &shownAt(int row) const { return m_all.at(m_shown.at(row)); }
+    // The first shown row of this index letter; -1 when none (for the letter bar, which must
+    // reach rows the view has not built).
+    Q_INVOKABLE int indexOfLetter(const QString &letter) const;
 
 signals:
     void countChanged();

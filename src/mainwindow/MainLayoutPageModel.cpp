@@ -14,6 +14,13 @@ MainLayoutPageModel::MainLayoutPageModel(WindowUtils *window, HomePageModel *hom
     connect(this, &MainLayoutPageModel::menuKeyChanged, this, &MainLayoutPageModel::contentPaneChanged);
     connect(this, &MainLayoutPageModel::chatTitleChanged, this, &MainLayoutPageModel::contentPaneChanged);
     connect(this, &MainLayoutPageModel::searchFriendsChanged, this, &MainLayoutPageModel::contentPaneChanged);
+    // The side panel belongs to the chat: once no chat is shown (it was closed, its group is
+    // gone, another menu is chosen) the panel closes and the window narrows, so the next chat
+    // does not open at the panel's width either.
+    connect(this, &MainLayoutPageModel::contentPaneChanged, this, [this] {
+        if (m_isChatSet && contentPane() != ContentPane::Chat)
+            updateIsChatSet();
+    });
 }
 
 MainLayoutPageModel *MainLayoutPageModel::create(QQmlEngine *, QJSEngine *)

@@ -63,7 +63,7 @@ public:
     Q_INVOKABLE void updateSearchFriends(bool shown);
     Q_INVOKABLE void updateCurrentFriendMobile(const QString &mobile);
     // Toggles the chat settings side panel and widens (1600) or narrows (1250) the window,
-    // unless it is maximised.
+    // unless it is maximised. The panel closes by itself once the content pane shows no chat.
     Q_INVOKABLE void updateIsChatSet();
     // The messages button: "notice" while the system-notice conversation is open, else "msg".
     Q_INVOKABLE void selectMessages(bool noticesOpen);

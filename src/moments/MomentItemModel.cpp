@@ -161,12 +161,19 @@ void MomentItemModel::clickThumb(const QString &circleKey)
     clickThumb(m_feed->moment(circleKey));
 }
 
-void MomentItemModel::handleComment(const QString &circleKey, int commentIndex)
+void MomentItemModel::handleComment(const QString &circleKey, qint64 commentId)
 {
     const auto moment = m_feed->moment(circleKey);
     std::optional<store::CommentJsonModel> answered;
-    if (moment && commentIndex >= 0 && commentIndex < moment->comment.size())
-        answered = *moment->comment.at(commentIndex);
+    if (moment && commentId > 0) {
+        for (const auto &comment : moment->comment)
+            if (comment->commentId == commentId)
+                answered = *comment;
+        if (!answered) {
+            qCWarning(lcMoments).noquote() << "❌ handleComment: 回复的评论已不在 " + QString::number(commentId);
+            return;
+        }
+    }
     handleComment(moment, answered);
 }
 

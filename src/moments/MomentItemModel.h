@@ -7,7 +7,7 @@
 // refusal shows the server's message and changes nothing.
 //
 // QML singleton: `content` (the comment input), cleanContent, clickThumb(circleKey),
-// handleComment(circleKey, commentIndex), deleteOwnMoment(circleId), goFriendInfo(userId).
+// handleComment(circleKey, commentId), deleteOwnMoment(circleId), goFriendInfo(userId).
 #pragma once
 
 #include "store/local/LocalStoreManager.h"
@@ -51,10 +51,12 @@ public:
     // Deletes an own moment on the server, then from the cache and the feed.
     QCoro::Task<void> deleteCircle(qint64 circleId);
 
-    // QML: the same on the feed's entry with this key, started without waiting. commentIndex
-    // is the answered comment's place in the entry's comments, -1 for a plain comment.
+    // QML: the same on the feed's entry with this key, started without waiting. commentId
+    // names the answered comment (looked up when "确定" is pressed, so a feed refreshed
+    // meanwhile cannot send the answer to someone else); 0 or less: a plain comment. An
+    // answered comment no longer there sends nothing.
     Q_INVOKABLE void clickThumb(const QString &circleKey);
-    Q_INVOKABLE void handleComment(const QString &circleKey, int commentIndex = -1);
+    Q_INVOKABLE void handleComment(const QString &circleKey, qint64 commentId = 0);
     Q_INVOKABLE void deleteOwnMoment(qint64 circleId) { deleteCircle(circleId); }
     // The author's avatar was clicked: a cached contact's profile is asked for; the user's own
     // avatar and strangers do nothing.

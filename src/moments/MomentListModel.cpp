@@ -66,7 +66,8 @@ QVariant MomentListModel::data(const QModelIndex &index, int role) const
         QVariantList comments;
         comments.reserve(m.comment.size());
         for (const auto &c : m.comment)
-            comments.append(QVariantMap{{QStringLiteral("commentUserName"), c->commentUserName},
+            comments.append(QVariantMap{{QStringLiteral("commentId"), c->commentId},
+                                        {QStringLiteral("commentUserName"), c->commentUserName},
                                         {QStringLiteral("replyUserName"), c->replyUserName},
                                         {QStringLiteral("content"), c->content}});
         return comments;

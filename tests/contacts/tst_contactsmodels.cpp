@@ -406,6 +406,16 @@ private slots:
         await(f.info.openChat());
         QCOMPARE(f.backend.count(CreateSingle), 1);
 
+        // A new remark shows in the open chat's title and row at once.
+        f.backend.onJson(SetRemark, ContactsFixture::ok(QJsonValue()));
+        f.backend.onJson(
+            FriendList,
+            ContactsFixture::friendList({{"Z", QJsonArray{ContactsFixture::friendJson(1, 20, "zed", "130", "小泽")}}}));
+        f.friendSet.setRemarkText("小泽");
+        await(f.friendSet.saveRemark());
+        QCOMPARE(f.chatTitle(), QStringLiteral("小泽"));
+        QCOMPARE(f.store.getMessage("s20")->groupName, QStringLiteral("小泽"));
+
         // A refused creation opens nothing.
         f.store.updateContactsList(ContactsFixture::friendJson(2, 21, "amy", "131"), "A");
         f.info.updateFriendInfo("131");

@@ -24,6 +24,8 @@ private slots:
     void searchUser();
     void indexLetters_data();
     void indexLetters();
+    void handlingARequestTellsEveryDeviceOfBoth_data();
+    void handlingARequestTellsEveryDeviceOfBoth();
     void deletingAFriendLeavesTheirChat_data();
     void deletingAFriendLeavesTheirChat();
 };
@@ -307,4 +309,34 @@ void tst_DevServerFriends::deletingAFriendLeavesTheirChat() {
     QVERIFY(!back.isEmpty());
     // Only what came after the fresh start counts as unread.
     QCOMPARE(back[QStringLiteral("groupUser")][QStringLiteral("unReadNum")].toInt(), byMessage ? 1 : 0);
+}
+
+// A request accepted or rejected on one device of the one asked: every device of both users
+// is told, so the other devices of the one who handled it count their requests again.
+void tst_DevServerFriends::handlingARequestTellsEveryDeviceOfBoth_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("member");
+    QTest::newRow("accepted") << "/corvale/imUserFriend/handleFriendApply"
+                              << "applyUserId";
+    QTest::newRow("rejected") << "/corvale/imUserFriend/unHandleFriendApply2"
+                              << "unapplyUserId";
+}
+void tst_DevServerFriends::handlingARequestTellsEveryDeviceOfBoth() {
+    QFETCH(QString, path);
+    QFETCH(QString, member);
+    const TestUser a = user(QStringLiteral("请求者")), b = user(QStringLiteral("处理者"));
+    auto wa = connectUser(a);
+    auto wb1 = connectUser(b);
+    auto wb2 = connectUser(b);
+    QCOMPARE(m_api
+                 ->post(QStringLiteral("/corvale/imUserFriend/addFriend"),
+                        {{QStringLiteral("friendId"), b.id}}, a.token)
+                 .code,
+             200);
+    QVERIFY(wb2->waitFor(QStringLiteral("FriendBindChange")));
+    const qsizetype before = wb2->frames(QStringLiteral("FriendBindChange")).size();
+    QCOMPARE(m_api->post(path, {{member, a.id}, {QStringLiteral("status"), 1}}, b.token).code, 200);
+    QVERIFY(wa->waitFor(QStringLiteral("FriendBindChange")));
+    for (PushClient *device : {wb1.get(), wb2.get()})
+        QTRY_VERIFY_WITH_TIMEOUT(device->frames(QStringLiteral("FriendBindChange")).size() > before, 60000);
 }

@@ -129,7 +129,7 @@ private slots:
         b->actions().clickThumb(keyB);
         QTRY_VERIFY_WITH_TIMEOUT(b->feed().moment(keyB)->isPraise, 20000);
         b->actions().setContent(QStringLiteral("B 的回复"));
-        b->actions().handleComment(keyB, 0);
+        b->actions().handleComment(keyB, b->feed().moment(keyB)->comment.first()->commentId);
 
         // Both reach A's open feed by push, in place: A still likes it, B's like is added,
         // B's answer names A.

@@ -102,6 +102,38 @@ private slots:
         QCOMPARE(host.calls, (QStringList{"maximize", "resize 1250x900"}));
     }
 
+    // The side panel goes with the chat: the chat closed (its group gone) or another menu
+    // chosen narrows the window and the next chat opens without the panel.
+    void sidePanelClosesWithTheChat_data()
+    {
+        QTest::addColumn<QString>("menuKey");
+        QTest::addColumn<QString>("chatTitle");
+        QTest::newRow("chat closed") << "msg"
+                                     << "";
+        QTest::newRow("contacts chosen") << "contacts"
+                                         << "Team(3)";
+        QTest::newRow("notices chosen") << "notice"
+                                        << "Team(3)";
+    }
+    void sidePanelClosesWithTheChat()
+    {
+        QFETCH(QString, menuKey);
+        QFETCH(QString, chatTitle);
+        layout->updateMenuKey("msg");
+        layout->updateChatTitle("Team(3)");
+        layout->updateIsChatSet();
+        QVERIFY(layout->isChatSet());
+        host.calls.clear();
+        layout->updateMenuKey(menuKey);
+        layout->updateChatTitle(chatTitle);
+        QVERIFY(!layout->isChatSet());
+        QCOMPARE(host.calls, QStringList{"resize 1250x900"});
+        layout->updateMenuKey("msg");
+        layout->updateChatTitle("Other(2)");
+        QVERIFY(!layout->isChatSet());
+        QCOMPARE(host.calls, QStringList{"resize 1250x900"});
+    }
+
     void failedResizeStillRecordsTheState()
     {
         host.failResize = true;

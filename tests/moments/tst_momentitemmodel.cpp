@@ -129,21 +129,21 @@ private slots:
     // comment; the text goes as typed.
     void commentRequests_data()
     {
-        QTest::addColumn<int>("commentIndex");
+        QTest::addColumn<qint64>("commentId");
         QTest::addColumn<QJsonObject>("expected");
         const QJsonObject plain{
             {"commentUserId", 7}, {"commentUserName", "alice"}, {"content", "  好 "}, {"friendCircleId", 5}};
         QJsonObject answer = plain;
         answer.insert("replyUserId", 12);
         answer.insert("replyUserName", "carol");
-        QTest::newRow("plain comment") << -1 << plain;
-        QTest::newRow("answer to carol") << 0 << answer;
-        QTest::newRow("own comment clicked") << 1 << plain;
+        QTest::newRow("plain comment") << qint64(0) << plain;
+        QTest::newRow("answer to carol") << qint64(1) << answer;
+        QTest::newRow("own comment clicked") << qint64(2) << plain;
     }
 
     void commentRequests()
     {
-        QFETCH(int, commentIndex);
+        QFETCH(qint64, commentId);
         QFETCH(QJsonObject, expected);
         MomentsFixture f;
         f.backend.onJson(
@@ -154,7 +154,7 @@ private slots:
         f.backend.onJson(CommentPath, ChatFixture::ok(QJsonObject{}));
         f.actions.cleanContent();
         f.actions.setContent(QStringLiteral("  好 "));
-        f.actions.handleComment(f.key(5), commentIndex);
+        f.actions.handleComment(f.key(5), commentId);
         QTRY_COMPARE(f.backend.count(CommentPath), 1);
         QCOMPARE(f.backend.requests(CommentPath).first().json(), expected);
         // Nothing is added until the server pushes the comment back.

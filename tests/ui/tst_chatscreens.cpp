@@ -10,6 +10,8 @@
 #include "QuickItems.h"
 #include "account/UserInfoModel.h"
 #include "chat/ChatSetPageModel.h"
+#include "contacts/MemberPickListModel.h"
+#include "contacts/OperateGroupMemberPageModel.h"
 
 #include "core/ModelRegistry.h"
 #include "i18n/AppLocalizationDelegate.h"
@@ -604,6 +606,40 @@ private slots:
         QTRY_COMPARE(view->property("atYEnd").toBool(), true);
     }
 
+    // The line "以下为新消息" goes once the user has replied, or has seen it and scrolled on
+    // past it; scrolling a little with the line still in view keeps it.
+    void newMessagesMarkerGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("replied") << "reply";
+        QTest::newRow("scrolled past it") << "past";
+        QTest::newRow("scrolled a little") << "little";
+    }
+    void newMessagesMarkerGoes()
+    {
+        QFETCH(QString, how);
+        for (int i = 1; i <= 30; ++i)
+            fx->store.updateChatMsg(
+                *fx->message(QString::number(100 + i), "g1", 9, fx->clock.nowMs() - 100'000 + i * 1000));
+        addRow("g1", "Team", 1, "3", false);
+        SHOW_WINDOW();
+        OPEN_CHAT("130_7");
+        QTRY_VERIFY(item("newMessagesMarker"));
+        QQuickItem *view = list();
+        const qreal bottom = view->property("contentY").toReal();
+        if (how == "reply") {
+            fx->store.updateChatMsg(*fx->message("300", "g1", Me, fx->clock.nowMs() + 5));
+            QTRY_VERIFY(item("message_300_7"));
+        } else {
+            view->setProperty("contentY", bottom - (how == "past" ? 1500 : 20));
+            QTest::qWait(50);
+            view->setProperty("contentY", bottom);
+        }
+        QTest::qWait(50);
+        QCOMPARE(fx->chat.messages()->firstUnreadKey().isEmpty(), how != "little");
+        QCOMPARE(bool(item("newMessagesMarker")), how == "little");
+    }
+
     void shortPagesLoadUntilTheViewIsFull()
     {
         // 25 one-line system messages: the first 20 do not fill the view, and a list that cannot
@@ -879,6 +915,58 @@ private slots:
     }
 
     // The owner renames the group through the name dialog; the title follows.
+    // The member dialog's letter bar jumps through the model, also to rows the view has not
+    // built yet: "Z" at the end of 78 friends.
+    void memberLetterBarReachesRowsNotDrawn()
+    {
+        serveGroup(1, 0, Me);
+        QJsonArray addable;
+        for (int i = 0; i < 78; ++i) {
+            const qint64 id = 100 + i;
+            const QString letter = QString(QChar('A' + i / 3));
+            QJsonObject f{{"chatNumber", "n" + QString::number(id)},
+                          {"friendId", id},
+                          {"friendMobile", "139" + QString::number(id)},
+                          {"friendName", letter + "友" + QString::number(i)},
+                          {"id", id * 10},
+                          {"mobile", "139" + QString::number(id)},
+                          {"status", 1},
+                          {"updateTime", "2025-12-06 10:00:00"},
+                          {"headImg", ""},
+                          {"userName", letter + "友" + QString::number(i)},
+                          {"realName", ""},
+                          {"friendTag", ""},
+                          {"banDel", 0},
+                          {"systemUser", 0},
+                          {"initials", letter}};
+            addable.append(f);
+        }
+        fx->backend.onJson(contacts::OperateGroupMemberPageModel::AddListPath, ChatFixture::ok(addable));
+        addRow("g1", "Team", 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("memberTile_9") && item("memberTile_9")->x() > 0);
+        QTRY_VERIFY(item("chatMemberView")->height() >= 62);
+        QTRY_VERIFY(item("addMemberTile"));
+        click(item("addMemberTile"));
+        QTRY_VERIFY(item("groupMemberDialogFrame"));
+        QTRY_VERIFY(item("memberPickRow_100"));
+        QVERIFY(!item("memberPickRow_175")); // far below: not built
+        QQuickItem *bar = item("letterBar");
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->property("letters").toStringList().size(), 26);
+        const QStringList letters = bar->property("letters").toStringList();
+        const int z = int(letters.indexOf("Z"));
+        QVERIFY(z >= 0);
+        const qreal rowHeight = bar->property("rowHeight").toReal();
+        const qreal top = (bar->height() - letters.size() * rowHeight) / 2;
+        const QPointF at = bar->mapToScene(QPointF(bar->width() / 2, top + (z + 0.5) * rowHeight));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QTRY_VERIFY(item("memberPickRow_175"));
+        QCOMPARE(item("memberPickList")->property("currentIndex").toInt(), 75);
+    }
+
     void ownerRenamesTheGroup()
     {
         serveGroup(1, 0, Me);

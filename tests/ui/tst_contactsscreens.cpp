@@ -156,6 +156,26 @@ private slots:
         QTRY_VERIFY(!item("newFriendsDialogFrame"));
     }
 
+    // A request from a user whose id does not fit 32 bits is answered for that user.
+    void requestOfALargeIdIsAnsweredForIt()
+    {
+        const qint64 big = 5'000'000'007;
+        fx->backend.onJson(FriendApply, ContactsFixture::ok(QJsonArray{ContactsFixture::applyJson(
+                                            big, QString::number(big) + "_7", 0, false, "big")}));
+        fx->backend.onJson(RejectApply, ContactsFixture::ok(QJsonValue()));
+        click("contactsButton");
+        QTRY_COMPARE(fx->contacts.friendApplyList()->rowCount(), 1);
+        click("newFriendEntry");
+        // Named by the whole id (an int would have cut it to 705032711).
+        QTRY_VERIFY(item("friendApplyRow_" + QString::number(big)));
+        QCOMPARE(item("friendApplyRow_" + QString::number(big))->property("applyId").toLongLong(), big);
+        QQuickItem *reject = findVisibleItem(item("friendApplyRow_" + QString::number(big)), "rejectButton");
+        QVERIFY(reject);
+        QVERIFY(QMetaObject::invokeMethod(reject, "clicked"));
+        QTRY_COMPARE(fx->backend.count(RejectApply), 1);
+        QCOMPARE(fx->backend.requests(RejectApply).first().json().value("unapplyUserId").toInteger(), big);
+    }
+
     // "+" → "搜索朋友": an empty search sends nothing and the dialog stays; a user found closes it
     // and shows the profile with "添加到通讯录", which opens the request form.
     void searchAndSendRequest()

@@ -291,6 +291,32 @@ private slots:
         QCOMPARE(fx->backend.requests(DeletePath).first().json().value("circleId").toInt(), 5);
     }
 
+    // The answer goes to the comment that was clicked, though the feed was refreshed while the
+    // dialog was open and another comment now stands in its place.
+    void answerGoesToTheClickedCommentAfterARefresh()
+    {
+        SHOW_MOMENTS(QJsonArray({momentJson(6, 9, 6, {}, {commentJson(1, 6, 12, "carol", "hi")})}));
+        QTRY_VERIFY(entry(6));
+        fx->backend.onJson(CommentPath, ChatFixture::ok(QJsonObject{}));
+        click(item("momentComment_0", entry(6)));
+        QTRY_VERIFY(item("momentCommentInput"));
+        fx->backend.onJson(
+            FeedPath,
+            pageReply({momentJson(6, 9, 6, {},
+                                  {commentJson(3, 6, 13, "dave", "first"), commentJson(1, 6, 12, "carol", "hi")})}));
+        fx->feed.initMomentList();
+        QTRY_COMPARE(fx->feed.moment(fx->key(6))->comment.size(), 2);
+        QTest::keyClick(window, Qt::Key_O);
+        QTest::keyClick(window, Qt::Key_K);
+        QTRY_COMPARE(fx->actions.content(), QStringLiteral("ok"));
+        QTRY_VERIFY(item("momentCommentOk")->isEnabled());
+        click(item("momentCommentOk"));
+        QTRY_COMPARE(fx->backend.count(CommentPath), 1);
+        QCOMPARE(fx->backend.requests(CommentPath).first().json().value("replyUserId").toInt(), 12);
+        QCOMPARE(fx->backend.requests(CommentPath).first().json().value("replyUserName").toString(),
+                 QStringLiteral("carol"));
+    }
+
     void pictureViewerArrows()
     {
         SHOW_MOMENTS({momentJson(5, 9, 5, {}, {}, false, pictureUrls(3))});

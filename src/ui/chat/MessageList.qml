@@ -63,6 +63,36 @@ ListView {
         }
         function onModelReset() { list.unseen = 0 }
     }
+    // The "以下为新消息" line goes once the user has seen it and scrolled on past it (off the
+    // screen either way); the model takes it away when the user replies.
+    property bool markerSeen: false
+    function followMarker() {
+        const row = list.chat.messages.firstUnreadRow()
+        if (row < 0) {
+            list.markerSeen = false
+            return
+        }
+        const entry = list.itemAtIndex(row)
+        const shown = entry !== null && entry.y + entry.height > list.contentY && entry.y < list.contentY + list.height
+        if (shown) {
+            list.markerSeen = true
+        } else if (list.markerSeen) {
+            list.markerSeen = false
+            list.chat.messages.dropFirstUnread()
+        }
+    }
+    onContentYChanged: followMarker()
+    onHeightChanged: followMarker()
+    Connections {
+        target: list.chat.messages
+        function onModelReset() {
+            list.markerSeen = false
+            Qt.callLater(list.followMarker)
+        }
+        // The line is placed (or its row built) after the rows: seen as it is drawn.
+        function onDataChanged() { Qt.callLater(list.followMarker) }
+        function onRowsInserted() { Qt.callLater(list.followMarker) }
+    }
     // A message found by a search: the chat model has loaded it, the view brings it to the
     // middle and tints it for a moment.
     highlightFollowsCurrentItem: true

@@ -10,7 +10,8 @@ Item {
     id: row
     objectName: "friendApplyRow_" + applyId
     required property int index
-    required property int applyId
+    // A user id: 64 bits on the server, never narrowed to an int here.
+    required property double applyId
     required property string avatar
     required property string userName
     required property string createTime

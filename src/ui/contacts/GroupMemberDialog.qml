@@ -106,15 +106,13 @@ PanelDialog {
                 Keys.onSpacePressed: toggleCurrent()
                 Keys.onReturnPressed: toggleCurrent()
                 Keys.onEnterPressed: toggleCurrent()
+                // Through the model: rows far down are not built yet.
                 function jumpTo(letter) {
-                    for (let i = 0; i < count; ++i) {
-                        const item = itemAtIndex(i)
-                        if (item && item.showLetterHeader && item.firstLetter === letter) {
-                            currentIndex = i
-                            positionViewAtIndex(i, ListView.Beginning)
-                            return
-                        }
-                    }
+                    const i = OperateGroupMemberPageModel.entries.indexOfLetter(letter)
+                    if (i < 0)
+                        return
+                    currentIndex = i
+                    positionViewAtIndex(i, ListView.Beginning)
                 }
             }
             LetterBar {

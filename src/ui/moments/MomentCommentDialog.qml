@@ -13,7 +13,8 @@ Popup {
     id: root
     objectName: "momentCommentDialog"
     property string circleKey
-    property int commentIndex: -1
+    // The answered comment's id; 0: a plain comment.
+    property double commentId: 0
     readonly property bool sendable: MomentItemModel.content.trim() !== ""
     modal: true
     focus: true
@@ -78,7 +79,7 @@ Popup {
                 Keys.onReturnPressed: ok.clicked()
                 Keys.onEnterPressed: ok.clicked()
                 onClicked: {
-                    MomentItemModel.handleComment(root.circleKey, root.commentIndex)
+                    MomentItemModel.handleComment(root.circleKey, root.commentId)
                     root.close()
                 }
             }

@@ -11,7 +11,8 @@ Rectangle {
     id: block
     objectName: "momentComments"
     property var comments: []
-    signal commentClicked(int index)
+    // The comment's id (not its place: the list may have changed before the answer is sent).
+    signal commentClicked(double commentId)
     color: Theme.momentBlock
     height: lines.height + 8
 
@@ -50,7 +51,7 @@ Rectangle {
                           + (line.isReply ? " " + S.momentReply + " " + block.name(line.modelData.replyUserName) : "")
                           + " : " + Markup.escaped(String(line.modelData.content))
                 }
-                onClicked: block.commentClicked(index)
+                onClicked: block.commentClicked(line.modelData.commentId)
             }
         }
     }

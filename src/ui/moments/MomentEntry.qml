@@ -28,7 +28,7 @@ FocusScope {
     required property bool isPraise
     required property bool isOwn
     signal pictureClicked(var pictures, int index)
-    signal commentRequested(string circleKey, int commentIndex)
+    signal commentRequested(string circleKey, double commentId)
     height: Math.max(avatar.height, column.height) + 40 + divider.height
     Accessible.role: Accessible.ListItem
     Accessible.name: userName + " " + content
@@ -110,7 +110,7 @@ FocusScope {
             width: column.width
             visible: entry.comments.length > 0
             comments: entry.comments
-            onCommentClicked: (index) => entry.commentRequested(entry.circleKey, index)
+            onCommentClicked: (commentId) => entry.commentRequested(entry.circleKey, commentId)
         }
         Item { width: 1; height: 10 }
         Item {
@@ -145,7 +145,7 @@ FocusScope {
                     iconName: "comment"
                     Accessible.name: S.momentComment
                     Keys.onTabPressed: (event) => entry.isOwn ? (event.accepted = false) : entry.tabOut(event, true)
-                    onClicked: entry.commentRequested(entry.circleKey, -1)
+                    onClicked: entry.commentRequested(entry.circleKey, 0)
                 }
                 MomentActionButton {
                     id: deleteButton

@@ -33,7 +33,7 @@ ListView {
     delegate: MomentEntry {
         width: ListView.view.width
         onPictureClicked: (pictures, index) => list.openViewer(pictures, index)
-        onCommentRequested: (circleKey, commentIndex) => list.openCommentDialog(circleKey, commentIndex)
+        onCommentRequested: (circleKey, commentId) => list.openCommentDialog(circleKey, commentId)
     }
     footer: MomentsFooter { width: list.width }
 
@@ -94,9 +94,9 @@ ListView {
         const c = Qt.createComponent("MomentImageViewer.qml")
         c.createObject(Dialogs.host, { pictures: pictures, index: index }).open()
     }
-    function openCommentDialog(circleKey, commentIndex) {
+    function openCommentDialog(circleKey, commentId) {
         MomentItemModel.cleanContent()
         const c = Qt.createComponent("MomentCommentDialog.qml")
-        c.createObject(Dialogs.host, { circleKey: circleKey, commentIndex: commentIndex }).open()
+        c.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId }).open()
     }
 }
