@@ -394,6 +394,9 @@ void AppModels::endSession()
     // The next sign-in may be someone else's: the kit must not stay signed in as this user
     // (and callingLogin does nothing while signed in).
     m_calling->callingLogout();
+    // Its notifications go, and a click on one still shown opens nothing.
+    if (m_notifications)
+        m_notifications->endSession();
     // The user record goes before the settings' user id: the cache reads nothing more of
     // this user once the models below have let go.
     m_userInfo->setUser(std::nullopt);

@@ -167,6 +167,8 @@ QCoro::Task<void> CallingModel::callingLogin()
     if (!me)
         co_return;
     QPointer<CallingModel> self(this);
+    const quint64 session = m_session;
+    m_loginSession = session;
     try {
         if (!m_kit)
             throw std::logic_error("the calling kit is gone");
@@ -174,6 +176,15 @@ QCoro::Task<void> CallingModel::callingLogin()
         const CallingKitResult result = co_await signingIn;
         if (!self)
             co_return;
+        if (session != m_session) {
+            // Signed out while the kit was signing in: it may have taken the sign-in after the
+            // sign-out, so it is signed out again, unless the next user's sign-in was asked for
+            // since (the kit then takes that one last).
+            qCInfo(lcCalls).noquote() << "⚠️ callingLogin 完成时会话已结束";
+            if (result.succeeded() && m_loginSession == session && m_kit)
+                m_kit->logout();
+            co_return;
+        }
         if (!result.succeeded()) {
             qCWarning(lcCalls).noquote() << "❌ callingLogin 失败 " + result.code + " " + result.message;
             co_return;
@@ -228,6 +239,8 @@ void CallingModel::callingLogout()
 {
     // Cleared first: a kit that fails to sign out must not keep the next user from signing in.
     setLogin(false);
+    // A sign-in still on its way belongs to the session that ends here.
+    ++m_session;
     try {
         if (m_kit)
             m_kit->logout();

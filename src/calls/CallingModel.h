@@ -92,6 +92,8 @@ private:
     QPointer<store::LocalStoreManager> m_store;
     UserInfoModel *m_user;
     bool m_isLogin = false;
+    quint64 m_session = 0; // counted up by every sign-out
+    quint64 m_loginSession = 0; // the session of the last sign-in asked for
     // Applies record changes that came before their record (the call's message still on its
     // way) once the cache has it.
     void applyPendingRecords();

@@ -60,8 +60,9 @@ void LocalNotificationService::notifyMessage(const store::Shared<store::ChatMsgM
 
 void LocalNotificationService::showNotification(const QString &body, const QVariantMap &payload, const QString &title)
 {
-    const QString text =
-        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact));
+    QJsonObject carried = QJsonObject::fromVariantMap(payload);
+    carried.insert(QStringLiteral("session"), m_session);
+    const QString text = QString::fromUtf8(QJsonDocument(carried).toJson(QJsonDocument::Compact));
     const qint64 id = Clock::instance()->nowMs() / 1000;
     m_sink->show(id, title, body, text);
 }
@@ -90,10 +91,20 @@ void LocalNotificationService::handleNotificationClick(const QString &payloadTex
         const QString groupId = payload.value(u"groupId").toString();
         if (groupId.isEmpty())
             throw std::invalid_argument("payload has no groupId");
+        if (payload.value(u"session").toInteger() != m_session) {
+            qCInfo(lcNotify).noquote() << "⚠️ 通知属于已结束的会话，点击不处理";
+            return;
+        }
         emit conversationRequested(groupId, titleFor(payload));
     } catch (const std::exception &e) {
         qCWarning(lcNotify).noquote() << "❌ 解析通知 payload 失败: " + QString::fromUtf8(e.what());
     }
+}
+
+void LocalNotificationService::endSession()
+{
+    ++m_session;
+    m_sink->withdrawAll();
 }
 
 } // namespace quorix

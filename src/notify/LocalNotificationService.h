@@ -37,11 +37,17 @@ public:
     // A notification for a message from someone else: title, preview and the payload its
     // click carries.
     void notifyMessage(const store::Shared<store::ChatMsgModel> &msg);
-    // Payload: "groupId", "groupType", "groupName", "memberCounts", "userName".
+    // Payload: "groupId", "groupType", "groupName", "memberCounts", "userName"; "session" is
+    // added.
     void showNotification(const QString &body, const QVariantMap &payload, const QString &title);
 
-    // A click on a notification carrying payloadText (the payload map as JSON text).
+    // A click on a notification carrying payloadText (the payload map as JSON text). A
+    // notification of an ended session opens nothing.
     void handleNotificationClick(const QString &payloadText);
+
+    // The session ends: its notifications are taken back, and a click on any that stays on
+    // screen is ignored.
+    void endSession();
 
     // The chat title a click opens the conversation with.
     static QString titleFor(const QJsonObject &payload);
@@ -53,6 +59,8 @@ signals:
 private:
     NotificationSink *m_sink;
     bool m_initialised = false;
+    // Carried in every payload as "session"; counted up by endSession().
+    qint64 m_session = 1;
 };
 
 } // namespace quorix

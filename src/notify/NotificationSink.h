@@ -32,6 +32,9 @@ public:
     // retried. id is the caller's id (whole seconds); facilities that assign their own ids
     // keep theirs.
     virtual void show(qint64 id, const QString &title, const QString &body, const QString &payload) = 0;
+    // Takes back every notification shown so far (one still on its way too) and forgets their
+    // payloads: a click on one that stays on screen reports nothing. Used when a session ends.
+    virtual void withdrawAll() { }
 
 signals:
     // The user clicked a notification this sink showed; payload as given to show().

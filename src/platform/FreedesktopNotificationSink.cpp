@@ -73,6 +73,7 @@ void FreedesktopNotificationSink::show(qint64 id, const QString &title, const QS
 QCoro::Task<void> FreedesktopNotificationSink::notify(qint64 id, QString title, QString body, QString payload)
 {
     QPointer<FreedesktopNotificationSink> self(this);
+    const quint64 generation = m_generation;
     QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     const QStringList actions{DefaultAction, defaultActionLabel()};
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_registration.appId}};
@@ -89,7 +90,30 @@ QCoro::Task<void> FreedesktopNotificationSink::notify(qint64 id, QString title, 
         co_return;
     }
     const uint serverId = reply.arguments().constFirst().toUInt();
+    if (generation != m_generation) {
+        // Withdrawn while the server was showing it.
+        close(serverId);
+        co_return;
+    }
     m_payloads.insert(serverId, payload);
+}
+
+void FreedesktopNotificationSink::withdrawAll()
+{
+    ++m_generation;
+    const QList<uint> shown = m_payloads.keys();
+    m_payloads.clear();
+    for (const uint serverId : shown)
+        close(serverId);
+}
+
+void FreedesktopNotificationSink::close(uint serverId)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("CloseNotification"));
+    message << serverId;
+    // Not waited for: a server that has closed it already answers with an error, which changes nothing.
+    m_bus.asyncCall(message);
 }
 
 void FreedesktopNotificationSink::onActionInvoked(uint id, const QString &actionKey)

@@ -25,6 +25,7 @@ public:
 
     QCoro::Task<void> init(NotificationRegistration registration) override;
     void show(qint64 id, const QString &title, const QString &body, const QString &payload) override;
+    void withdrawAll() override;
 
     // The server's ids of the notifications still on screen.
     QList<uint> shownIds() const { return m_payloads.keys(); }
@@ -35,6 +36,7 @@ private slots:
 
 private:
     QCoro::Task<void> notify(qint64 id, QString title, QString body, QString payload);
+    void close(uint serverId);
 
     QDBusConnection m_bus;
     NotificationRegistration m_registration;
@@ -42,6 +44,7 @@ private:
     bool m_subscribed = false;
     // The server reads markup in bodies (its capability "body-markup").
     bool m_bodyMarkup = false;
+    quint64 m_generation = 0; // counted up by withdrawAll(): a Notify answered later is closed
 };
 
 } // namespace quorix

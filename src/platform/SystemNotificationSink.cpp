@@ -90,4 +90,10 @@ void SystemNotificationSink::show(qint64 id, const QString &title, const QString
     m_chosen->show(id, title, body, payload);
 }
 
+void SystemNotificationSink::withdrawAll()
+{
+    if (m_chosen)
+        m_chosen->withdrawAll();
+}
+
 } // namespace quorix

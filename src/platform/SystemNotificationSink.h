@@ -28,6 +28,7 @@ public:
     QCoro::Task<void> init(NotificationRegistration registration) override;
     // Before init() has chosen, a notification is logged and dropped.
     void show(qint64 id, const QString &title, const QString &body, const QString &payload) override;
+    void withdrawAll() override;
 
     NotificationSink *chosen() const { return m_chosen; }
 

@@ -21,6 +21,8 @@ public:
 
     QCoro::Task<void> init(NotificationRegistration registration) override;
     void show(qint64 id, const QString &title, const QString &body, const QString &payload) override;
+    // The balloon cannot be taken back; a click on it reports nothing any more.
+    void withdrawAll() override { m_lastPayload.clear(); }
 
 private:
     QPointer<QSystemTrayIcon> m_tray;

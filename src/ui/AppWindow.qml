@@ -61,15 +61,27 @@ ApplicationWindow {
     Toast { parent: Overlay.overlay }
     LoadingOverlayView { parent: Overlay.overlay }
 
-    // A session ended (no user any more): the pictures of its pages, which are freed with
-    // them, leave the memory too.
+    // Dialogs, viewers and confirmations of a session are built on a layer of its own (see
+    // Dialogs), which goes with the session: none stays open over the next user's screens.
+    Component { id: sessionLayer; Item { objectName: "sessionLayer"; anchors.fill: parent } }
+    function newSessionLayer() {
+        const ended = Dialogs.host
+        Dialogs.host = sessionLayer.createObject(window.contentItem)
+        if (ended)
+            ended.destroy()
+    }
+
+    // A session ended (no user any more): its dialogs close, and the pictures of its pages,
+    // which are freed with them, leave the memory too.
     Connections {
         target: UserInfoModel
         function onUserChanged() {
-            if (!UserInfoModel.loaded)
+            if (!UserInfoModel.loaded) {
+                window.newSessionLayer()
                 Qt.callLater(window.releaseResources)
+            }
         }
     }
 
-    Component.onCompleted: Dialogs.host = window.contentItem
+    Component.onCompleted: newSessionLayer()
 }

@@ -211,6 +211,43 @@ private slots:
         QVERIFY2(log.lines().contains(logLine), qPrintable(log.lines().join('\n')));
     }
 
+    // Signed out while the kit signs in: the late sign-in leaves the model signed out and the
+    // kit signed out again; the next user's sign-in, once asked for, is left alone.
+    void signInAnsweredAfterTheSessionEnded_data()
+    {
+        QTest::addColumn<bool>("nextUserFirst");
+        QTest::newRow("answered on the sign-in screen") << false;
+        QTest::newRow("answered after the next user asked") << true;
+    }
+
+    void signInAnsweredAfterTheSessionEnded()
+    {
+        QFETCH(bool, nextUserFirst);
+        kit->holdLogin = true;
+        auto signingIn = model->callingLogin();
+        QCOMPARE(kit->logins.size(), 1);
+        model->callingLogout();
+        QCOMPARE(kit->logouts, 1);
+        std::optional<QCoro::Task<void>> next;
+        if (nextUserFirst) {
+            UserInfoJson bob = alice();
+            bob.id = 8;
+            bob.mobile = QStringLiteral("13800000002");
+            bob.userSign = QStringLiteral("sig-8");
+            user.setUser(bob);
+            next.emplace(model->callingLogin());
+            QCOMPARE(kit->logins.size(), 2);
+        }
+        kit->releaseLogin(); // both sign-ins answer now, the old one first
+        test::await(std::move(signingIn));
+        if (next)
+            test::await(std::move(*next));
+        QCOMPARE(model->isLogin(), nextUserFirst);
+        QCOMPARE(kit->logouts, nextUserFirst ? 1 : 2);
+        // Only the current user's sign-in set the kit's own info.
+        QCOMPARE(kit->selfInfos.size(), nextUserFirst ? 1 : 0);
+    }
+
     void logoutClearsIsLogin_data()
     {
         QTest::addColumn<bool>("kitFails");

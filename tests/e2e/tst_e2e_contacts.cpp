@@ -82,8 +82,11 @@ private slots:
         QCOMPARE(a.app->applyFriend()->description(), "我是 " + a.me.userName);
         test::await(a.app->applyFriend()->sendRequest());
 
-        // B is told at once: the badge and the waiting request.
+        // B is told at once: the badge and the waiting request — also on B's second device.
+        ClientCore b2;
+        QVERIFY(b2.signIn(*client, b.me.mobile, server));
         QTRY_COMPARE_WITH_TIMEOUT(b.app->home()->contactsBadge(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(b2.app->home()->contactsBadge(), 1, 30000);
         const auto requests = b.app->contacts()->friendApplyList()->requests();
         const auto fromA =
             std::find_if(requests.begin(), requests.end(), [&](const auto &r) { return r.id == a.me.id; });
@@ -107,6 +110,8 @@ private slots:
                                      && b.app->cache()->getMessage(single)->lastMsgContent == greeting,
                                  30000);
         QTRY_COMPARE_WITH_TIMEOUT(b.app->home()->contactsBadge(), 0, 30000);
+        // Handled on the first device: the second counts again.
+        QTRY_COMPARE_WITH_TIMEOUT(b2.app->home()->contactsBadge(), 0, 30000);
         m_single = single;
     }
 
@@ -182,6 +187,7 @@ private slots:
         test::await(c->app->friendSet()->removeFriend());
         QCOMPARE(toasts, QStringList{QStringLiteral("删除成功")});
         QVERIFY(!cache->getMessage(m_single));
+        QCOMPARE(c->app->chat()->chatGroupId(), QString()); // the open chat closed with it
         QVERIFY(!c->listsFriend(b.me.id));
         test::await(c->app->msgs()->getMyChatGroupList());
         QVERIFY(!cache->getMessage(m_single));

@@ -38,6 +38,7 @@ public:
     };
 
     QList<Call> calls;
+    QList<uint> closed; // ids the program asked to close
     bool refuse = false;
     QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
 
@@ -80,7 +81,11 @@ public slots:
         protocolVersion = QStringLiteral("1.2");
         return QStringLiteral("stand-in");
     }
-    void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
+    void CloseNotification(uint id)
+    {
+        closed.append(id);
+        emit NotificationClosed(id, 3);
+    }
 
 signals:
     void ActionInvoked(uint id, const QString &actionKey);

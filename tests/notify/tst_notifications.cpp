@@ -1,8 +1,8 @@
 // Desktop notifications over a private D-Bus session with a stand-in notification server:
 // what the Notify call carries, a click that opens the conversation in the real chat models
 // (chat switched, unread cleared, messages loaded, menu and title set), payloads that cannot
-// be read, refused and closed notifications, and the choice of facility when the desktop has
-// no notification service.
+// be read, refused and closed notifications, notifications of an ended session, and the choice of facility when the
+// desktop has no notification service.
 #include "KeyringFixture.h"
 #include "StandInNotificationServer.h"
 
@@ -76,6 +76,7 @@ private slots:
     void init()
     {
         server.calls.clear();
+        server.closed.clear();
         server.refuse = false;
         server.capabilities = {QStringLiteral("body"), QStringLiteral("actions")};
     }
@@ -238,6 +239,53 @@ private slots:
         QVERIFY(c.toasts.isEmpty());
     }
 
+    // Two users on one computer: A's notifications are taken back when A's session ends (one
+    // still on its way too), and a click on one that stays on screen opens nothing, neither on
+    // the sign-in screen nor once B has signed in; B's own open B's conversation.
+    void aSessionEndsWithItsNotifications()
+    {
+        NotifyFixture f;
+        ChatFixture &c = f.chatParts;
+        QVERIFY(f.freedesktop());
+        c.store.updateMsg(*c.row("gA", "A's group", 1'765'000'000'000, "2"));
+        f.service.showNotification(QStringLiteral("a1"), {{"groupId", "gA"}, {"groupType", 1}}, QStringLiteral("A"));
+        f.service.showNotification(QStringLiteral("a2"), {{"groupId", "gA"}, {"groupType", 1}}, QStringLiteral("A"));
+        QTRY_COMPARE(f.freedesktop()->shownIds().size(), 2);
+        // The third is on its way when the session ends.
+        f.service.showNotification(QStringLiteral("a3"), {{"groupId", "gA"}, {"groupType", 1}}, QStringLiteral("A"));
+        const QString payloadOfA = R"({"groupId":"gA","groupType":1,"session":1})";
+
+        c.app->endSession();
+        QTRY_COMPARE(server.calls.size(), 3);
+        QTRY_COMPARE(server.closed.size(), 3);
+        QList<uint> closed = server.closed;
+        std::sort(closed.begin(), closed.end());
+        QCOMPARE(closed, (QList<uint>{server.calls[0].id, server.calls[1].id, server.calls[2].id}));
+        QVERIFY(f.freedesktop()->shownIds().isEmpty());
+
+        // On the sign-in screen: the server still shows one and the user clicks it.
+        LogCapture log("quorix.notify");
+        server.click(server.calls[0].id);
+        f.service.handleNotificationClick(payloadOfA); // as a balloon's click would report it
+        QTest::qWait(20);
+        QCOMPARE(c.chat.chatGroupId(), QString());
+        QCOMPARE(log.count(QStringLiteral("⚠️ 通知属于已结束的会话，点击不处理")), 1);
+
+        // B signs in: A's notifications still open nothing; B's open B's conversation.
+        c.signIn(
+            SessionUser{8, QStringLiteral("bob"), QStringLiteral("Bob"), QString(), QStringLiteral("13800000002")});
+        f.service.handleNotificationClick(payloadOfA);
+        server.click(server.calls[1].id);
+        QTest::qWait(20);
+        QCOMPARE(c.chat.chatGroupId(), QString());
+        f.service.showNotification(QStringLiteral("b"), {{"groupId", "gB"}, {"groupType", 1}, {"groupName", "B's"}},
+                                   QStringLiteral("B"));
+        QTRY_COMPARE(server.calls.size(), 4);
+        QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{server.calls[3].id});
+        server.click(server.calls[3].id);
+        QTRY_COMPARE(c.chat.chatGroupId(), QStringLiteral("gB"));
+    }
+
     void refusedNotificationIsLoggedAndLost()
     {
         NotifyFixture f;
@@ -273,6 +321,10 @@ private slots:
         emit tray.messageClicked();
         QCOMPARE(clicked.size(), 1);
         QCOMPARE(clicked.first().first().toString(), QStringLiteral(R"({"groupId":"g2"})"));
+        // Withdrawn (the session ended): the balloon still on screen reports nothing.
+        withTray->withdrawAll();
+        emit tray.messageClicked();
+        QCOMPARE(clicked.size(), 1);
     }
 };
 

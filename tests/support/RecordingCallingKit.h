@@ -5,6 +5,8 @@
 
 #include "calls/CallingKit.h"
 
+#include <QCoroSignal>
+
 #include <optional>
 #include <stdexcept>
 
@@ -39,9 +41,15 @@ public:
 
     using CallingKit::CallingKit;
 
+    // While true, a sign-in waits for releaseLogin().
+    bool holdLogin = false;
+    void releaseLogin() { emit loginReleased(); }
+
     QCoro::Task<CallingKitResult> login(qint64 sdkAppId, QString userId, QString userSig) override
     {
         logins.append({sdkAppId, userId, userSig});
+        if (holdLogin)
+            co_await qCoro(this, &RecordingCallingKit::loginReleased);
         if (loginError)
             throw std::runtime_error(loginError->toStdString());
         co_return loginResult;
@@ -100,6 +108,9 @@ public:
         placedCalls.append({calleeId, mediaType, userData});
         co_return placeCallResult;
     }
+
+signals:
+    void loginReleased();
 };
 
 } // namespace quorix::test

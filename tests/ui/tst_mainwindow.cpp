@@ -10,6 +10,7 @@
 
 #include "Await.h"
 #include "TestApp.h"
+#include "account/UserInfoModel.h"
 #include "calls/CallingModel.h"
 #include "chat/ChatPageModel.h"
 #include "core/LoadingOverlayState.h"
@@ -30,6 +31,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -302,6 +305,31 @@ private slots:
         app->overlay()->hide();
         click("momentsCloseButton");
         QTRY_VERIFY(!item("momentsPanelFrame"));
+    }
+
+    // Dialogs, viewers and panels opened in a session close with it: nothing of the previous
+    // user stays over the sign-in screen.
+    void dialogsCloseWithTheSession()
+    {
+        UserInfoJson me;
+        me.id = 7;
+        me.userName = QStringLiteral("alice");
+        app->userInfo()->setUser(me);
+        click("momentsButton");
+        QTRY_VERIFY(item("momentsPanelFrame"));
+        QQmlExpression confirm(qmlContext(window), window,
+                               QStringLiteral("Dialogs.showConfirmDialog(\"确定删除？\", function() {})"));
+        confirm.evaluate();
+        QVERIFY2(!confirm.hasError(), qPrintable(confirm.error().toString()));
+        QTRY_VERIFY(item("confirmTitle"));
+
+        app->endSession();
+        QTRY_VERIFY(item("loginButton"));
+        QTRY_VERIFY(!item("confirmTitle"));
+        QVERIFY(!item("momentsPanelFrame"));
+        // The next session's dialogs open as before.
+        confirm.evaluate();
+        QTRY_VERIFY(item("confirmTitle"));
     }
 
     void expiredSessionSignsOutOfTheCallingKit()

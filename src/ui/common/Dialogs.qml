@@ -1,4 +1,6 @@
-// showConfirmDialog and showPanelDialog for every screen; the window sets `host`.
+// showConfirmDialog and showPanelDialog for every screen; the window sets `host`, a layer of
+// the session that is destroyed with it (and every dialog built on it), so viewers and
+// dialogs opened on demand are built on `host` too.
 pragma Singleton
 import QtQuick
 
