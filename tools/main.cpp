@@ -33,9 +33,11 @@ Commands:
                  a record that does not exits 2 naming the key and the field
   salvage [--list] FILE
                  find the good frames after the damaged part(s) of a file
-                 (an open keeps only the frames before the first damage and
-                 keeps the file as found beside the box, NAME.vesk.damaged-
-                 TIME). Prints the entries those frames leave, in key order,
+                 (an open keeps the frames before the first damage, takes
+                 back the entries of the good frames after it whose keys it
+                 does not hold, and keeps the file as found beside the box,
+                 NAME.vesk.damaged-TIME, for the rest: the values of keys
+                 it held). Prints the entries those frames leave, in key order,
                  as dump lines that load takes; with --list, one JSON line
                  per good frame: {"offset", "length", "key", "deletion"}.
                  The damaged ranges and a summary go to standard error.

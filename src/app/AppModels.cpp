@@ -298,13 +298,21 @@ void AppModels::connectModels()
     // What was pushed while the connection was down is fetched once it is back.
     connect(m_socket, &WebSocketManager::reconnected, m_msgs, [this] { m_msgs->getMyChatGroupList(); });
 
-    // Part of the cache was found damaged when it opened: told once.
+    // Part of the cache was found damaged when it opened: told once, with what came back from
+    // the copy of the damaged file.
     connect(m_cache, &store::LocalStoreManager::cacheDamaged, m_toast, [this] {
         auto *helper = LocalizationHelper::instance();
-        m_toast->showToast(helper && helper->isInitialized()
-                               ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
-                               : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留"),
-                           QStringLiteral("err"));
+        const bool texts = helper && helper->isInitialized();
+        const qsizetype recovered = m_cache->recoveredEntries();
+        QString text;
+        if (recovered > 0)
+            text = texts
+                       ? helper->currentLocalization()->cacheDamagedRecovered(qlonglong(recovered))
+                       : QStringLiteral("部分本地缓存已损坏，已从另存的副本中恢复损坏之后的 %1 条记录").arg(recovered);
+        else
+            text = texts ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
+                         : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留，损坏时的文件已另存为副本");
+        m_toast->showToast(text, QStringLiteral("err"));
     });
 
     // The rest of the cache could not be opened: told once (what needs it fails with the error).

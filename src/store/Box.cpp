@@ -3,6 +3,7 @@
 #include "BoxError.h"
 #include "BoxObject.h"
 #include "BoxStore.h"
+#include "FrameSalvage.h"
 #include "FrameScanner.h"
 #include "StoreLog.h"
 #include "ValueCodec.h"
@@ -257,8 +258,14 @@ void Box::open() {
                                              << "; the file as found is kept in" << damage.keptCopy;
                 m_damage = std::move(damage);
             }
+            // The good frames after the damage (those the copy holds past the cut) whose keys the
+            // box does not hold come back once the file is cut; taken before the cut, which
+            // takes their bytes out of the mapping.
+            Recovered recovered = m_damage ? framesAfterDamage(scan) : Recovered{};
             m_data.truncate(scan.goodEnd);
             m_writeOffset = scan.goodEnd;
+            if (!recovered.frames.empty())
+                appendRecovered(std::move(recovered));
         }
         m_open = true;
     } catch (const BoxError &e) {
@@ -269,6 +276,67 @@ void Box::open() {
         m_lock.release(true);
         throw BoxError(QStringLiteral("Cannot open box \"%1\": %2").arg(m_name, e.message()));
     }
+}
+
+Box::Recovered Box::framesAfterDamage(const ScanResult &scan) const {
+    Recovered out;
+    const char *base = m_mapped->data();
+    const Salvage later = salvageAfter(base, m_mapped->size(), m_codecs, scan);
+    // What the frames after the damage leave (the later frame of a key wins, a deletion removes
+    // it), less the keys the box holds: those win.
+    BoxIndex after;
+    for (const SalvagedFrame &frame : later.frames)
+        after.load(base + frame.offset, frame.offset, frame.length, frame.deletion);
+    after.finishLoading();
+    qint64 total = 0;
+    std::vector<quint32> taken;
+    for (const quint32 id : after.order()) {
+        if (!after.isLive(id) || m_index.find(BoxIndex::keyBytesOf(after.at(id).frame)) != kNoId)
+            continue;
+        taken.push_back(id);
+        total += after.at(id).length;
+    }
+    if (taken.empty())
+        return out;
+    out.block.reset(new char[size_t(total)]);
+    qint64 at = 0;
+    for (const quint32 id : taken) {
+        const Entry &entry = after.at(id);
+        std::memcpy(out.block.get() + at, entry.frame, entry.length);
+        out.frames.push_back(entry.length);
+        at += entry.length;
+    }
+    out.bytes = total;
+    return out;
+}
+
+void Box::appendRecovered(Recovered recovered) {
+    // Frames copied byte for byte, in one append; a failure leaves the box as cut (the copy
+    // still has them, for quorix-box salvage).
+    try {
+        m_data.writeAt(m_writeOffset, recovered.block.get(), recovered.bytes);
+    } catch (const BoxError &e) {
+        qCWarning(lcStore).noquote() << "Box" << m_name
+                                     << ": the frames after the damage could not be taken back:"
+                                     << e.message();
+        return;
+    }
+    char *block = recovered.block.get();
+    qint64 at = 0;
+    for (const quint32 length : recovered.frames) {
+        Entry entry;
+        entry.offset = m_writeOffset + at;
+        entry.length = length;
+        entry.frame = block + at;
+        m_index.insert(entry);
+        at += length;
+    }
+    m_writeOffset += recovered.bytes;
+    m_blocks.push_back(std::move(recovered.block));
+    m_index.order(); // in key order when it opens, as after any open
+    m_damage->recoveredEntries = qsizetype(recovered.frames.size());
+    qCWarning(lcStore).noquote() << "Box" << m_name << ":" << recovered.frames.size()
+                                 << "entries after the damage were taken back from" << m_damage->keptCopy;
 }
 
 // ---- reading -----------------------------------------------------------------------------

@@ -21,6 +21,7 @@ namespace quorix::store {
 
 class BoxStore;
 class CodecRegistry;
+struct ScanResult;
 
 class Box {
 public:
@@ -98,6 +99,9 @@ public:
         qint64 droppedBytes = 0; // what the cut removed from the data file
         QString reason;          // why the frame at goodEnd is bad
         QString keptCopy;        // path of the file as it was found
+        // The good frames after the damage whose keys the box did not hold, taken back into
+        // the box (keys the box held win).
+        qsizetype recoveredEntries = 0;
     };
 
     ~Box();
@@ -184,6 +188,13 @@ private:
     void compactIfNeeded();
     void reopenDataFile();
     void emptyDataFile();
+    struct Recovered {
+        std::unique_ptr<char[]> block; // the frames, one after the other
+        qint64 bytes = 0;
+        std::vector<quint32> frames; // their lengths
+    };
+    Recovered framesAfterDamage(const ScanResult &scan) const;
+    void appendRecovered(Recovered recovered);
     QString keepDamagedCopy(const QString &dataPath);
     // The entry's value without handing it out (no binding, not remembered).
     BoxValue peekValue(quint32 id) const;

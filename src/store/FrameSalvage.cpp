@@ -3,10 +3,15 @@
 namespace quorix::store {
 
 Salvage salvageFrames(const char *data, qint64 size, const CodecRegistry &codecs) {
+    return salvageAfter(data, size, codecs,
+                        scanFrames(
+                            data, size, codecs, [](ScannedFrame &) {}, ScanMode::Check));
+}
+
+Salvage salvageAfter(const char *data, qint64 size, const CodecRegistry &codecs, const ScanResult &first) {
     Salvage result;
     result.fileSize = size;
-    ScanResult scan = scanFrames(
-        data, size, codecs, [](ScannedFrame &) {}, ScanMode::Check);
+    ScanResult scan = first;
     result.goodEnd = scan.goodEnd;
     qint64 bad = scan.goodEnd;
     QString reason = scan.badReason;

@@ -31,5 +31,7 @@ struct Salvage {
 
 // Every frame is checked as an open checks it, but nothing is built.
 Salvage salvageFrames(const char *data, qint64 size, const CodecRegistry &codecs);
+// The same after a scan from the start that stopped at a bad frame (the open's own).
+Salvage salvageAfter(const char *data, qint64 size, const CodecRegistry &codecs, const ScanResult &first);
 
 } // namespace quorix::store

@@ -176,7 +176,8 @@ private slots:
     {
         QTest::addColumn<bool>("settingsDamaged");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("settings box damaged") << true << QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留");
+        QTest::newRow("settings box damaged")
+            << true << QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留，损坏时的文件已另存为副本");
         QTest::newRow("rest of the cache fails to open")
             << false << QStringLiteral("本地缓存无法打开，聊天记录暂时无法显示");
     }

@@ -129,8 +129,9 @@ private slots:
         QTest::addColumn<int>("keysLeft");
         QTest::newRow("torn last frame") << 3 << -1 << 4;
         QTest::newRow("only a length left") << -2 << -1 << 5;
-        QTest::newRow("bad checksum in the middle drops the rest") << 0 << 2 << 2;
-        QTest::newRow("bad checksum in the first frame") << 0 << 0 << 0;
+        // The frames after a bad one come back from the copy the open keeps.
+        QTest::newRow("bad checksum in the middle") << 0 << 2 << 4;
+        QTest::newRow("bad checksum in the first frame") << 0 << 0 << 4;
     }
     void damagedTails() {
         QFETCH(int, cut);
@@ -157,8 +158,9 @@ private slots:
         BoxStore store(m_dir.path());
         Box *box = store.openBox(QStringLiteral("t"));
         QCOMPARE(box->length(), keysLeft);
-        const qint64 goodEnd = keysLeft == 5 ? bytes.size() - (cut > 0 ? 0 : 4) : offsets[keysLeft];
-        const qint64 expectedEnd = cut > 0 ? offsets[4] : goodEnd;
+        const qint64 expectedEnd = cut > 0   ? offsets[4]
+                                   : cut < 0 ? bytes.size() - 4
+                                             : bytes.size() - (offsets[flipAt + 1] - offsets[flipAt]);
         QCOMPARE(box->writeOffset(), expectedEnd);
         QCOMPARE(QFileInfo(path("t.vesk")).size(), expectedEnd);
         // Writing after recovery appends right after the good part.
@@ -169,21 +171,24 @@ private slots:
     }
 
     // Damage to frames once written whole is cut off as before, but the file as found is kept
-    // beside the box first and the box says so; a torn last append is cut off quietly.
+    // beside the box first and the box says so; the good frames after the damage come back from
+    // it. A torn last append is cut off quietly.
     void damageKeepsTheFileAsFound_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<int>("keysLeft");
         QTest::addColumn<bool>("copyKept");
-        QTest::newRow("flipped byte in the middle") << "flip 2" << 2 << true;
-        QTest::newRow("flipped bit in the first frame") << "flip 0" << 0 << true;
-        QTest::newRow("impossible length after the last frame") << "length" << 5 << true;
-        QTest::newRow("torn last frame") << "cut" << 4 << false;
-        QTest::newRow("zeros where the file grew") << "zeros" << 5 << false;
+        QTest::addColumn<int>("recovered");
+        QTest::newRow("flipped byte in the middle") << "flip 2" << 4 << true << 2;
+        QTest::newRow("flipped bit in the first frame") << "flip 0" << 4 << true << 4;
+        QTest::newRow("impossible length after the last frame") << "length" << 5 << true << 0;
+        QTest::newRow("torn last frame") << "cut" << 4 << false << 0;
+        QTest::newRow("zeros where the file grew") << "zeros" << 5 << false << 0;
     }
     void damageKeepsTheFileAsFound() {
         QFETCH(QString, damage);
         QFETCH(int, keysLeft);
         QFETCH(bool, copyKept);
+        QFETCH(int, recovered);
         QList<qint64> offsets;
         {
             BoxStore store(m_dir.path());
@@ -194,8 +199,11 @@ private slots:
             }
         }
         QByteArray bytes = readAll(path("d.vesk"));
+        const qint64 written = bytes.size();
+        int damagedKey = -1;
         if (damage.startsWith(QLatin1String("flip"))) {
-            const qint64 at = offsets[damage.mid(5).toInt()] + 9;
+            damagedKey = damage.mid(5).toInt();
+            const qint64 at = offsets[damagedKey] + 9;
             bytes[at] = char(bytes[at] ^ 0x01);
         } else if (damage == QLatin1String("length")) {
             bytes.append(QByteArray::fromHex("0300000001020304"));
@@ -216,16 +224,67 @@ private slots:
         if (copyKept) {
             QCOMPARE(readAll(path(copies.first())), bytes); // byte for byte as it was found
             QCOMPARE(box->damage()->keptCopy, path(copies.first()));
-            QCOMPARE(box->damage()->goodEnd, box->writeOffset());
-            QCOMPARE(box->damage()->droppedBytes, bytes.size() - box->writeOffset());
+            QCOMPARE(box->damage()->goodEnd, damagedKey >= 0 ? offsets[damagedKey] : written);
+            QCOMPARE(box->damage()->droppedBytes, bytes.size() - box->damage()->goodEnd);
+            QCOMPARE(box->damage()->recoveredEntries, recovered);
             QVERIFY(!box->damage()->reason.isEmpty());
         }
-        // The cut file is whole again: the next open finds no damage and keeps no second copy.
+        for (int i = 0; i < 5; ++i) {
+            if (i == damagedKey || (damage == QLatin1String("cut") && i == 4))
+                QVERIFY(!box->contains(BoxKey(quint32(i))));
+            else
+                QCOMPARE(box->get(BoxKey(quint32(i))), BoxValue(QStringLiteral("value %1").arg(i)));
+        }
+        QCOMPARE(QFileInfo(path("d.vesk")).size(), box->writeOffset());
+        // The file is whole again, the frames taken back included: the next open finds no damage,
+        // keeps no second copy and takes nothing back twice.
         box->close();
         BoxStore again(m_dir.path());
-        QVERIFY(!again.openBox(QStringLiteral("d"))->damage());
+        Box *reopened = again.openBox(QStringLiteral("d"));
+        QVERIFY(!reopened->damage());
+        QCOMPARE(reopened->length(), keysLeft);
+        QCOMPARE(reopened->obsoleteFrames(), 0);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("d.vesk.damaged-*")}, QDir::Files).size(),
                  copyKept ? 1 : 0);
+    }
+
+    // What the frames after the damage hold comes back only for keys the box does not hold: a
+    // key the box kept keeps its value even when a later frame changed or deleted it.
+    void recoveryLeavesTheKeysTheBoxHolds() {
+        qint64 damaged = 0;
+        {
+            BoxStore store(m_dir.path());
+            Box *box = store.openBox(QStringLiteral("r"));
+            box->put(QStringLiteral("a"), 1);
+            box->put(QStringLiteral("b"), 2);
+            damaged = box->writeOffset();
+            box->put(QStringLiteral("c"), 3);
+            box->put(QStringLiteral("a"), 10);
+            box->put(QStringLiteral("d"), 4);
+            box->remove(QStringLiteral("b"));
+            box->put(QStringLiteral("e"), 5);
+            box->remove(QStringLiteral("e"));
+            box->put(QStringLiteral("f"), 6);
+            box->put(QStringLiteral("f"), 7);
+        }
+        QByteArray bytes = readAll(path("r.vesk"));
+        bytes[damaged + 8] = char(bytes[damaged + 8] ^ 0x40);
+        writeAll(path("r.vesk"), bytes);
+
+        BoxStore store(m_dir.path());
+        Box *box = store.openBox(QStringLiteral("r"));
+        QVERIFY(box->damage());
+        QCOMPARE(box->damage()->recoveredEntries, 2);
+        QCOMPARE(box->keys(), (QList<BoxKey>{"a", "b", "d", "f"}));
+        QCOMPARE(box->get(QStringLiteral("a")), BoxValue(1));
+        QCOMPARE(box->get(QStringLiteral("b")), BoxValue(2));
+        QCOMPARE(box->get(QStringLiteral("d")), BoxValue(4));
+        QCOMPARE(box->get(QStringLiteral("f")), BoxValue(7));
+        // Written through like any entry: the box keeps working with them.
+        box->put(QStringLiteral("d"), 40);
+        box->close();
+        BoxStore again(m_dir.path());
+        QCOMPARE(again.openBox(QStringLiteral("r"))->get(QStringLiteral("d")), BoxValue(40));
     }
 
     // The store names the boxes whose open found damage (the program tells the user about them).
@@ -243,7 +302,8 @@ private slots:
         store.openBox(QStringLiteral("mybox"));
         store.openBox(QStringLiteral("other"));
         QCOMPARE(store.damagedBoxes(), QStringList{QStringLiteral("mybox")});
-        QCOMPARE(store.box(QStringLiteral("mybox"))->length(), 0);
+        // The first frame is lost; the two after it come back from the copy.
+        QCOMPARE(store.box(QStringLiteral("mybox"))->length(), 2);
     }
 
     void undecodableFrameAbortsOpen() {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -197,14 +198,27 @@ private slots:
         f.write(bytes);
         f.close();
 
-        // The program's open keeps the frames before the first damage and the file as found.
+        // The program's open keeps the frames before the first damage and the file as found, and
+        // takes back the entries after the damage whose keys it does not hold (k7 was deleted).
+        QSet<QString> held;
+        for (int i = 0; i < flipped.first(); ++i)
+            held.insert(QStringLiteral("k%1").arg(i));
+        QSet<QString> takenBack;
+        for (int i = flipped.first() + 1; i < 7; ++i)
+            if (!flipped.contains(i))
+                takenBack.insert(QStringLiteral("k%1").arg(i));
+        if (!flipped.contains(8) && !held.contains(QStringLiteral("k1")))
+            takenBack.insert(QStringLiteral("k1"));
         QString kept;
         {
             BoxStore store(dir.path());
             Box *box = store.openBox(QStringLiteral("s"));
             QVERIFY(box->damage());
             kept = box->damage()->keptCopy;
-            QCOMPARE(box->length(), flipped.first());
+            QCOMPARE(box->damage()->recoveredEntries, takenBack.size());
+            QCOMPARE(box->length(), held.size() + takenBack.size());
+            for (const QString &key : takenBack)
+                QVERIFY(box->contains(key));
         }
 
         const Run list = runTool({QStringLiteral("salvage"), QStringLiteral("--list"), kept});

@@ -599,8 +599,53 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(heard, QList<QStringList>{QStringList{kChatMsgBox}});
         QCOMPARE(m_store->damagedBoxes(), QStringList{kChatMsgBox});
-        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 1); // the message before the damage
+        // The message before the damage, and the one after it from the copy of the file.
+        QCOMPARE(m_store->getChatMsgList("g", 0).size(), 2);
+        QCOMPARE(m_store->recoveredEntries(), 1);
         QVERIFY(QFile::exists(m_store->boxes().chatMsg->damage()->keptCopy));
+    }
+
+    // A box with a damaged frame in the middle gets its later messages back from the good frames
+    // after the damage (those of the copy it keeps); what the box still holds stays as it is, and
+    // the next start finds nothing to take back twice.
+    void laterMessagesComeBackFromTheCopy() {
+        for (int i = 1; i <= 12; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
+        const QString file = m_store->boxes().chatMsg->dataPath();
+        const qint64 fifth = m_store->boxes().chatMsg->entries().at(BoxKey(QStringLiteral("5_1"))).offset;
+        m_store.reset();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(fifth + 30));
+        const char flipped = char(f.peek(1).at(0) ^ 0x08);
+        f.write(&flipped, 1);
+        f.close();
+
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        QCOMPARE(m_store->damagedBoxes(), QStringList{kChatMsgBox});
+        QCOMPARE(m_store->recoveredEntries(), 7);
+        QStringList ids;
+        for (int page = 0; page < 2; ++page)
+            for (const auto &m : m_store->getChatMsgList("g", page))
+                ids.append(m->msgId);
+        ids.sort();
+        QStringList expected;
+        for (int i = 1; i <= 12; ++i)
+            if (i != 5)
+                expected.append(QString::number(i));
+        expected.sort();
+        QCOMPARE(ids, expected);
+        // The messages that came back are found as any other.
+        QVERIFY(m_store->hasChatMsg(QStringLiteral("12_1")));
+
+        m_store.reset();
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        QVERIFY(m_store->damagedBoxes().isEmpty());
+        QCOMPARE(m_store->recoveredEntries(), 0);
+        QVERIFY(m_store->hasChatMsg(QStringLiteral("12_1")));
+        QVERIFY(!m_store->hasChatMsg(QStringLiteral("5_1")));
     }
 
     // Damage found in a box opened elsewhere (the settings) is told with the cache's own, once,

@@ -252,6 +252,15 @@ Box *LocalStoreManager::openBox(const QString &name) {
     return box;
 }
 
+qsizetype LocalStoreManager::recoveredEntries() const {
+    qsizetype total = 0;
+    for (const QString &name : m_damaged)
+        if (m_store.isOpen(name))
+            if (const auto &damage = m_store.box(name)->damage())
+                total += damage->recoveredEntries;
+    return total;
+}
+
 void LocalStoreManager::noteDamaged(const QString &box) {
     if (!m_damaged.contains(box))
         m_damaged.append(box);

@@ -69,6 +69,9 @@ public:
     // The boxes that were found damaged when they opened (their files as found are kept beside
     // them, see Box::damage()). Announced once by cacheDamaged.
     QStringList damagedBoxes() const { return m_damaged; }
+    // How many entries the cache's damaged boxes took back from the good frames after their
+    // damage (see Box::Damage::recoveredEntries).
+    qsizetype recoveredEntries() const;
     // A box opened elsewhere (the settings) was found damaged: announced with the cache's own.
     void noteDamaged(const QString &box);
 
