@@ -204,36 +204,55 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
             const QJsonArray items = reply.array();
             for (const QJsonValue &item : items)
                 groups.append(ChatGroupInfoJson::fromJson(item.toObject()));
+            const quint64 run = ++m_catchUpRun;
+            QList<std::shared_ptr<CatchUp>> pending;
             for (const ChatGroupInfoJson &group : std::as_const(groups)) {
-                // A bad time text throws here and ends the catch-up at this group.
-                auto templ = templateOf(group, me);
+                // A bad time text leaves out this conversation, not the ones after it.
+                store::Shared<store::MsgListModel> templ;
+                try {
+                    templ = templateOf(group, me);
+                } catch (const std::exception &e) {
+                    qCWarning(lcChat).noquote() << "❌ getMyChatGroupList 跳过会话 " + group.imGroup.groupId + ": "
+                                                       + QString::fromUtf8(e.what());
+                    continue;
+                }
                 const QString groupId = templ->groupId;
                 const qint64 unread = group.groupUser.unReadNum;
                 const bool known = bool(m_store->getMessage(groupId));
                 if (group.imGroup.groupType == store::SingleChat)
                     m_store->linkSingleChat(groupId, group.imGroup.friendUserId);
-                if (!known && lastIsCleared(group)) {
-                    // Removed here and nothing new since: it stays removed.
-                } else if (unread > 0) {
-                    const int fresh = co_await mergeHistoryPage(groupId, templ, 1, unread);
-                    // Every unread one was new to a cache that knew the conversation: more may
-                    // have come while this client was away than the server counts unread (read
-                    // on another device meanwhile), so the pages go back to what the cache holds.
-                    if (self && known && fresh == unread)
-                        co_await fetchMissedMessages(groupId, templ);
-                } else if (known && hasNewsFor(group, me)) {
-                    // Read elsewhere, but newer than the cache: what came while this client was
-                    // away (a dropped connection) is fetched a page at a time.
-                    co_await fetchMissedMessages(groupId, templ);
-                } else if (!known) {
+                if (!known && lastIsCleared(group))
+                    continue; // removed here and nothing new since: it stays removed
+                if (unread <= 0 && known && !hasNewsFor(group, me))
+                    continue; // nothing missed
+                if (!known && unread <= 0) {
                     // A conversation this cache has never seen (a new profile, another
                     // device's chats), all read: listed with its flags, and its latest page
                     // kept as read so opening it shows the conversation.
                     m_store->updateMsg(*templ);
-                    co_await mergeHistoryPage(groupId, templ, 1, MissedPageSize, true);
                 }
-                if (!self)
+                auto catchUp = std::make_shared<CatchUp>();
+                catchUp->groupId = groupId;
+                catchUp->templ = templ;
+                catchUp->unread = std::max<qint64>(unread, 0);
+                catchUp->known = known;
+                catchUp->firstSize = unread > 0 ? std::min<qint64>(unread, HistoryPageCap) : MissedPageSize;
+                pending.append(catchUp);
+            }
+            // Every conversation's newest page first, so that one with thousands missing does
+            // not hold back the others; then each reads on back to what the cache holds.
+            for (const auto &catchUp : std::as_const(pending)) {
+                co_await readBack(catchUp, run);
+                if (!self || run != m_catchUpRun)
                     co_return;
+            }
+            setLoading(false);
+            for (const auto &catchUp : std::as_const(pending)) {
+                while (!catchUp->done) {
+                    co_await readBack(catchUp, run);
+                    if (!self || run != m_catchUpRun)
+                        co_return;
+                }
             }
             markSynced();
         }
@@ -263,14 +282,35 @@ bool MsgPageModel::lastIsCleared(const ChatGroupInfoJson &server) const
     return m_store->isCleared(server.imGroup.groupId, TimeFormat::stringToTimestampMs(ref.createTime), ref.msgId);
 }
 
-QCoro::Task<void> MsgPageModel::fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ)
+QCoro::Task<void> MsgPageModel::readBack(std::shared_ptr<CatchUp> catchUp, quint64 run)
 {
     QPointer<MsgPageModel> self(this);
-    for (int page = 1; page <= MissedPagesLimit; ++page) {
-        const int fresh = co_await mergeHistoryPage(groupId, templ, page, MissedPageSize);
-        if (!self || fresh < MissedPageSize)
-            co_return; // a short page, or one that reached what the cache holds
+    if (catchUp->done)
+        co_return;
+    // Pages of one size line up with the pages before them only when the size divides what
+    // was read: the size doubles from the first page's (s, s, 2s, 4s, ...) while that holds,
+    // and stays at the largest such size within the server's page.
+    qint64 size = catchUp->firstSize;
+    if (catchUp->read > 0) {
+        qint64 cap = catchUp->firstSize;
+        while (cap * 2 <= HistoryPageCap)
+            cap *= 2;
+        size = std::min(catchUp->read, cap);
     }
+    const qint64 page = catchUp->read / size + 1;
+    // The newest `unread` messages of the conversation may count unread; those further back
+    // were read elsewhere.
+    const qint64 unreadBudget = std::max<qint64>(0, catchUp->unread - catchUp->read);
+    const PageResult result = co_await mergeHistoryPage(catchUp->groupId, catchUp->templ, page, size,
+                                                        !catchUp->known && catchUp->unread == 0, unreadBudget);
+    if (!self || run != m_catchUpRun)
+        co_return;
+    catchUp->read += size;
+    // A failed page ends this conversation's catch-up until the next one; a short page is the
+    // server's last; a page with messages the cache holds (or the user cleared) reached them.
+    // A conversation new to the cache is read back only over its unread messages.
+    catchUp->done = !result.ok || result.length < size || result.fresh < result.length
+                    || (!catchUp->known && catchUp->read >= catchUp->unread);
 }
 
 QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, store::Shared<store::MsgListModel> templ,
@@ -279,18 +319,21 @@ QCoro::Task<void> MsgPageModel::getMessageListByChatGroupId(QString groupId, sto
     co_await mergeHistoryPage(groupId, templ, 1, count);
 }
 
-QCoro::Task<int> MsgPageModel::mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,
-                                                qint64 count, bool read)
+QCoro::Task<MsgPageModel::PageResult> MsgPageModel::mergeHistoryPage(QString groupId,
+                                                                     store::Shared<store::MsgListModel> templ,
+                                                                     qint64 page, qint64 count, bool read,
+                                                                     qint64 unreadBudget)
 {
     QPointer<MsgPageModel> self(this);
+    PageResult result;
     try {
         const QString path = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
         const QJsonObject body = MessageListParam{groupId, page, count}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
-            co_return 0;
+            co_return result;
         if (!checkReply(reply, m_toast))
-            co_return 0;
+            co_return result;
         if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
         const qint64 me = m_user->id();
@@ -325,26 +368,29 @@ QCoro::Task<int> MsgPageModel::mergeHistoryPage(QString groupId, store::Shared<s
         }
         // Messages the cache holds already, and those the user cleared, are counted out: a page
         // of them is where the catch-up of missed messages stops.
-        int fresh = 0;
-        for (const auto &msg : std::as_const(messages)) {
+        result.length = int(messages.size());
+        // messages runs oldest first: the newest unreadBudget of them are its last ones.
+        const qsizetype firstUnread = unreadBudget < 0 ? 0 : std::max<qsizetype>(0, messages.size() - unreadBudget);
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const store::ChatMsgModel &msg = messages.at(i);
             const bool known = m_store->hasChatMsg(msg.msgKey);
             if (!known && m_store->isCleared(msg.groupId, msg.timestamp, msg.msgId))
                 continue;
-            fresh += known ? 0 : 1;
+            result.fresh += known ? 0 : 1;
             if (msg.contentType == store::RedEnvelopeContent && known) {
                 // The cached envelope carries state this client updated (taken, expired).
                 qCDebug(lcChat) << "🧧 不更新本地红包消息数据";
             } else {
                 store::MessageMerge merge = mergeForIncoming(msg, me, *m_focus);
-                merge.read = merge.read || read;
+                merge.read = merge.read || read || i < firstUnread;
                 m_store->updateChatMsg(msg, merge);
             }
         }
-        co_return fresh;
+        result.ok = true;
     } catch (const std::exception &e) {
         qCWarning(lcChat).noquote() << "❌ getMessageListByChatGroupId 出错 " + QString::fromUtf8(e.what());
     }
-    co_return 0;
+    co_return result;
 }
 
 QString MsgPageModel::conversationTitle(const store::MsgListModel &row)

@@ -48,10 +48,12 @@ class MsgPageModel : public QObject
 
 public:
     static constexpr int GroupPageSize = 500;
-    // The catch-up of messages missed while away reads pages of this size, at most this many
-    // per conversation.
+    // The catch-up of messages missed while away starts with a page of the unread count (this
+    // many when nothing is unread) and doubles the page while it finds only new messages, up to
+    // what the server gives in one page; it goes back until a page reaches what the cache holds
+    // (or what the user cleared), or the server has no more.
     static constexpr int MissedPageSize = 20;
-    static constexpr int MissedPagesLimit = 10;
+    static constexpr int HistoryPageCap = 500;
 
     MsgPageModel(ApiService *api, store::LocalStoreManager *store, ToastService *toast, CurrentUser *user,
                  ChatFocus *focus, ChatPageModel *chat, QObject *parent = nullptr);
@@ -130,11 +132,29 @@ private:
     bool hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const;
     // The server's last message of the conversation lies before the user's clear mark.
     bool lastIsCleared(const ChatGroupInfoJson &server) const;
-    QCoro::Task<void> fetchMissedMessages(QString groupId, store::Shared<store::MsgListModel> templ);
-    // Merges one history page (newest first on the wire); yields how many were not cached.
-    // read: every message of it was read elsewhere already.
-    QCoro::Task<int> mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,
-                                      qint64 count, bool read = false);
+    // One conversation's reading back: how far it came and what is left.
+    struct CatchUp
+    {
+        QString groupId;
+        store::Shared<store::MsgListModel> templ;
+        qint64 unread = 0; // the server's count: the newest this many may count unread
+        bool known = false; // the cache held the conversation before
+        qint64 firstSize = MissedPageSize;
+        qint64 read = 0; // messages read back so far, newest first
+        bool done = false;
+    };
+    struct PageResult
+    {
+        bool ok = false;
+        int length = 0; // messages in the page
+        int fresh = 0; // of them, neither cached nor cleared
+    };
+    // Reads the next page of the conversation back and says whether more is to be read.
+    QCoro::Task<void> readBack(std::shared_ptr<CatchUp> catchUp, quint64 run);
+    // Merges one history page (newest first on the wire). read: every message of it was read
+    // elsewhere already; unreadBudget >= 0: only the newest this many of it may count unread.
+    QCoro::Task<PageResult> mergeHistoryPage(QString groupId, store::Shared<store::MsgListModel> templ, qint64 page,
+                                             qint64 count, bool read = false, qint64 unreadBudget = -1);
     // Shows row as the row of groupId (null: the group has no row any more).
     void showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row);
     void showRows(QList<store::Shared<store::MsgListModel>> rows);
@@ -154,6 +174,8 @@ private:
     QHash<QString, store::Shared<store::MsgListModel>> m_pending;
     bool m_flushScheduled = false;
     bool m_online = false;
+    // The catch-up that runs; a newer one ends an older one at its next page.
+    quint64 m_catchUpRun = 0;
 };
 
 } // namespace quorix::chat

@@ -246,6 +246,74 @@ private slots:
         QCOMPARE(stored, 25);
     }
 
+    // A conversation 3,000 messages behind (newer than the one message the cache holds) is read
+    // back to that message, whatever the unread count and the server's page cap, in requests
+    // bounded by what is missing; the other conversation's newest page comes before its second
+    // page. Beyond the server's unread count the messages were read elsewhere.
+    void catchUpReadsThousandsBackToTheCache_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<int>("requests");
+        // 500 a page (the cap): six full pages, the seventh reaches the cached one.
+        QTest::newRow("all unread") << 3000 << 7;
+        // Read on another device: 20, 20, 40, 80, 160, 320, then 320 a page.
+        QTest::newRow("read elsewhere") << 0 << 14;
+        QTest::newRow("some unread") << 45 << 12;
+    }
+
+    void catchUpReadsThousandsBackToTheCache()
+    {
+        QFETCH(int, unread);
+        QFETCH(int, requests);
+        constexpr int Missing = 3000;
+        ChatFixture f;
+        f.showMenu("contacts");
+        f.store.updateMsg(*f.row("g1", "Busy", 1));
+        store::MessageMerge asRead;
+        asRead.read = true;
+        f.store.updateChatMsg(*f.message("m0", "g1", 9, 1'700'000'000'000), asRead);
+        const QDateTime base = QDateTime::fromString("2025-12-06 08:00:00", "yyyy-MM-dd HH:mm:ss");
+        // The server's history of g1, newest first: m3000 … m1, then the cached m0.
+        QJsonArray busy;
+        for (int i = Missing; i >= 0; --i)
+            busy.append(
+                ChatFixture::history("m" + QString::number(i), 9, base.addSecs(i).toString("yyyy-MM-dd HH:mm:ss")));
+        QJsonObject busyGroup = ChatFixture::groupInfo("g1", "Busy", 1, unread);
+        QJsonObject ref = busyGroup["imGroupMessageRef"].toObject();
+        ref["msgId"] = "m3000";
+        busyGroup["imGroupMessageRef"] = ref;
+        f.backend.onJson(GroupList,
+                         ChatFixture::ok(QJsonArray{busyGroup, ChatFixture::groupInfo("g2", "Small", 1, 1)}));
+        f.backend.onRequest(History, [busy](const TestBackend::Request &r) {
+            const QJsonObject body = r.json();
+            const qint64 size = std::clamp<qint64>(body.value("pageSize").toInteger(), 0, 500);
+            const qint64 from = (body.value("pageNum").toInteger() - 1) * size;
+            QJsonArray page;
+            if (body.value("groupId").toString() == QLatin1String("g1")) {
+                for (qint64 i = from; i < std::min<qint64>(from + size, busy.size()); ++i)
+                    page.append(busy.at(i));
+            } else if (from == 0) {
+                page.append(ChatFixture::history("s1", 9, "2025-12-06 07:00:00"));
+            }
+            return TestBackend::Reply{200, QJsonDocument(ChatFixture::ok(page)).toJson(QJsonDocument::Compact)};
+        });
+        await(f.msgs.getMyChatGroupList());
+        QVERIFY(!f.msgs.loading());
+
+        for (int i = 0; i <= Missing; ++i)
+            QVERIFY2(f.store.hasChatMsg("m" + QString::number(i) + "_7"), qPrintable(QString::number(i)));
+        QCOMPARE(f.store.getMessage("g1")->unReadNum, QString::number(unread));
+        QVERIFY(f.store.hasChatMsg("s1_7"));
+
+        const auto pages = f.backend.requests(History);
+        int forBusy = 0;
+        for (const auto &r : pages)
+            forBusy += r.json().value("groupId").toString() == QLatin1String("g1") ? 1 : 0;
+        QCOMPARE(forBusy, requests);
+        QCOMPARE(pages.size(), requests + 1);
+        QCOMPARE(pages.at(1).json().value("groupId").toString(), QStringLiteral("g2"));
+    }
+
     void catchUpKeepsCachedRedEnvelopes()
     {
         ChatFixture f;
@@ -269,7 +337,8 @@ private slots:
         QCOMPARE(f.backend.count(History), 0);
     }
 
-    void badTimeStopsTheCatchUpAtThatGroup()
+    // A conversation whose time cannot be read is left out; the others are caught up.
+    void badTimeSkipsOnlyThatGroup()
     {
         ChatFixture f;
         f.backend.onJson(GroupList, ChatFixture::ok(QJsonArray{ChatFixture::groupInfo("g1", "A", 1, 1),
@@ -278,8 +347,10 @@ private slots:
         f.backend.onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history("h1", 9, "2025-12-06 10:00:00")}));
         QSignalSpy loading(&f.msgs, &chat::MsgPageModel::loadingChanged);
         await(f.msgs.getMyChatGroupList());
-        QCOMPARE(f.backend.count(History), 1);
+        QCOMPARE(f.backend.count(History), 2);
         QCOMPARE(f.backend.requests(History).first().json().value("groupId").toString(), QStringLiteral("g1"));
+        QCOMPARE(f.backend.requests(History).last().json().value("groupId").toString(), QStringLiteral("g3"));
+        QVERIFY(!f.store.getMessage("g2"));
         QVERIFY(!f.msgs.loading());
         QCOMPARE(loading.size(), 2);
     }

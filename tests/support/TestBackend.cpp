@@ -84,6 +84,11 @@ void TestBackend::onJson(const QString &path, const QJsonObject &body, int statu
     on(path, Reply{status, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json"});
 }
 
+void TestBackend::onRequest(const QString &path, std::function<Reply(const Request &)> handler)
+{
+    m_handlers.insert(path, std::move(handler));
+}
+
 void TestBackend::hold(const QString &path)
 {
     m_holding.insert(path);
@@ -137,10 +142,14 @@ bool TestBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     m_requests.append(recorded);
 
     QHttpServerResponder responder = makeResponder(request, socket);
-    if (m_holding.contains(recorded.path))
+    if (m_holding.contains(recorded.path)) {
         m_held.push_back(Held{recorded.path, std::move(responder), socket});
-    else
+    } else if (auto handler = m_handlers.constFind(recorded.path); handler != m_handlers.constEnd()) {
+        const Reply reply = (*handler)(recorded);
+        responder.write(reply.body, reply.contentType.constData(), QHttpServerResponder::StatusCode(reply.status));
+    } else {
         answer(recorded.path, responder);
+    }
     emit requestReceived(recorded.path);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -60,6 +61,9 @@ public:
     // Every request to path (without query) gets reply from now on.
     void on(const QString &path, const Reply &reply);
     void onJson(const QString &path, const QJsonObject &body, int status = 200);
+    // Every request to path is answered by handler from its request (not when held: a held
+    // request gets the table's reply).
+    void onRequest(const QString &path, std::function<Reply(const Request &)> handler);
     // Requests to path wait unanswered until release(path).
     void hold(const QString &path);
     void release(const QString &path);
@@ -97,6 +101,7 @@ private:
 
     quint16 m_port = 0;
     QHash<QString, Reply> m_replies;
+    QHash<QString, std::function<Reply(const Request &)>> m_handlers;
     QSet<QString> m_holding;
     std::list<Held> m_held;
     QList<Request> m_requests;
