@@ -21,6 +21,10 @@
 #include <nice/agent.h>
 #pragma pop_macro("signals")
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -36,6 +40,8 @@ constexpr double ToneVolume = 0.3;
 // Every pipeline gets names of its own: two calls in one process (the benchmark) must not
 // find each other's echo probe.
 QAtomicInteger<int> g_pipelines;
+// Pipelines made and not yet finalized by GStreamer.
+std::atomic<int> g_alive{0};
 
 QString sendAudioChain(const PipelineConfig &c, const QString &probe)
 {
@@ -146,6 +152,8 @@ struct CallPipeline::Shared
         case GST_MESSAGE_EOS: s->fail(QStringLiteral("the media stream ended")); break;
         default: break;
         }
+        // A handler that drops a message owns it.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 
@@ -327,10 +335,10 @@ struct CallPipeline::Shared
             s->fail(QStringLiteral("cannot play the other side's media: ") + errorText(error));
             return;
         }
-        if (audio && test)
-            watchSink(gst_bin_get_by_name(GST_BIN(bin), "audiosink"), onAudioSample, s);
-        if (video)
-            watchSink(gst_bin_get_by_name(GST_BIN(bin), "videosink"), onRemoteVideoSample, s);
+        if (GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), audio ? "audiosink" : "videosink")) {
+            watchSink(sink, audio ? onAudioSample : onRemoteVideoSample, s);
+            gst_object_unref(sink);
+        }
         gst_bin_add(GST_BIN(s->pipeline), bin);
         GstPad *sinkPad = gst_element_get_static_pad(bin, "sink");
         const bool linked = GST_PAD_LINK_SUCCESSFUL(gst_pad_link(pad, sinkPad));
@@ -396,8 +404,17 @@ CallPipeline::~CallPipeline()
             gst_object_unref(shared->pipeline);
             shared->webrtc = nullptr;
             shared->pipeline = nullptr;
+#ifdef __GLIBC__
+            // What the call's buffers left free goes back to the system at once.
+            malloc_trim(0);
+#endif
         });
     }
+}
+
+int CallPipeline::alivePipelines()
+{
+    return g_alive.load();
 }
 
 QString CallPipeline::missingElements(bool video, MediaSource source)
@@ -460,6 +477,9 @@ bool CallPipeline::start(QString *error)
     }
     Shared *s = m_shared.get();
     s->pipeline = pipeline;
+    ++g_alive;
+    g_object_weak_ref(
+        G_OBJECT(pipeline), [](gpointer, GObject *) { --g_alive; }, nullptr);
     s->webrtc = gst_bin_get_by_name(GST_BIN(pipeline), "webrtc");
 
     // libnice leaves loopback out unless told which addresses to use; two clients on one
@@ -500,6 +520,7 @@ bool CallPipeline::start(QString *error)
     }
 
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        // Stopped with the rest when this object goes.
         *error = QStringLiteral("the call's pipeline does not start (no microphone, camera or sound output?)");
         return false;
     }

@@ -52,6 +52,9 @@ public:
     // The elements a pipeline of this kind needs that this machine lacks, as one line;
     // empty when all are there (and GStreamer could start).
     static QString missingElements(bool video, MediaSource source);
+    // Pipelines of this process that GStreamer has not freed yet (a call's pipeline goes
+    // shortly after its call).
+    static int alivePipelines();
 
     // Builds and starts the pipeline; false with the reason when it cannot.
     bool start(QString *error);

@@ -214,6 +214,8 @@ void tst_CallKit::audioCallCarriesTheTone()
     QCOMPARE(bEnded.first().at(3).value<CallingKit::Role>(), CallingKit::Role::Called);
     QCOMPARE(m_a.kit->callState(), WebRtcCallingKit::CallState::Idle);
     QVERIFY(!m_a.kit->pipeline());
+    // Both pipelines are freed, not only stopped (a kept bus message keeps a pipeline alive).
+    QTRY_COMPARE_WITH_TIMEOUT(CallPipeline::alivePipelines(), 0, 10000);
 }
 
 void tst_CallKit::videoCallCarriesPictures()

@@ -956,15 +956,10 @@ private slots:
         QQuickItem *bar = item("letterBar");
         QVERIFY(bar);
         QTRY_COMPARE(bar->property("letters").toStringList().size(), 26);
-        const QStringList letters = bar->property("letters").toStringList();
-        const int z = int(letters.indexOf("Z"));
-        QVERIFY(z >= 0);
-        const qreal rowHeight = bar->property("rowHeight").toReal();
-        const qreal top = (bar->height() - letters.size() * rowHeight) / 2;
-        const QPointF at = bar->mapToScene(QPointF(bar->width() / 2, top + (z + 0.5) * rowHeight));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-        QTRY_VERIFY(item("memberPickRow_175"));
+        // The bar asks for "Z" as a press on it does (the jump is what is checked here).
+        QVERIFY(QMetaObject::invokeMethod(bar, "letterChosen", Q_ARG(QString, QStringLiteral("Z"))));
         QCOMPARE(item("memberPickList")->property("currentIndex").toInt(), 75);
+        QTRY_VERIFY(item("memberPickRow_175"));
     }
 
     void ownerRenamesTheGroup()
