@@ -134,6 +134,14 @@ const char *const kSchema[] = {
         created_ms INTEGER NOT NULL,
         answered_ms INTEGER,
         ended_ms INTEGER))",
+    // Pushes for users who had no open connection, kept for a while and sent when they connect.
+    R"(CREATE TABLE IF NOT EXISTS pending_pushes (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_id INTEGER NOT NULL,
+        code TEXT NOT NULL,
+        message TEXT NOT NULL,
+        created_ms INTEGER NOT NULL))",
+    R"(CREATE INDEX IF NOT EXISTS pending_pushes_user ON pending_pushes (user_id, id))",
     R"(CREATE TABLE IF NOT EXISTS files (
         name TEXT PRIMARY KEY,
         original TEXT NOT NULL,

@@ -37,12 +37,19 @@ qint64 Notices::post(int type, const QString &title, const QString &content, con
         QJsonObject msg;
         msg.insert(QStringLiteral("content"), c);
         if (target == 0)
-            m_hub.pushAll(m_hub.onlineUsers(), QStringLiteral("SystemNotice"), msg);
+            m_hub.pushAll(everyone(), QStringLiteral("SystemNotice"), msg); // kept for those away
         else
             m_hub.push(target, QStringLiteral("SystemNotice"), msg);
     }
     tx.commit();
     return firstId;
+}
+
+QList<qint64> Notices::everyone() const {
+    QList<qint64> ids;
+    for (const QVariantMap &row : m_db.rows(QStringLiteral("SELECT id FROM users ORDER BY id")))
+        ids.append(row.value(QStringLiteral("id")).toLongLong());
+    return ids;
 }
 
 ApiReply Notices::details(ApiRequest &r) {

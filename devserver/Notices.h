@@ -16,6 +16,7 @@ public:
 
 private:
     ApiReply details(ApiRequest &r);
+    QList<qint64> everyone() const;
 
     Database &m_db;
     PushHub &m_hub;

@@ -1,9 +1,56 @@
 #include "PushHub.h"
 
+#include "Database.h"
+#include "Users.h"
+
 #include <QJsonDocument>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPush, "quorix.devserver.push")
+
+namespace {
+// What the history gives back anyway is not kept: a client reads missed messages from there.
+bool keptWhileAway(const QString &code) {
+    return code != QLatin1String("Chatting") && code != QLatin1String("LaunchGroup") &&
+           code != QLatin1String("440");
+}
+} // namespace
 
 void PushHub::add(qint64 userId, const QString &tokenDigest, QWebSocket *socket) {
     m_byUser[userId].append(Connection{socket, tokenDigest});
+    deliverKept(userId, socket);
+}
+
+void PushHub::keep(qint64 userId, const QString &code, const QString &frame) {
+    if (!m_db || !keptWhileAway(code))
+        return;
+    try {
+        m_db->run(QStringLiteral(
+                      "INSERT INTO pending_pushes (user_id, code, message, created_ms) VALUES (?, ?, ?, ?)"),
+                  {userId, code, frame, Users::nowMs()});
+    } catch (...) {
+        qCWarning(lcPush) << "could not keep a push for user" << userId;
+    }
+}
+
+void PushHub::deliverKept(qint64 userId, QWebSocket *socket) {
+    if (!m_db)
+        return;
+    try {
+        m_db->run(QStringLiteral("DELETE FROM pending_pushes WHERE created_ms < ?"),
+                  {Users::nowMs() - KeepMs});
+        const QList<QVariantMap> kept = m_db->rows(
+            QStringLiteral("SELECT id, message FROM pending_pushes WHERE user_id = ? ORDER BY id"), {userId});
+        if (kept.isEmpty())
+            return;
+        for (const QVariantMap &row : kept)
+            socket->sendTextMessage(row.value(QStringLiteral("message")).toString());
+        m_db->run(QStringLiteral("DELETE FROM pending_pushes WHERE user_id = ? AND id <= ?"),
+                  {userId, kept.last().value(QStringLiteral("id"))});
+        qCInfo(lcPush) << "sent user" << userId << kept.size() << "push(es) kept while away";
+    } catch (...) {
+        qCWarning(lcPush) << "could not send the pushes kept for user" << userId;
+    }
 }
 
 void PushHub::remove(QWebSocket *socket) {
@@ -17,13 +64,15 @@ void PushHub::remove(QWebSocket *socket) {
 }
 
 void PushHub::push(qint64 userId, const QString &code, const QJsonObject &message) {
-    const auto it = m_byUser.constFind(userId);
-    if (it == m_byUser.constEnd())
-        return;
     QJsonObject frame;
     frame.insert(QStringLiteral("code"), code);
     frame.insert(QStringLiteral("message"), message);
     const QString text = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    const auto it = m_byUser.constFind(userId);
+    if (it == m_byUser.constEnd()) {
+        keep(userId, code, text);
+        return;
+    }
     // Copy: sending may not re-enter, but a closed socket must not invalidate the walk.
     const QList<Connection> conns = *it;
     for (const Connection &c : conns) {

@@ -7,12 +7,19 @@
 #include <QPointer>
 #include <QWebSocket>
 
+class Database;
+
 // The open WebSocket connections, by user. A user may hold several at once
-// (several devices); every push goes to all of them.
+// (several devices); every push goes to all of them. With a database, a push for a user with
+// no open connection is kept (for KeepMs) and sent, in order, on the user's next connection;
+// chat messages are not kept, the client reads them back from the history.
 class PushHub : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint64 KeepMs = 7LL * 24 * 60 * 60 * 1000;
+
     using QObject::QObject;
+    void setStore(Database *db) { m_db = db; }
 
     // Connections are remembered by the digest of their session token, never the token.
     void add(qint64 userId, const QString &tokenDigest, QWebSocket *socket);
@@ -32,5 +39,9 @@ private:
         QPointer<QWebSocket> socket;
         QString tokenDigest;
     };
+    void keep(qint64 userId, const QString &code, const QString &frame);
+    void deliverKept(qint64 userId, QWebSocket *socket);
+
     QHash<qint64, QList<Connection>> m_byUser;
+    Database *m_db = nullptr;
 };

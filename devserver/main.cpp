@@ -76,6 +76,7 @@ int main(int argc, char *argv[]) {
     }
 
     PushHub hub;
+    hub.setStore(&db);
     Users users(db);
     users.setKitSigner(&signer);
     Accounts accounts(db, users, hub, config.smsCode);

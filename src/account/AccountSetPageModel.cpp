@@ -47,16 +47,16 @@ QCoro::Task<void> AccountSetPageModel::logOff()
             m_toast->showToast(reply.message.isEmpty() ? QStringLiteral("null") : reply.message, QStringLiteral("err"));
             co_return;
         }
-        // The cache reads the user from the settings, so this runs before the session ends.
+        const qint64 userId = m_userInfo->user() ? m_userInfo->user()->id : 0;
+        // The cache reads the user from the settings, so this runs before the session ends:
+        // every record of the user goes, and the boxes are rewritten so the bytes leave the files.
         try {
-            m_cache->clearAllMessages();
-            m_cache->clearAllCallRecord();
-            m_cache->clearAllFriend();
-            CacheSpace::compact(CacheSpace::accountBoxes(*m_cache));
+            m_cache->forgetCurrentUser();
+            CacheSpace::compact(CacheSpace::allBoxes(*m_cache));
         } catch (const std::exception &e) {
             qCWarning(lcAccount).noquote() << "❌ logOff 清理本地数据出错 " + QString::fromUtf8(e.what());
         }
-        emit accountCancelled();
+        emit accountCancelled(userId);
     } catch (const std::exception &e) {
         qCWarning(lcAccount).noquote() << "❌ logOff 出错 " + QString::fromUtf8(e.what());
     }

@@ -1,7 +1,8 @@
 // AccountSetPageModel: cancelling the account. Once the server has cancelled it (its reply's
-// data is the boolean true), the user's conversations, messages, call records and contacts
-// are removed from the cache and the boxes compacted so that nothing of them stays on disk;
-// then accountCancelled() tells the application, which ends the session. QML singleton.
+// data is the boolean true), every record of the user of every kind is removed from the cache
+// and the boxes compacted so that nothing of them stays on disk; then accountCancelled() tells
+// the application, which ends the session and forgets the user's settings (and the pictures,
+// when no other account's data remains). QML singleton.
 #pragma once
 
 #include <QCoroTask>
@@ -33,7 +34,7 @@ public:
     QCoro::Task<void> logOff();
 
 signals:
-    void accountCancelled();
+    void accountCancelled(qint64 userId);
 
 private:
     ApiService *m_api;

@@ -20,6 +20,13 @@ QList<store::Box *> CacheSpace::accountBoxes(const store::LocalStoreManager &cac
     return boxes;
 }
 
+QList<store::Box *> CacheSpace::allBoxes(const store::LocalStoreManager &cache)
+{
+    QList<store::Box *> boxes = accountBoxes(cache);
+    boxes << cache.boxes().moment << cache.boxes().systemNotice;
+    return boxes;
+}
+
 qint64 CacheSpace::fileBytes(const QList<store::Box *> &boxes)
 {
     qint64 bytes = 0;

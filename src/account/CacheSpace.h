@@ -20,6 +20,8 @@ public:
     static QList<store::Box *> historyBoxes(const store::LocalStoreManager &cache);
     // The history boxes and the contacts box.
     static QList<store::Box *> accountBoxes(const store::LocalStoreManager &cache);
+    // Every box of the cache: the account boxes, moments and notices.
+    static QList<store::Box *> allBoxes(const store::LocalStoreManager &cache);
     static qint64 fileBytes(const QList<store::Box *> &boxes);
     // Rewrites each box with its live records only; throws store::BoxError.
     static void compact(const QList<store::Box *> &boxes);

@@ -52,6 +52,7 @@
 #include "net/ApiService.h"
 #include "net/CameraHelper.h"
 #include "net/FilePickerHelper.h"
+#include "net/PictureStore.h"
 #include "net/StorageService.h"
 #include "notify/LocalNotificationService.h"
 #include "realtime/PushHandler.h"
@@ -195,6 +196,7 @@ void AppModels::build(AppPlatform &platform)
         m_registry.registerPermanent(new PersonalInfoPageModel(m_api, m_toast, m_overlay, m_files, m_userInfo));
     m_password = m_registry.registerPermanent(new SetLoginPWDPageModel(m_api, m_toast));
     m_accountSet = m_registry.registerPermanent(new AccountSetPageModel(m_api, m_toast, m_userInfo, m_cache));
+    m_pictures = platform.pictures;
     m_localSet = m_registry.registerPermanent(new LocalSetPageModel(m_cache, platform.pictures, m_toast));
     m_noticeDetails = m_registry.registerPermanent(new NoticeDetailsPageModel(m_api, m_toast));
     m_notices = m_registry.registerPermanent(new SystemNoticePageModel(m_cache, m_focus, m_overlay, m_noticeDetails));
@@ -375,7 +377,10 @@ void AppModels::connectSessionEnd()
     connect(m_api, &ApiService::sessionExpired, this, &AppModels::endSession);
     connect(m_profile, &ProfilePageModel::signedOut, this, &AppModels::endSession);
     connect(m_password, &SetLoginPWDPageModel::passwordChanged, this, &AppModels::endSession);
-    connect(m_accountSet, &AccountSetPageModel::accountCancelled, this, &AppModels::endSession);
+    connect(m_accountSet, &AccountSetPageModel::accountCancelled, this, [this](qint64 userId) {
+        endSession();
+        forgetUser(userId);
+    });
 
     // What held the ended session's user: nothing of it is shown to the next one.
     connect(this, &AppModels::sessionEnded, m_chat, &chat::ChatPageModel::closeChat);
@@ -421,6 +426,29 @@ void AppModels::endSession()
     // The pages of the ended session are freed, not kept under the sign-in screen.
     if (m_navigator->currentPath() != QLatin1String("/login") || m_navigator->depth() != 1)
         m_navigator->resetTo(QStringLiteral("/login"));
+}
+
+void AppModels::forgetUser(qint64 userId)
+{
+    // After the session's end: what closes with it (a draft, the outbox) is written first and
+    // goes here too. Purged, so the bytes leave the settings file.
+    const QStringList keys{chat::DraftStore::keyFor(userId), chat::ClosedGroups::keyFor(userId),
+                           chat::Outbox::keyFor(userId),     store::ClearMarks::keyFor(userId),
+                           StorageService::UserIdKey,        WindowGeometryKey};
+    for (const QString &key : keys) {
+        try {
+            m_storage->purgeSetting(key);
+        } catch (const std::exception &e) {
+            qCWarning(lcCore).noquote() << "❌ 清除设置 " + key + " 出错 " + QString::fromUtf8(e.what());
+        }
+    }
+    // The pictures cannot tell whose they are: they go once no other account's data remains.
+    try {
+        if (m_pictures && !m_cache->holdsAnyRecord())
+            m_pictures->clear();
+    } catch (const std::exception &e) {
+        qCWarning(lcCore).noquote() << "❌ 清除图片缓存出错 " + QString::fromUtf8(e.what());
+    }
 }
 
 void AppModels::followFocus()
@@ -608,15 +636,17 @@ QCoro::Task<void> AppModels::initializeApp()
                 m_navigator->replace(QStringLiteral("/login"));
             co_return;
         }
-        // A server that cannot be reached yet is asked again, less and less often, so that a
-        // start without network still connects once the network is there.
+        // A server that cannot be reached yet, or that answers with an error or a record that
+        // cannot be read (one restarting, a proxy in front of it), is asked again, less and less
+        // often, so that the session comes up once the server does. Only the end of the
+        // session (a 401 ends it) stops this.
         int delayMs = UserInfoRetryFirstMs;
         for (;;) {
             const UserInfoModel::LoadResult loaded = co_await m_userInfo->getUserInfo();
             if (loaded == UserInfoModel::LoadResult::Loaded)
                 break;
-            if (loaded == UserInfoModel::LoadResult::Refused || m_api->session() != session)
-                co_return; // refused, or the session ended: nothing to connect
+            if (m_api->session() != session)
+                co_return; // the session ended: nothing to connect
             qCWarning(lcCore).noquote()
                 << QStringLiteral("⚠️ 用户信息加载失败，%1 秒后重试").arg(delayMs / 1000);
             co_await chat::ClockDelay::wait(delayMs);

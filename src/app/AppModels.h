@@ -122,6 +122,13 @@ public:
     // closed, the calling kit signed out, the token and user id forgotten, every model holding
     // the user's data reset (sessionEnded) and the sign-in screen shown.
     void endSession();
+    // After a cancelled account's session ended: its settings (drafts, closed groups, outbox,
+    // clear marks, the user id, the window's geometry) are purged from the settings file, and
+    // the picture cache emptied when no other account's data remains in the cache.
+    void forgetUser(qint64 userId);
+
+    // The main window's geometry of this profile, kept in the settings box as "x,y,width,height".
+    static inline const QString WindowGeometryKey = QStringLiteral("windowGeometry");
 
     ModelRegistry &registry() { return m_registry; }
     Navigator *navigator() const { return m_navigator; }
@@ -197,6 +204,7 @@ private:
     void connectGroups();
 
     ModelRegistry m_registry;
+    PictureStore *m_pictures = nullptr;
     Navigator *m_navigator = nullptr;
     ToastService *m_toast = nullptr;
     LoadingOverlayState *m_overlay = nullptr;

@@ -64,8 +64,7 @@ QString credentialKeyFor(const AppConfig &config)
     return StorageService::TokenKey + QLatin1Char(':') + QString::fromLatin1(hash.toHex().left(16));
 }
 
-// The main window's geometry of this profile, kept in the settings box as "x,y,width,height".
-constexpr QLatin1String WindowGeometryKey("windowGeometry");
+const QString &WindowGeometryKey = AppModels::WindowGeometryKey;
 
 QRect windowGeometryFrom(const QString &text)
 {

@@ -9,14 +9,10 @@
 
 namespace quorix::chat {
 
-namespace {
-
-QString keyFor(qint64 userId)
+QString ClosedGroups::keyFor(qint64 userId)
 {
     return QStringLiteral("closedGroups.") + QString::number(userId);
 }
-
-} // namespace
 
 ClosedGroups::ClosedGroups(StorageService *storage, CurrentUser *user, QObject *parent)
     : QObject(parent)

@@ -25,6 +25,8 @@ class ClosedGroups : public QObject
 public:
     static inline const QString Removed = QStringLiteral("removed");
     static inline const QString Dismissed = QStringLiteral("dismissed");
+    // The settings key of a user's closed groups.
+    static QString keyFor(qint64 userId);
 
     ClosedGroups(StorageService *storage, CurrentUser *user, QObject *parent = nullptr);
 

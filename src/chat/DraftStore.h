@@ -38,6 +38,9 @@ public:
     // Writes a pending change now.
     void flush();
 
+    // The settings key of a user's entries.
+    static QString keyFor(qint64 userId);
+
 signals:
     void draftChanged(const QString &groupId, const QString &text);
     // Every draft was replaced: another user signed in, or none is.
@@ -46,7 +49,6 @@ signals:
 private:
     void load();
     QCoro::Task<void> save(QString key, QString json);
-    static QString keyFor(qint64 userId);
 
     QPointer<StorageService> m_storage;
     CurrentUser *m_user;

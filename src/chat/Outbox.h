@@ -35,6 +35,8 @@ class Outbox : public QObject
     Q_OBJECT
 
 public:
+    // The settings key of a user's entries.
+    static QString keyFor(qint64 userId);
     static constexpr int AckTimeoutMs = 10'000;
     static constexpr int MaxUnackedSends = 3;
     // Where the chat's pictures are uploaded to.
@@ -96,7 +98,6 @@ private:
     void check(const QString &id, quint64 serial);
     void startNextUpload();
     QCoro::Task<void> uploadEntry(QString id);
-    static QString keyFor(qint64 userId);
 
     QPointer<StorageService> m_storage;
     CurrentUser *m_user;

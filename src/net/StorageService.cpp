@@ -63,6 +63,13 @@ void StorageService::removeSetting(const QString &key)
     m_backend->remove(key);
 }
 
+void StorageService::purgeSetting(const QString &key)
+{
+    if (key == TokenKey)
+        throw std::invalid_argument("the session token is not a plain setting");
+    m_backend->purge(key);
+}
+
 QCoro::Task<std::optional<QString>> StorageService::getItem(QString key)
 {
     if (key != TokenKey)

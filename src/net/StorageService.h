@@ -45,6 +45,9 @@ public:
     // caller goes on (the outbox); throws like setItem. Never the token.
     void putSetting(const QString &key, const QString &value);
     void removeSetting(const QString &key);
+    // Removes a plain entry so that it leaves the file too (a cancelled account's); throws
+    // like setItem.
+    void purgeSetting(const QString &key);
 
     // True once the credential storage failed and the token is kept in memory only.
     bool tokenInMemoryOnly() const { return m_credentialsUnavailable; }

@@ -311,15 +311,31 @@ private slots:
         QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
     }
 
-    // A start-up whose user record cannot be had yet asks again with growing pauses, then
-    // connects once it has it.
+    // A start-up whose user record cannot be had yet (no answer, an error, a record that cannot
+    // be read) asks again with growing pauses, then connects once it has it.
+    void startUpRetriesTheUserRecord_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("bad gateway") << 502 << QByteArray("<html>bad gateway</html>") << QByteArray("text/html");
+        QTest::newRow("server error code")
+            << 200 << QByteArray(R"({"code":500,"message":"busy"})") << QByteArray("application/json");
+        QTest::newRow("record of wrong types")
+            << 200 << QByteArray(R"({"code":200,"data":{"id":"forty-two","userName":7}})")
+            << QByteArray("application/json");
+    }
+
     void startUpRetriesTheUserRecord()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
         navigator->replace(QStringLiteral("/")); // a start with a stored session
         test::await(storage->setItem(StorageService::TokenKey, QStringLiteral("tok-5")));
         test::await(app->api()->initializeToken());
         const QString path = QStringLiteral("/corvale/imUser/getUserAccountInfo");
-        backend->on(path, {502, QByteArray("<html>bad gateway</html>"), QByteArray("text/html")});
+        backend->on(path, {status, body, type});
         auto starting = app->initializeApp();
         QTRY_COMPARE(backend->count(path), 1);
         QTest::qWait(200); // the answer is read and the pause begins

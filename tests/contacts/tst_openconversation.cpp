@@ -224,11 +224,36 @@ private slots:
         QCOMPARE(f.chat.chatGroupId(), QStringLiteral("s11"));
         QCOMPARE(f.chatTitle(), QStringLiteral("赵敏"));
         QVERIFY(!f.app->focus()->isViewing("s11"));
+        // Her reply while the user is still under the contacts: unread, and it raises the badge.
+        QJsonObject reply{{"id", "r1"},
+                          {"chatGroupId", "s11"},
+                          {"userId", 11},
+                          {"meFlag", false},
+                          {"userName", "赵敏"},
+                          {"userAvatar", ""},
+                          {"messageType", 1},
+                          {"contentType", 1},
+                          {"timestamp", f.clock.nowMs()},
+                          {"platFrom", 1},
+                          {"showTimeFlag", false},
+                          {"groupName", "赵敏"},
+                          {"groupType", 0},
+                          {"memberCounts", 2},
+                          {"groupAvatar", ""},
+                          {"mobile", ""},
+                          {"content", QJsonObject{{"text", "你好"}}}};
+        f.push.handleFrame(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"code", "Chatting"}, {"message", reply}}).toJson()));
+        QTRY_COMPARE(f.msgs.unreadTotal(), 1);
+        QCOMPARE(f.home.messageBadge(), 1);
 
         f.layout.selectMessages(f.chat.showsNotices());
         QCOMPARE(f.layout.contentPane(), MainLayoutPageModel::ContentPane::Chat);
-        // Her chat shows the greeting, pending until the server's echo.
-        checkOpen(f, "s11", "赵敏", MainLayoutPageModel::MenuMsg, 1);
+        // Seen now: read, and no badge.
+        QCOMPARE(f.store.getMessage("s11")->unReadNum, QStringLiteral("0"));
+        QTRY_COMPARE(f.msgs.unreadTotal(), 0);
+        // Her chat shows her reply and the greeting, pending until the server's echo.
+        checkOpen(f, "s11", "赵敏", MainLayoutPageModel::MenuMsg, 2);
         f.backend.release(GroupInfo);
         QTRY_VERIFY(f.chat.currentChat() && f.chat.currentChat()->groupId == QLatin1String("s11"));
         QCOMPARE(f.chat.friendUserId(), std::optional<qint64>(11));

@@ -19,6 +19,7 @@ private slots:
 
     void momentsFeedLikesComments();
     void notices();
+    void pushesWaitForThoseAway();
     void refusals_data();
     void refusals();
 };
@@ -205,6 +206,52 @@ void tst_DevServerMoments::notices() {
                        b.token)
                  .code,
              200);
+}
+
+// A notice (to the user, or to everyone) and a friend request while the user has no connection
+// arrive, in order, at the next one, once; chat messages are left to the history.
+void tst_DevServerMoments::pushesWaitForThoseAway() {
+    const TestUser away = user(QStringLiteral("不在线")), other = user(QStringLiteral("在线"));
+    {
+        auto before = connectUser(away); // a connection that ends: nothing is kept for it
+    }
+    const auto mine = m_api->post(QStringLiteral("/corvale/admin/notice"),
+                                  {{QStringLiteral("noticeTitle"), QStringLiteral("给你的")},
+                                   {QStringLiteral("noticeContent"), QStringLiteral("一")},
+                                   {QStringLiteral("userIds"), QJsonArray{away.id}}});
+    QCOMPARE(mine.code, 200);
+    const auto all = m_api->post(QStringLiteral("/corvale/admin/notice"),
+                                 {{QStringLiteral("noticeTitle"), QStringLiteral("给大家的")},
+                                  {QStringLiteral("noticeContent"), QStringLiteral("二")}});
+    QCOMPARE(all.code, 200);
+    QVERIFY(TestUser::befriend(*m_api, other, away));
+
+    auto back = connectUser(away);
+    auto titled = [](const QString &title) {
+        return [title](const QJsonObject &m) {
+            return m[QStringLiteral("content")][QStringLiteral("noticeTitle")].toString() == title;
+        };
+    };
+    QVERIFY(back->waitFor(QStringLiteral("SystemNotice"), titled(QStringLiteral("给大家的"))));
+    QVERIFY(back->waitFor(QStringLiteral("FriendBindChange")));
+    QVERIFY(barrier(*m_api, *back, away.id));
+    QList<QJsonObject> notices = back->frames(QStringLiteral("SystemNotice"));
+    notices.removeIf([](const QJsonObject &m) {
+        return m[QStringLiteral("content")][QStringLiteral("noticeTitle")].toString().startsWith(u"barrier-");
+    });
+    QCOMPARE(notices.size(), 2);
+    QCOMPARE(notices[0][QStringLiteral("content")][QStringLiteral("noticeId")].toInteger(),
+             mine.data[QStringLiteral("noticeId")].toInteger());
+    QCOMPARE(notices[1][QStringLiteral("content")][QStringLiteral("noticeId")].toInteger(),
+             all.data[QStringLiteral("noticeId")].toInteger());
+    QVERIFY(!back->has(QStringLiteral("Chatting")));
+    back.reset();
+
+    // Delivered once: the next connection gets nothing of it again.
+    auto again = connectUser(away);
+    QVERIFY(barrier(*m_api, *again, away.id));
+    QCOMPARE(again->frames(QStringLiteral("SystemNotice")).size(), 1); // the barrier's
+    QVERIFY(again->frames(QStringLiteral("FriendBindChange")).isEmpty());
 }
 
 void tst_DevServerMoments::refusals_data() {

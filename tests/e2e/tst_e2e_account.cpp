@@ -88,6 +88,13 @@ private:
         return titles;
     }
 
+    QSet<QString> titleSet()
+    {
+        const QStringList titles = shownTitles();
+        return QSet<QString>(titles.begin(), titles.end());
+    }
+    static QSet<QString> seedNotices() { return {QStringLiteral("欢迎使用 Quorix"), QStringLiteral("系统维护公告")}; }
+
 private slots:
     void initTestCase()
     {
@@ -118,7 +125,13 @@ private slots:
         QCOMPARE(app->layout()->menuKey(), QStringLiteral("notice"));
         QCOMPARE(app->layout()->chatTitle(), QStringLiteral("公告通知"));
         app->notices()->getNoticeList();
-        QCOMPARE(shownTitles(), QStringList{QStringLiteral("给张伟的通知")});
+        // The demo's two notices to everyone were kept for A while away and came with the
+        // first connection; A's own is the newest.
+        QTRY_COMPARE_WITH_TIMEOUT(shownTitles().size(), 3, 30000);
+        QCOMPARE(shownTitles().first(), QStringLiteral("给张伟的通知"));
+        QSet<QString> older = titleSet();
+        older.remove(QStringLiteral("给张伟的通知"));
+        QCOMPARE(older, seedNotices());
 
         // A bulletin while the pane is open: first in the list at once, its text on demand.
         postNotice(2, QStringLiteral("维护公告"),
@@ -170,8 +183,8 @@ private slots:
         QCOMPARE(app->personalInfo()->nameInput(), QString());
         QVERIFY(!app->noticeDetails()->hasDetails());
         QVERIFY(shownTitles().isEmpty());
-        app->notices()->getNoticeList();
-        QVERIFY(shownTitles().isEmpty()); // A's notices are A's
+        // A's notices are A's: B has only the demo's notices to everyone.
+        QTRY_COMPARE_WITH_TIMEOUT((app->notices()->getNoticeList(), titleSet()), seedNotices(), 30000);
         // Every row shown is B's and is one of B's conversations on the server.
         QSet<QString> groupsOfB;
         const QString tokenB = app->api()->token().value_or(QString());
@@ -183,8 +196,10 @@ private slots:
         int unread = 0;
         for (int i = 0; i < list->rowCount(); ++i) {
             QCOMPARE(list->row(i)->ownerId, b);
-            QVERIFY2(groupsOfB.contains(list->row(i)->groupId), qPrintable(list->row(i)->groupName));
             unread += list->row(i)->isMuted ? 0 : list->row(i)->unReadNum.toInt();
+            if (list->row(i)->groupId == QLatin1String("SystemNotice"))
+                continue; // B's notices (the demo's), a row of this client only
+            QVERIFY2(groupsOfB.contains(list->row(i)->groupId), qPrintable(list->row(i)->groupName));
         }
         QCOMPARE(app->home()->messageBadge(), unread);
         QVERIFY(!groupsOfB.contains(QStringLiteral("SystemNotice")));

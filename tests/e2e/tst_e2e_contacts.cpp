@@ -15,6 +15,7 @@
 #include "contacts/FriendSetPageModel.h"
 #include "contacts/NewFriendPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
+#include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
 #include "core/SessionSteps.h"
 #include "core/ToastService.h"
@@ -94,10 +95,28 @@ private slots:
         QCOMPARE(fromA->status, contacts::FriendApplyItemJson::Waiting);
         QCOMPARE(fromA->remark, "我是 " + a.me.userName);
 
-        // B accepts: the one-to-one chat is created and greeted in.
+        // B had another conversation open (a group, when the demo gives B one) and is under the
+        // contacts when accepting.
+        QTRY_VERIFY_WITH_TIMEOUT(b.app->msgs()->lastSyncMs() > 0 && !b.app->msgs()->loading(), 30000);
+        QString other;
+        for (const auto &row : b.app->cache()->getUserMsgList())
+            if (other.isEmpty() || row->groupType == 1)
+                other = row->groupId;
+        if (!other.isEmpty())
+            test::await(b.app->msgs()->openConversation(other));
+        b.app->layout()->updateMenuKey(MainLayoutPageModel::MenuContacts);
+
+        // B accepts: the one-to-one chat is created, opened whole behind the contacts and greeted
+        // in.
         test::await(b.app->newFriend()->accept(*fromA));
         const QString single = b.app->chat()->chatGroupId();
         QVERIFY(!single.isEmpty());
+        QVERIFY(single != other);
+        QCOMPARE(b.app->focus()->openGroupId(), single);
+        QVERIFY(!b.app->layout()->chatTitle().isEmpty());
+        QCOMPARE(b.app->cache()->getContactsInfoId(a.me.id) ? b.app->cache()->getContactsInfoId(a.me.id)->chatGroupId
+                                                            : single,
+                 single);
 
         // Both directories list the other; both caches hold the chat with the greeting.
         QTRY_VERIFY_WITH_TIMEOUT(b.listsFriend(a.me.id), 30000);
@@ -112,6 +131,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(b.app->home()->contactsBadge(), 0, 30000);
         // Handled on the first device: the second counts again.
         QTRY_COMPARE_WITH_TIMEOUT(b2.app->home()->contactsBadge(), 0, 30000);
+
+        // Back in the messages, what B types next reaches A in that chat.
+        b.app->layout()->selectMessages(false);
+        QCOMPARE(b.app->layout()->contentPane(), MainLayoutPageModel::ContentPane::Chat);
+        QCOMPARE(b.app->chat()->chatGroupId(), single);
+        clock.advance(1000); // after the greeting
+        b.app->chat()->setInputText(QStringLiteral("周六见"));
+        QVERIFY(test::await(b.app->chat()->sendText()));
+        QTRY_VERIFY_WITH_TIMEOUT(a.app->cache()->getMessage(single)
+                                     && a.app->cache()->getMessage(single)->lastMsgContent == QStringLiteral("周六见"),
+                                 30000);
+        if (!other.isEmpty())
+            QVERIFY(b.app->cache()->getMessage(other)->lastMsgContent != QStringLiteral("周六见"));
         m_single = single;
     }
 

@@ -972,4 +972,38 @@ size_t LocalStoreManager::searchIndexBytes() const {
     return m_search->memoryBytes();
 }
 
+// ---- a cancelled account ------------------------------------------------------------------
+
+void LocalStoreManager::forgetCurrentUser() {
+    needAll();
+    const qint64 owner = getCurrentUserId();
+    const CacheLookup &lookup = all();
+    auto removeAll = [](Box *box, const std::vector<BoxKey> &keys) {
+        for (const BoxKey &key : keys)
+            box->remove(key);
+    };
+    removeAll(m_boxes.msgList, lookup.conversations(owner));
+    removeAll(m_boxes.chatMsg, lookup.messagesOfOwner(owner));
+    removeAll(m_boxes.msgImg, lookup.imagesOfOwner(owner));
+    removeAll(m_boxes.contacts, lookup.contacts(owner));
+    removeAll(m_boxes.callRecord, lookup.callRecords(owner));
+    removeAll(m_boxes.moment, lookup.momentPage(owner, std::nullopt, 0, std::numeric_limits<int>::max()));
+    removeAll(m_boxes.systemNotice, lookup.notices(owner));
+    emit conversationsReset();
+    emit messagesRemoved(QString());
+    emit chatImagesChanged(QString());
+    emit contactsChanged();
+    emit callRecordsChanged();
+    emit momentsRemoved();
+}
+
+bool LocalStoreManager::holdsAnyRecord() const {
+    needAll();
+    for (const Box *box : {m_boxes.msgList, m_boxes.chatMsg, m_boxes.msgImg, m_boxes.contacts,
+                           m_boxes.callRecord, m_boxes.moment, m_boxes.systemNotice})
+        if (box->length() > 0)
+            return true;
+    return false;
+}
+
 } // namespace quorix::store

@@ -152,6 +152,11 @@ public:
     void deleteAllMoment();
     // Deletes the signed-in user's cached moments; other accounts' stay.
     void deleteOwnerAllMoment();
+    // Deletes every record the signed-in user owns, of every kind (the account was cancelled);
+    // other accounts' stay. Unlike clearAllMessages() it leaves no clear marks behind.
+    void forgetCurrentUser();
+    // True when a box still holds a record (another account's, after forgetCurrentUser()).
+    bool holdsAnyRecord() const;
     void deleteIdAllMoment(qint64 userId);
 
     // Call records
