@@ -219,7 +219,7 @@ QString NoticeHtml::sanitize(const QString &html)
     QTextDocument document;
     document.setHtml(html.size() > MaxInput ? html.left(MaxInput) : html);
     Writer writer;
-    bool cut = false;
+    bool cut = html.size() > MaxInput;
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         if (writer.full()) {
             cut = true;

@@ -5,6 +5,7 @@
 #endif
 #include "app/AppModels.h"
 #include "app/Screenshots.h"
+#include "app/SingleInstance.h"
 #include "app/StartupProbe.h"
 #include "core/AppConfig.h"
 #include "core/Log.h"
@@ -185,9 +186,15 @@ int main(int argc, char *argv[])
                 3, QStringLiteral("the data folder %1 is not writable: %2").arg(config.dataDir, probe.errorString()));
     }
     store::BoxStore boxes(config.dataDir);
+    const QString instanceName = SingleInstance::socketName(config.dataDir);
     try {
         boxes.openBox(BoxSettingsBackend::BoxName);
     } catch (const store::BoxError &e) {
+        // Most often the program runs on this profile already: its window comes to the front.
+        if (SingleInstance::tellRunning(instanceName)) {
+            qCInfo(lcPlatform).noquote() << "Quorix already runs on " + config.dataDir + "; its window was brought up";
+            return 0;
+        }
         return fail(4, QStringLiteral("cannot open the profile in %1 (is Quorix already running on it?): %2")
                            .arg(config.dataDir, e.message()));
     }
@@ -284,6 +291,13 @@ int main(int argc, char *argv[])
     models->setNotificationSink(
         new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr));
     models->notifications()->init();
+
+    // A second start on this profile shows this window.
+    SingleInstance instance;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &host, [&host] { host.showAndFocus(); });
+    if (!instance.listen(instanceName))
+        qCWarning(lcPlatform).noquote() << "⚠️ 无法监听本地套接字 " + instanceName
+                                               + "，再次启动将无法唤起本窗口";
 
     rememberWindowGeometry(window, models.get());
     start(models.get(), &host, window);

@@ -139,6 +139,11 @@ private slots:
         const QString shown = NoticeHtml::sanitize(QString(QStringLiteral("<p>段落</p>")).repeated(5000));
         QVERIFY(shown.endsWith(QStringLiteral("<p>…</p>")));
         QVERIFY(!NoticeHtml::sanitize(QStringLiteral("<p>短</p>")).contains(QChar(0x2026)));
+        // Cut before it was read: the rest of a body past the input bound says so too.
+        const QString deep =
+            NoticeHtml::sanitize("<p>前</p>" + QString(QStringLiteral("<blockquote>")).repeated(20000) + "deep");
+        QVERIFY(deep.startsWith(QStringLiteral("<p>前</p>")));
+        QVERIFY(deep.endsWith(QStringLiteral("<p>…</p>")));
     }
 };
 
