@@ -13,6 +13,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcLocalStore, "quorix.localstore")
@@ -61,6 +66,16 @@ bool boolOf(const QJsonObject &o, const char *name) {
     return v.toBool();
 }
 
+// The background open gives way to the window: on a busy machine the window's thread (and the
+// first frames) come first, the open takes what is left. Lowered, never starved: a niceness, not
+// an idle class, since an operation may wait for the open. The pool's one thread does nothing
+// else, so it stays lowered (an unprivileged thread could not raise itself back).
+void yieldToTheWindow() {
+#ifdef Q_OS_LINUX
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+#endif
+}
+
 } // namespace
 
 // The rest of the cache as another thread opens it (openRestInBackground).
@@ -82,6 +97,7 @@ LocalStoreManager::LocalStoreManager(std::function<QString()> userIdSetting, QOb
                                        [this] { return getCurrentUserId(); }, this)) {
     connect(m_search, &MessageSearchDriver::building, this, &LocalStoreManager::searchIndexBuilding);
     connect(m_search, &MessageSearchDriver::ready, this, &LocalStoreManager::searchReady);
+    m_openPool.setMaxThreadCount(1);
 }
 
 LocalStoreManager::~LocalStoreManager() {
@@ -148,7 +164,9 @@ void LocalStoreManager::openRestInBackground() {
     Background *work = job.get();
     // What the other thread touches: the store's directory and codecs (read only), the boxes it
     // opens itself, and the conversation rows' box (read only; every write here waits for it).
-    work->done = QtConcurrent::run([store = &m_store, work, boxes = m_boxes, kind = m_lookupKind]() mutable {
+    work->done = QtConcurrent::run(&m_openPool, [store = &m_store, work, boxes = m_boxes,
+                                                 kind = m_lookupKind]() mutable {
+        yieldToTheWindow();
         try {
             const std::pair<Box * CacheBoxes::*, const QString *> order[] = {
                 {&CacheBoxes::chatMsg, &kChatMsgBox},       {&CacheBoxes::contacts, &kContactsBox},

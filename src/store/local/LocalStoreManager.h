@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -247,6 +248,8 @@ private:
     std::unique_ptr<CacheLookup> m_lookup;   // once every box is open
     std::unique_ptr<CacheLookup> m_rowsOnly; // the conversation rows until then
     Lookup m_lookupKind = Lookup::Indexed;
+    // Runs the background open, on one thread of its own (see yieldToTheWindow).
+    QThreadPool m_openPool;
     std::unique_ptr<Background> m_background;
     QStringList m_damaged;
     bool m_damageAnnounced = false;
