@@ -1,5 +1,7 @@
 #include "account/LoginPageModel.h"
 
+#include "account/UserInfoJson.h"
+
 #include "account/GeTuiModel.h"
 #include "account/UserInfoModel.h"
 #include "core/Log.h"
@@ -84,12 +86,25 @@ QCoro::Task<void> LoginPageModel::useLogin()
         if (checkReply(reply, m_toast)) {
             const QJsonObject data = reply.object();
             const QString token = data.value(QLatin1String("token")).toString();
+            // Read whole before "登录成功" or anything is kept: a reply without a token or a
+            // user record that cannot be read is a failed sign-in, and the user is told.
+            const QVariantMap userInfo = data.value(QLatin1String("userInfo")).toObject().toVariantMap();
+            try {
+                if (token.isEmpty())
+                    throw std::invalid_argument("the reply has no token");
+                UserInfoJson::fromJson(userInfo);
+            } catch (const std::exception &e) {
+                qCWarning(lcAccount).noquote() << "❌ 登录回复无法读取: " + QString::fromUtf8(e.what());
+                m_toast->showToast(QStringLiteral("登录失败：服务器的回复无法读取"), QStringLiteral("err"));
+                setSubmitBtnLoad(false);
+                co_return;
+            }
             m_toast->showToast(strings().loginSuccess(), QStringLiteral("success"));
             co_await m_storage->setItem(StorageService::TokenKey, token);
             if (!self)
                 co_return;
             m_api->setToken(token);
-            co_await m_userInfo->updateUserInfo(data.value(QLatin1String("userInfo")).toObject().toVariantMap());
+            co_await m_userInfo->updateUserInfo(userInfo);
             if (!self)
                 co_return;
             // The real-time connection, the calling kit and the conversation catch-up.
@@ -103,8 +118,10 @@ QCoro::Task<void> LoginPageModel::useLogin()
         if (self)
             setSubmitBtnLoad(false);
     } catch (const std::exception &e) {
-        if (self)
+        if (self) {
             setSubmitBtnLoad(false);
+            m_toast->showToast(QStringLiteral("登录失败：服务器的回复无法读取"), QStringLiteral("err"));
+        }
         qCWarning(lcAccount).noquote() << "❌ useLogin 出错 " + QString::fromUtf8(e.what());
     }
 }

@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -52,6 +53,21 @@ namespace {
 int fail(int code, const QString &message)
 {
     std::fprintf(stderr, "quorix: %s\n", qPrintable(message));
+    return code;
+}
+
+// A start from the desktop has nobody reading stderr: the reason is shown in a window too,
+// and the program ends once it is closed (offscreen and minimal platforms only print it).
+int failInWindow(int code, const QString &message)
+{
+    fail(code, message);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return code;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quorix"), message, QMessageBox::Ok);
+    QObject::connect(&box, &QMessageBox::finished, qApp, [code] { QCoreApplication::exit(code); });
+    box.show();
+    QCoreApplication::exec();
     return code;
 }
 
@@ -174,7 +190,7 @@ int main(int argc, char *argv[])
                                      parser.value(QStringLiteral("data-dir"))},
                                     QProcessEnvironment::systemEnvironment(), AppConfig::defaultConfigFile());
     } catch (const ConfigError &e) {
-        return fail(2, QString::fromUtf8(e.what()));
+        return failInWindow(2, QString::fromUtf8(e.what()));
     }
 
     if (!QDir().mkpath(config.dataDir))
@@ -195,8 +211,8 @@ int main(int argc, char *argv[])
             qCInfo(lcPlatform).noquote() << "Quorix already runs on " + config.dataDir + "; its window was brought up";
             return 0;
         }
-        return fail(4, QStringLiteral("cannot open the profile in %1 (is Quorix already running on it?): %2")
-                           .arg(config.dataDir, e.message()));
+        return failInWindow(4, QStringLiteral("cannot open the profile in %1 (is Quorix already running on it?): %2")
+                                   .arg(config.dataDir, e.message()));
     }
 
     // The cache reads the signed-in user from the settings on every call, so a new sign-in is

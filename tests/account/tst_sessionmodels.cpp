@@ -173,6 +173,31 @@ private slots:
         QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
     }
 
+    // A sign-in reply that cannot be read (not JSON, no token, a user record of wrong types)
+    // says so in the window; nothing is kept and the sign-in screen stays.
+    void unreadableSignInReplyIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not JSON") << QByteArray("<html>oops</html>");
+        QTest::newRow("no token") << QByteArray(R"({"code":200,"data":{"userInfo":{"id":42}}})");
+        QTest::newRow("user record of wrong types")
+            << QByteArray(R"({"code":200,"data":{"token":"tok-x","userInfo":{"id":"forty-two"}}})");
+    }
+
+    void unreadableSignInReplyIsTold()
+    {
+        QFETCH(QByteArray, body);
+        backend->on("/corvale/sys/login", {200, body, QByteArray("application/json")});
+        auto *model = registry->get<LoginPageModel>();
+        model->setProperty("mobile", "13800000001");
+        model->setProperty("password", "abcd1234");
+        model->loginFormValidate();
+        QTRY_VERIFY(!model->submitBtnLoad());
+        QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("登录失败：服务器的回复无法读取"));
+        QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
+        QVERIFY(!test::await(storage->getItem(StorageService::TokenKey)));
+    }
+
     void successfulSignIn()
     {
         backend->onJson("/corvale/sys/login",
@@ -207,7 +232,8 @@ private slots:
         QCOMPARE(navigator->depth(), 2); // "/" opened on top of the sign-in screen
     }
 
-    void unreadableUserAbortsAfterToken()
+    // A user record without its level: the sign-in fails before the token is kept.
+    void unreadableUserAbortsBeforeTheToken()
     {
         QJsonObject bad = userObject();
         bad.remove("level");
@@ -218,7 +244,8 @@ private slots:
         model->setProperty("password", "abcd1234");
         model->loginFormValidate();
         QTRY_VERIFY(backend->count("/corvale/sys/login") == 1 && !model->submitBtnLoad());
-        QCOMPARE(test::await(storage->getItem("userToken")), std::optional<QString>("tok-1"));
+        QCOMPARE(test::await(storage->getItem("userToken")), std::nullopt);
+        QCOMPARE(registry->get<ToastService>()->text(), QStringLiteral("登录失败：服务器的回复无法读取"));
         QVERIFY(!registry->get<UserInfoModel>()->isLoaded());
         QCOMPARE(navigator->currentRoute(), QStringLiteral("/login"));
     }

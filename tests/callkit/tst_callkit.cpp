@@ -170,7 +170,7 @@ QString tst_CallKit::connect(Party &a, Party &b, CallingKit::MediaType type)
     QSignalSpy bConnected(b.kit.get(), &WebRtcCallingKit::mediaConnected);
     auto placing = a.kit->placeCall(b.kitId, type, "msg-42");
     const PlacedCall placed = QCoro::waitFor(placing);
-    if (!placed.result.succeeded() || !incoming.wait(10000))
+    if (!placed.result.succeeded() || !(incoming.count() || incoming.wait(10000)))
         return {};
     if (incoming.first().at(0).toString() != placed.callId || incoming.first().at(5).toString() != "msg-42")
         return {};
@@ -235,7 +235,7 @@ void tst_CallKit::videoCallCarriesPictures()
     QVERIFY(pb->videoFramesReceived() - frames <= 2);
     QSignalSpy ended(m_b.kit.get(), &CallingKit::callEnded);
     m_b.kit->hangUp();
-    QVERIFY(ended.wait(10000));
+    QVERIFY(ended.count() || ended.wait(10000));
     QCOMPARE(ended.first().at(2).value<CallingKit::MediaType>(), CallingKit::MediaType::Video);
 }
 
@@ -261,7 +261,7 @@ void tst_CallKit::unansweredEndings()
     const PlacedCall placed = QCoro::waitFor(placing);
     QVERIFY(placed.result.succeeded());
     QCOMPARE(m_a.kit->callState(), WebRtcCallingKit::CallState::Outgoing);
-    QVERIFY(incoming.wait(10000));
+    QVERIFY(incoming.count() || incoming.wait(10000));
     QCOMPARE(m_b.kit->callState(), WebRtcCallingKit::CallState::Incoming);
     if (action == "cancel")
         m_a.kit->hangUp();
@@ -299,7 +299,7 @@ void tst_CallKit::signOutWhileRingingEndsTheCall()
     QSignalSpy bNoAnswer(m_b.kit.get(), &CallingKit::userNoResponse);
     auto placing = m_a.kit->placeCall(m_b.kitId, CallingKit::MediaType::Audio, "m");
     QVERIFY(QCoro::waitFor(placing).result.succeeded());
-    QVERIFY(incoming.wait(10000));
+    QVERIFY(incoming.count() || incoming.wait(10000));
     m_b.kit->logout();
     // The callee's own record ends at once; the caller hears the callee is gone.
     QCOMPARE(bNoAnswer.count(), 1);
@@ -314,7 +314,7 @@ void tst_CallKit::peerGoneMidCall()
     QSignalSpy aEnded(m_a.kit.get(), &CallingKit::callEnded);
     // b's process dies: its kit is gone without a word.
     m_b.kit.reset();
-    QVERIFY(aEnded.wait(10000));
+    QVERIFY(aEnded.count() || aEnded.wait(10000));
     QCOMPARE(m_a.kit->callState(), WebRtcCallingKit::CallState::Idle);
     // a is free for the next call.
     m_b.kit = makeKit(m_b, 660);
@@ -334,10 +334,10 @@ void tst_CallKit::pipelineFailureEndsTheCallClearly()
     QSignalSpy bEnded(m_b.kit.get(), &CallingKit::callEnded);
     auto placing = m_a.kit->placeCall(m_b.kitId, CallingKit::MediaType::Video, "m");
     QVERIFY(QCoro::waitFor(placing).result.succeeded());
-    QVERIFY(incoming.wait(10000));
+    QVERIFY(incoming.count() || incoming.wait(10000));
     m_b.kit->accept();
     // Either the devices work here (then hang up) or the pipeline fails and ends the call.
-    if (!failed.wait(5000)) {
+    if (!(failed.count() || failed.wait(5000))) {
         QSKIP("this machine has working sound and camera devices");
     }
     QVERIFY(!failed.first().at(1).toString().isEmpty());

@@ -315,7 +315,7 @@ private slots:
         QVERIFY(placed.result.succeeded());
         QVERIFY(connected.count() || connected.wait(20000));
         bot.process.kill();
-        QVERIFY(ended.wait(15000));
+        QVERIFY(ended.count() || ended.wait(15000));
         QTRY_COMPARE(m_core->record(placed.callId).first, qint64(3));
         QCOMPARE(m_core->kit->callState(), callkit::WebRtcCallingKit::CallState::Idle);
         // Both sides are free again: the bot's account takes the next call.
@@ -345,7 +345,7 @@ private slots:
         Callbot bot;
         bot.start(m_server, BotMobile, {"--call", CoreMobile});
         QSignalSpy incoming(m_core->kit, &CallingKit::incomingCall);
-        QVERIFY(incoming.wait(30000));
+        QVERIFY(incoming.count() || incoming.wait(30000));
         const QString callId = incoming.first().at(0).toString();
         QTRY_VERIFY(m_core->record(callId).first == 4);
         m_core->app->endSession();
