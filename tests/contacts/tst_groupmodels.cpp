@@ -64,6 +64,15 @@ class GroupModelsTest : public QObject
         await(f.contacts.initContacts());
     }
 
+    // Once the announcement went out the client begins the pause before the new group opens, a
+    // delayed call on the clock; advancing the clock ends it only after that. The request seen at
+    // the server, or the frame, comes before the client has read the reply; nothing else in that
+    // flow schedules on the clock (a success toast is shown in the same step as the pause).
+    static void awaitOpenDelay(ContactsFixture &f, int pendingBefore)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(f.clock.pendingCount() > pendingBefore, 20000);
+    }
+
     // The server creates group "g9" and answers for it when it opens.
     static void serveLaunch(ContactsFixture &f, const QString &name, qint64 members)
     {
@@ -247,9 +256,11 @@ private slots:
         QVERIFY(f.openSocket());
         serveLaunch(f, "Team", 2);
         info(f).setGroupNameController("Team");
+        const int pending = f.clock.pendingCount();
         auto creating = info(f).useLaunchChatGroup();
         QTRY_COMPARE(f.backend.count(Launch), 1);
         QCOMPARE(f.backend.requests(Launch).first().json().value("chatGroupMembers").toArray(), (QJsonArray{20, 7}));
+        awaitOpenDelay(f, pending);
         f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
         QVERIFY(await(std::move(creating)));
     }
@@ -271,20 +282,24 @@ private slots:
 
         QVERIFY(f.openSocket());
         f.clock.advance(3000);
+        int pending = f.clock.pendingCount();
         auto retry = info(f).useLaunchChatGroup();
         QTRY_COMPARE_WITH_TIMEOUT(launchFrames(f.backend).size(), 1, 20000);
         QCOMPARE(f.backend.count(Launch), 1);
         QCOMPARE(launchFrames(f.backend).first().value("chatGroupId").toString(), QStringLiteral("g9"));
+        awaitOpenDelay(f, pending);
         f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
         QVERIFY(await(std::move(retry)));
         QTRY_COMPARE_WITH_TIMEOUT(f.chat.chatGroupId(), QStringLiteral("g9"), 20000);
 
         // Announced: the next press is a new group.
         info(f).setGroupNameController("Team 2");
+        pending = f.clock.pendingCount();
         auto next = info(f).useLaunchChatGroup();
         QTRY_COMPARE(f.backend.count(Launch), 2);
+        awaitOpenDelay(f, pending);
         f.clock.advance(contacts::ImproveGroupInfoPageModel::OpenDelayMs);
-        await(std::move(next));
+        QVERIFY(await(std::move(next)));
     }
 
     void serverRefusalKeepsTheDialog()

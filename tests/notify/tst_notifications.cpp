@@ -185,8 +185,9 @@ private slots:
         QCOMPARE(c.chat.messages()->rowCount(), cached ? 1 : 0);
         if (cached) {
             QCOMPARE(c.store.getMessage(groupId)->unReadNum, QStringLiteral("0"));
-            QVERIFY(!c.badges.isEmpty());
-            QCOMPARE(c.badges.last(), 0);
+            // The list takes the cache's row changes once per pass of the event loop, and the
+            // badge follows the list: it may come a pass after the title.
+            QTRY_VERIFY(!c.badges.isEmpty() && c.badges.last() == 0);
         }
     }
 

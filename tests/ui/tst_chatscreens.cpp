@@ -956,8 +956,17 @@ private slots:
         QQuickItem *bar = item("letterBar");
         QVERIFY(bar);
         QTRY_COMPARE(bar->property("letters").toStringList().size(), 26);
-        // The bar asks for "Z" as a press on it does (the jump is what is checked here).
-        QVERIFY(QMetaObject::invokeMethod(bar, "letterChosen", Q_ARG(QString, QStringLiteral("Z"))));
+        const QStringList letters = bar->property("letters").toStringList();
+        const int z = int(letters.indexOf("Z"));
+        QVERIFY(z >= 0);
+        const qreal rowHeight = bar->property("rowHeight").toReal();
+        // The letters' column, and the mouse area over it, take their height when the scene is
+        // next laid out (before the next frame), not when the letters arrive: a click before
+        // then lands beside the bar and chooses nothing.
+        QTRY_VERIFY(bar->childrenRect().height() >= letters.size() * rowHeight - 1);
+        const qreal top = (bar->height() - letters.size() * rowHeight) / 2;
+        const QPointF at = bar->mapToScene(QPointF(bar->width() / 2, top + (z + 0.5) * rowHeight));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
         QCOMPARE(item("memberPickList")->property("currentIndex").toInt(), 75);
         QTRY_VERIFY(item("memberPickRow_175"));
     }
