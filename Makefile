@@ -21,11 +21,11 @@ test: build
 	$(MAKE) test-asan
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own
-# folder; any report fails it (scripts/test-asan, tests/sanitizers.supp). No benchmarks there,
+# folder; any report fails it (scripts/test-asan, tests/sanitizers.supp). No benchmarks and no linters there,
 # and -O1, to keep the second build cheap; no -Werror, since the warnings' verdict is the first build's.
 ASAN_BUILD ?= build-asan
 ASAN_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQUORIX_SANITIZE=ON -DQUORIX_BENCH=OFF
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQUORIX_SANITIZE=ON -DQUORIX_BENCH=OFF -DQUORIX_LINT=OFF
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(ASAN_CMAKE_FLAGS)
