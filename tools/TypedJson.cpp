@@ -1,6 +1,7 @@
 #include "TypedJson.h"
 
 #include "store/BoxObject.h"
+#include "store/ValueCodec.h"
 
 #include <QSet>
 #include <cmath>
@@ -46,8 +47,14 @@ double doubleFromJson(const Json &j) {
 }
 
 qint64 intFromJson(const Json &j) {
-    if (j.is_number_integer())
-        return j.get<qint64>();
+    if (j.is_number_integer()) {
+        // Refused here rather than stored as another number: load writes nothing then.
+        const qint64 n = j.get<qint64>();
+        if (!store::keepsIntExactly(n))
+            throw std::runtime_error("integer " + std::to_string(n) +
+                                     " cannot be kept exactly in a box (write it as {\"$bigint\": \"...\"})");
+        return n;
+    }
     if (j.is_number_unsigned())
         throw std::runtime_error("integer out of range");
     throw std::runtime_error("expected an integer");

@@ -8,7 +8,7 @@
 namespace quorix {
 
 namespace {
-const QByteArray RaiseRequest = QByteArrayLiteral("raise\n");
+constexpr QByteArrayView RaiseRequest("raise\n");
 }
 
 QString SingleInstance::socketName(const QString &dataDir)
@@ -25,7 +25,7 @@ bool SingleInstance::tellRunning(const QString &name, int timeoutMs)
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(RaiseRequest);
+    socket.write(RaiseRequest.data(), RaiseRequest.size());
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The running one answers once it has taken the request.

@@ -41,20 +41,10 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(Quorix_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_MainWindowPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_ContactsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_I18nPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_NetPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_CallsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorix_MomentsPlugin)
+#include "QuorixQmlPlugins.h"
 
 using namespace quorix;
 
@@ -91,7 +81,7 @@ QString credentialKeyFor(const AppConfig &config)
     return StorageService::TokenKey + QLatin1Char(':') + QString::fromLatin1(hash.toHex().left(16));
 }
 
-const QString WindowGeometryKey = AppModels::WindowGeometryKey;
+const QString &WindowGeometryKey = AppModels::WindowGeometryKey;
 
 QRect windowGeometryFrom(const QString &text)
 {
@@ -270,7 +260,7 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
     auto *window =
-        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return fail(5, QStringLiteral("the window could not be built"));
 

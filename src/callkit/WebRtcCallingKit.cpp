@@ -355,7 +355,8 @@ void WebRtcCallingKit::onIncoming(const QJsonObject &frame)
     m_call->userData = text(frame, "userData");
     setState(CallState::Incoming);
     QStringList callees;
-    for (const QJsonValue &v : frame.value(QStringLiteral("callees")).toArray())
+    const QJsonArray calleeList = frame.value(QStringLiteral("callees")).toArray();
+    for (const QJsonValue &v : calleeList)
         callees << v.toString();
     emit incomingCall(id, m_call->caller, callees, QString(), mediaOf(*m_call), m_call->userData);
 }

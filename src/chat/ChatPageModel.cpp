@@ -330,7 +330,8 @@ QCoro::Task<void> ChatPageModel::getChatGroupMembers()
         if (!checkReply(reply, m_toast))
             co_return;
         QList<MemberItemJson> members;
-        for (const QJsonValue &item : reply.array())
+        const QJsonArray items = reply.array();
+        for (const QJsonValue &item : items)
             members.append(MemberItemJson::fromJson(item.toObject()));
         if (requested != m_chatGroupId)
             co_return;

@@ -96,7 +96,9 @@ private:
 };
 
 // Every conversation's messages: the conversation list's search.
-class GlobalSearchModel : public MessageSearchModel
+// The base by its full name: Qt 6.4's type registrar finds a base class only so, and without
+// it qmllint sees none of the inherited properties.
+class GlobalSearchModel : public quorix::chat::MessageSearchModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -108,7 +110,8 @@ public:
 };
 
 // The open conversation's messages: the chat's search bar.
-class ChatSearchModel : public MessageSearchModel
+// The base by its full name, as above.
+class ChatSearchModel : public quorix::chat::MessageSearchModel
 {
     Q_OBJECT
     QML_ELEMENT

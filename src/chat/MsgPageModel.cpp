@@ -201,7 +201,8 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
                 throw std::runtime_error("no user record is loaded");
             const qint64 me = m_user->id();
             QList<ChatGroupInfoJson> groups;
-            for (const QJsonValue &item : reply.array())
+            const QJsonArray items = reply.array();
+            for (const QJsonValue &item : items)
                 groups.append(ChatGroupInfoJson::fromJson(item.toObject()));
             const quint64 run = ++m_catchUpRun;
             QList<std::shared_ptr<CatchUp>> pending;

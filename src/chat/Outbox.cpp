@@ -64,7 +64,8 @@ void Outbox::load()
     if (m_userId != 0 && m_storage) {
         try {
             const QString json = m_storage->setting(keyFor(m_userId)).value_or(QString());
-            for (const QJsonValue &item : QJsonDocument::fromJson(json.toUtf8()).array()) {
+            const QJsonArray items = QJsonDocument::fromJson(json.toUtf8()).array();
+            for (const QJsonValue &item : items) {
                 const QJsonObject stored = item.toObject();
                 Entry entry;
                 entry.code = stored.value(QLatin1String("code")).toString();

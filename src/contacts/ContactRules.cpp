@@ -8,7 +8,7 @@ namespace quorix::contacts {
 
 namespace {
 
-const QString Hash = QStringLiteral("#");
+constexpr QLatin1String Hash("#");
 
 } // namespace
 

@@ -97,7 +97,8 @@ QCoro::Task<void> ContactsPageModel::getMyFriendList()
         QSet<qint64> listed;
         for (const MyFriendListItemJson &group : list.myFriendList) {
             const QString letter = indexLetter(group.firstLetter);
-            for (FriendsItemJson f : group.friends) {
+            for (const FriendsItemJson &item : group.friends) {
+                FriendsItemJson f = item;
                 f.firstLetter = letter;
                 // The remark replaces the name the relation carries.
                 if (f.friendName == f.realName && !f.friendTag.isEmpty())

@@ -70,7 +70,8 @@ MyFriendListItemJson MyFriendListItemJson::fromJson(const QJsonObject &o)
     const WireReader r(o, "MyFriendListItemJson");
     MyFriendListItemJson g;
     g.firstLetter = r.string("firstLetter");
-    for (const QJsonValue &f : arrayMember(r, "friends"))
+    const QJsonArray friends = arrayMember(r, "friends");
+    for (const QJsonValue &f : friends)
         g.friends.append(FriendsItemJson::fromJson(objectOf(f, "FriendsItemJson")));
     return g;
 }
@@ -80,10 +81,12 @@ MyFriendJson MyFriendJson::fromJson(const QJsonValue &data)
     const QJsonObject o = objectOf(data, "MyFriendJson");
     const WireReader r(o, "MyFriendJson");
     MyFriendJson list;
-    for (const QJsonValue &g : arrayMember(r, "myFriendList"))
+    const QJsonArray groups = arrayMember(r, "myFriendList");
+    for (const QJsonValue &g : groups)
         list.myFriendList.append(MyFriendListItemJson::fromJson(objectOf(g, "MyFriendListItemJson")));
     // Not kept (the client derives its letters), but it must be a list of strings.
-    for (const QJsonValue &letter : arrayMember(r, "myFriendsIndexList"))
+    const QJsonArray letters = arrayMember(r, "myFriendsIndexList");
+    for (const QJsonValue &letter : letters)
         if (!letter.isString())
             r.fail("myFriendsIndexList", "not a list of strings");
     return list;

@@ -45,7 +45,7 @@ void GroupListPageModel::filter()
     QVariantList shown;
     bool any = false;
     for (const auto &c : std::as_const(m_all)) {
-        if (!needle.isEmpty() && !c->groupName.toLower().contains(needle))
+        if (!needle.isEmpty() && !c->groupName.contains(needle, Qt::CaseInsensitive))
             continue;
         any = true;
         if (c->groupType != store::GroupChat)

@@ -56,7 +56,8 @@ QList<MemberPickListModel::Entry> removableEntries(const QJsonArray &data, qint6
 QStringList memberNamesOf(const QJsonObject &param)
 {
     QStringList names;
-    for (const QJsonValue &v : param.value(QLatin1String("memberNames")).toArray())
+    const QJsonArray items = param.value(QLatin1String("memberNames")).toArray();
+    for (const QJsonValue &v : items)
         names.append(v.toString());
     return names;
 }

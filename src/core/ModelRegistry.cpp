@@ -6,8 +6,12 @@
 namespace quorix {
 
 namespace {
-QPointer<ModelRegistry> g_registry;
+QPointer<ModelRegistry> &registryInstance()
+{
+    static QPointer<ModelRegistry> registry;
+    return registry;
 }
+} // namespace
 
 ModelRegistry::ModelRegistry(QObject *parent)
     : QObject(parent)
@@ -104,12 +108,12 @@ void ModelRegistry::releasePage(int pageId)
 
 ModelRegistry *ModelRegistry::instance()
 {
-    return g_registry;
+    return registryInstance();
 }
 
 void ModelRegistry::setInstance(ModelRegistry *registry)
 {
-    g_registry = registry;
+    registryInstance() = registry;
 }
 
 } // namespace quorix

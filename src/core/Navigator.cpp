@@ -91,7 +91,7 @@ void Navigator::replace(const QString &route)
     // Insert first, then remove, so the window never shows an empty stack.
     const int top = int(m_pages.size()) - 1;
     push(route);
-    removeRows(top, top);
+    removePages(top, top);
 }
 
 void Navigator::resetTo(const QString &route)
@@ -101,7 +101,7 @@ void Navigator::resetTo(const QString &route)
     // not the one freed with the old screen a moment later. Both steps happen before anything
     // is drawn, so the window never shows the empty stack.
     if (!m_pages.isEmpty())
-        removeRows(0, int(m_pages.size()) - 1);
+        removePages(0, int(m_pages.size()) - 1);
     push(route);
 }
 
@@ -110,10 +110,10 @@ void Navigator::back()
     if (m_pages.size() < 2)
         return;
     const int top = int(m_pages.size()) - 1;
-    removeRows(top, top);
+    removePages(top, top);
 }
 
-void Navigator::removeRows(int first, int last)
+void Navigator::removePages(int first, int last)
 {
     QList<int> removed;
     beginRemoveRows({}, first, last);

@@ -61,7 +61,7 @@ private:
         QString route;
         int id;
     };
-    void removeRows(int first, int last);
+    void removePages(int first, int last);
 
     QList<Page> m_pages;
     int m_nextId = 1;

@@ -6,8 +6,12 @@
 namespace quorix {
 
 namespace {
-QString g_defaultLocale;
+QString &defaultLocaleName()
+{
+    static QString name;
+    return name;
 }
+} // namespace
 
 namespace {
 
@@ -67,13 +71,13 @@ S *AppLocalizationDelegate::load(const QString &localeTag)
         table = &StringTable::english();
     else if (name == QLatin1String("zh"))
         table = &StringTable::chinese();
-    g_defaultLocale = name;
+    defaultLocaleName() = name;
     return new S(table, name);
 }
 
 QString AppLocalizationDelegate::defaultLocale()
 {
-    return g_defaultLocale;
+    return defaultLocaleName();
 }
 
 } // namespace quorix

@@ -26,12 +26,12 @@ QString StringTable::format(const QString &key, const QStringList &args) const
     int next = 0;
     for (auto it = placeholder.globalMatch(message); it.hasNext();) {
         const auto match = it.next();
-        out += message.mid(last, match.capturedStart() - last);
+        out += QStringView(message).mid(last, match.capturedStart() - last);
         out += next < args.size() ? args.at(next) : QString();
         ++next;
         last = match.capturedEnd();
     }
-    out += message.mid(last);
+    out += QStringView(message).mid(last);
     return out;
 }
 

@@ -41,7 +41,8 @@ QList<std::shared_ptr<store::PraiseJsonModel>> likesOf(const QJsonValue &praise)
     const QJsonDocument list = QJsonDocument::fromJson(praise.toString().toUtf8(), &error);
     if (!list.isArray())
         throw std::runtime_error("praise is not a JSON array");
-    for (const QJsonValue &item : list.array()) {
+    const QJsonArray items = list.array();
+    for (const QJsonValue &item : items) {
         if (!item.isObject())
             throw std::runtime_error("praise holds an element that is not an object");
         likes.append(store::PraiseJsonModel::fromJson(item.toObject()));

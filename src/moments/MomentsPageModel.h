@@ -11,7 +11,9 @@
 
 namespace quorix::moments {
 
-class MomentsPageModel : public MomentFeed
+// The base by its full name: Qt 6.4's type registrar finds a base class only so, and without
+// it qmllint sees none of the inherited properties.
+class MomentsPageModel : public quorix::moments::MomentFeed
 {
     Q_OBJECT
     QML_ELEMENT

@@ -10,10 +10,13 @@
 namespace quorix {
 
 namespace {
-const QString DefaultAction = QStringLiteral("default");
+constexpr QLatin1String DefaultAction("default");
 // Servers invoke the default action on a click on the notification itself; most never show
 // this label as a button.
-const QString DefaultActionLabel = QStringLiteral("打开");
+QString defaultActionLabel()
+{
+    return QStringLiteral("打开");
+}
 } // namespace
 
 FreedesktopNotificationSink::FreedesktopNotificationSink(QDBusConnection bus, QObject *parent)
@@ -72,7 +75,7 @@ QCoro::Task<void> FreedesktopNotificationSink::notify(qint64 id, QString title, 
     QPointer<FreedesktopNotificationSink> self(this);
     const quint64 generation = m_generation;
     QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    const QStringList actions{DefaultAction, DefaultActionLabel};
+    const QStringList actions{DefaultAction, defaultActionLabel()};
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_registration.appId}};
     // replaces_id 0: every notification is a new one, even two in the same second.
     if (m_bodyMarkup)

@@ -223,7 +223,8 @@ void PushHandler::handleMoment(const QJsonObject &message)
     if (!list.isArray())
         throw std::runtime_error("FriendCircle: praise is not a JSON array");
     QList<std::shared_ptr<store::PraiseJsonModel>> likes;
-    for (const QJsonValue &item : list.array())
+    const QJsonArray items = list.array();
+    for (const QJsonValue &item : items)
         likes.append(store::PraiseJsonModel::fromJson(item.toObject()));
     const QString key = textOf(c.value(QLatin1String("circleId"))) + QLatin1Char('_') + owner;
     m_store->updateMomentItem(key, likes, isPraise.toBool(), nullptr);

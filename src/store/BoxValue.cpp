@@ -8,8 +8,15 @@
 namespace quorix::store {
 
 namespace {
-const BoxList kEmptyList;
-const BoxMap kEmptyMap;
+const BoxList &emptyList() {
+    static const BoxList list;
+    return list;
+}
+
+const BoxMap &emptyMap() {
+    static const BoxMap map;
+    return map;
+}
 
 bool sameDouble(double a, double b) {
     return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
@@ -132,12 +139,12 @@ QStringList BoxValue::toStringList() const {
 
 const BoxList &BoxValue::toList() const {
     auto *l = std::get_if<ListPtr>(&m_data);
-    return l ? **l : kEmptyList;
+    return l ? **l : emptyList();
 }
 
 const BoxMap &BoxValue::toMap() const {
     auto *m = std::get_if<MapPtr>(&m_data);
-    return m ? **m : kEmptyMap;
+    return m ? **m : emptyMap();
 }
 
 BoxValue BoxValue::member(QStringView name) const {

@@ -29,6 +29,10 @@ QString typeNameOf(const BoxObject &object) {
 
 } // namespace
 
+bool keepsIntExactly(qint64 value) {
+    return doubleToInt(double(value)) == value;
+}
+
 quint32 crc32Of(const char *data, qsizetype size) {
     // The standard CRC-32 (zlib's), computed with the CPU's carry-less multiply where it has one:
     // every frame is checked at open, so this bounds how fast a box opens.

@@ -164,4 +164,9 @@ private:
 // Standard CRC-32 (that of zlib and ISO-HDLC).
 quint32 crc32Of(const char *data, qsizetype size);
 
+// Whether an integer reads back from a box as itself. The file keeps integers (also in lists,
+// dates and records) as binary64, so one beyond 2^53 that a double cannot hold is read back as
+// a neighbour; such numbers belong in a big integer.
+bool keepsIntExactly(qint64 value);
+
 } // namespace quorix::store

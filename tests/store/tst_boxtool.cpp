@@ -89,6 +89,18 @@ private slots:
         QCOMPARE(runTool({QStringLiteral("dump"), path("copy.vesk")}).out, dump.out);
     }
 
+    // Integers a box keeps exactly load as they are, up to the bounds (2^53 and beyond, the
+    // doubles that are whole numbers); a dump shows them unchanged.
+    void edgeIntegersLoadExactly() {
+        const QByteArray lines =
+            "{\"key\":1,\"value\":9007199254740992}\n"
+            "{\"key\":2,\"value\":-9007199254740992}\n"
+            "{\"key\":3,\"value\":9223372036854775807}\n"
+            "{\"key\":4,\"value\":{\"$ints\":[4611686018427387904,-9223372036854775808]}}\n";
+        QCOMPARE(runTool({QStringLiteral("load"), path("edges.vesk")}, lines).exitCode, 0);
+        QCOMPARE(runTool({QStringLiteral("dump"), path("edges.vesk")}).out, lines);
+    }
+
     void dumpFormat() {
         {
             BoxStore store(m_dir.path());
@@ -320,6 +332,15 @@ private slots:
         QTest::newRow("bad key") << QStringList{"load", "new.vesk"}
                                  << QByteArray("{\"key\":1}\n{\"key\": -1, \"value\": 1}\n")
                                  << QByteArray("line 1");
+        // The box keeps integers as doubles: one that would read back as another number.
+        QTest::newRow("integer beyond 2^53")
+            << QStringList{"load", "new.vesk"}
+            << QByteArray("{\"key\":1,\"value\":1}\n{\"key\":2,\"value\":{\"n\":66666666666666666}}\n")
+            << QByteArray("line 2: integer 66666666666666666 cannot be kept exactly");
+        QTest::newRow("list integer beyond 2^53")
+            << QStringList{"load", "new.vesk"}
+            << QByteArray("{\"key\":1,\"value\":{\"$ints\":[9007199254740993]}}\n")
+            << QByteArray("line 1: integer 9007199254740993");
         QTest::newRow("unknown tag") << QStringList{"load", "new.vesk"}
                                      << QByteArray("{\"key\":1,\"value\":{\"$nope\":1}}\n")
                                      << QByteArray("unknown tag");

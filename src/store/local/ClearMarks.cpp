@@ -48,7 +48,8 @@ const QHash<QString, ClearMark> &ClearMarks::of(qint64 owner) const {
         const QJsonObject o = it.value().toObject();
         ClearMark mark;
         mark.time = o.value(QLatin1String("time")).toInteger();
-        for (const QJsonValue &id : o.value(QLatin1String("ids")).toArray())
+        const QJsonArray ids = o.value(QLatin1String("ids")).toArray();
+        for (const QJsonValue &id : ids)
             mark.ids.append(id.toString());
         m_marks.insert(it.key(), mark);
     }

@@ -26,7 +26,8 @@ BoxValue boxValueFromJson(const QJsonValue &json) {
     }
     case QJsonValue::Array: {
         BoxList list;
-        for (const QJsonValue &item : json.toArray())
+        const QJsonArray items = json.toArray();
+        for (const QJsonValue &item : items)
             list.push_back(boxValueFromJson(item));
         return BoxValue::fromList(std::move(list));
     }

@@ -93,18 +93,21 @@ std::shared_ptr<MomentModel> MomentModel::fromJson(const QJsonObject &json) {
     m->circleId = r.integer("circleId");
     m->userId = r.integer("userId");
     m->content = r.string("content", QString());
-    for (const QJsonValue &v : arrayText(r, "fileList")) {
+    const QJsonArray files = arrayText(r, "fileList");
+    for (const QJsonValue &v : files) {
         if (!v.isString())
             r.fail("fileList", "holds an entry that is not a string");
         m->fileList.append(v.toString());
     }
     m->releaseType = r.integer("releaseType");
-    for (const QJsonValue &v : arrayText(r, "praise")) {
+    const QJsonArray likes = arrayText(r, "praise");
+    for (const QJsonValue &v : likes) {
         if (!v.isObject())
             r.fail("praise", "holds an entry that is not an object");
         m->praise.append(PraiseJsonModel::fromJson(v.toObject()));
     }
-    for (const QJsonValue &v : arrayText(r, "comment")) {
+    const QJsonArray comments = arrayText(r, "comment");
+    for (const QJsonValue &v : comments) {
         if (!v.isObject())
             r.fail("comment", "holds an entry that is not an object");
         m->comment.append(CommentJsonModel::fromJson(v.toObject()));

@@ -24,7 +24,7 @@ Row {
         Keys.onReturnPressed: windowButton.clicked()
         Keys.onEnterPressed: windowButton.clicked()
         contentItem: Item {
-            Icon { anchors.centerIn: parent; name: parent.parent.iconName; size: 16 }
+            Icon { anchors.centerIn: parent; name: windowButton.iconName; size: 16 }
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }

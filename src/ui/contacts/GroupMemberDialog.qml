@@ -21,6 +21,7 @@ PanelDialog {
 
     content: Component {
         Item {
+            id: body
             readonly property bool adding: OperateGroupMemberPageModel.adding
             Item {
                 id: header
@@ -29,7 +30,7 @@ PanelDialog {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
-                    text: parent.parent.adding ? S.addMembers : S.removeMembers
+                    text: body.adding ? S.addMembers : S.removeMembers
                     font.bold: true
                     font.pixelSize: Theme.fontLarge
                 }
