@@ -126,6 +126,19 @@ void tst_CallKit::init()
 
 void tst_CallKit::cleanup()
 {
+    // A call still going on is ended here and the end awaited before the kits sign out: the
+    // next test's kits sign in as the same users, and a sign-in that reaches the service before
+    // the old connection's sign-out takes the call over instead of ending it.
+    for (Party *p : {&m_a, &m_b, &m_c}) {
+        if (p->kit && p->kit->callState() != WebRtcCallingKit::CallState::Idle) {
+            p->kit->hangUp();
+            QTRY_COMPARE_WITH_TIMEOUT(p->kit->callState(), WebRtcCallingKit::CallState::Idle, 10000);
+        }
+    }
+    for (Party *p : {&m_a, &m_b, &m_c}) {
+        if (p->kit)
+            QTRY_COMPARE_WITH_TIMEOUT(p->kit->callState(), WebRtcCallingKit::CallState::Idle, 10000);
+    }
     for (Party *p : {&m_a, &m_b, &m_c}) {
         if (p->kit)
             p->kit->logout();
