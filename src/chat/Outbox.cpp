@@ -187,6 +187,16 @@ void Outbox::onOpened()
 
 void Outbox::confirm(const QString &id)
 {
+    take(id, true);
+}
+
+void Outbox::refuse(const QString &id)
+{
+    take(id, false);
+}
+
+void Outbox::take(const QString &id, bool sent)
+{
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (m_entries.at(i).id() != id)
             continue;
@@ -198,24 +208,7 @@ void Outbox::confirm(const QString &id)
             // The next echo or start confirms it again; the server keeps one copy.
             qCWarning(lcChat).noquote() << "❌ 保存发件箱出错 " + QString::fromUtf8(e.what());
         }
-        emit removed(id, groupId, true);
-        return;
-    }
-}
-
-void Outbox::refuse(const QString &id)
-{
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).id() != id)
-            continue;
-        const QString groupId = m_entries.at(i).groupId();
-        m_entries.removeAt(i);
-        try {
-            save();
-        } catch (const std::exception &e) {
-            qCWarning(lcChat).noquote() << "❌ 保存发件箱出错 " + QString::fromUtf8(e.what());
-        }
-        emit removed(id, groupId, false);
+        emit removed(id, groupId, sent);
         return;
     }
 }

@@ -90,6 +90,8 @@ signals:
     void reset();
 
 private:
+    // Drops the entry and tells whether the server took it (sent) or refused it.
+    void take(const QString &id, bool sent);
     Entry *findEntry(const QString &id);
     void load();
     void save();
