@@ -15,12 +15,12 @@ set(QUORIX_QML_MODULES
 add_library(quorix_qml_plugins INTERFACE)
 set(quorix_qml_plugin_imports "")
 foreach(module IN LISTS QUORIX_QML_MODULES)
-  string(REPLACE ":" ";" parts ${module})
-  list(GET parts 0 library)
-  list(GET parts 1 uri_part)
+  string(REPLACE ":" ";" fields ${module})
+  list(GET fields 0 library)
+  list(GET fields 1 uri_field)
   # Linked by name: the plugin targets are made later, by each library's qt_add_qml_module.
   target_link_libraries(quorix_qml_plugins INTERFACE quorix_${library}plugin)
-  string(APPEND quorix_qml_plugin_imports "Q_IMPORT_QML_PLUGIN(Quorix_${uri_part}Plugin)\n")
+  string(APPEND quorix_qml_plugin_imports "Q_IMPORT_QML_PLUGIN(Quorix_${uri_field}Plugin)\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/qml/QuorixQmlPlugins.h CONTENT
 "// Generated from QUORIX_QML_MODULES in cmake/QuorixQmlModules.cmake. Include in exactly one
