@@ -11,6 +11,7 @@ import Quorix.Ui
 Item {
     id: row
     property bool own: false
+    property bool avatarMarked: false
     property bool showName: false
     property string userName
     property string userAvatar
@@ -31,6 +32,7 @@ Item {
         source: row.userAvatar
         name: row.userName
         onClicked: row.avatarClicked()
+        FocusRing { visible: row.avatarMarked }
     }
     Column {
         id: column
