@@ -258,7 +258,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
