@@ -23,6 +23,8 @@ public:
     virtual void startResize(Qt::Edges edges) = 0;
     // A close request from our own close button: the shell decides (hide to tray).
     virtual void requestClose() = 0;
+    // Shows the window (also hidden to the tray or minimised), raises it and gives it the focus.
+    virtual void showAndFocus() = 0;
 };
 
 } // namespace quorix

@@ -59,6 +59,12 @@ void WindowUtils::resizeWindow(int edges)
         m_host->startResize(Qt::Edges(edges));
 }
 
+void WindowUtils::showAndFocus()
+{
+    if (m_host)
+        m_host->showAndFocus();
+}
+
 WindowUtils *WindowUtils::create(QQmlEngine *, QJSEngine *)
 {
     return ModelRegistry::singleton<WindowUtils>();

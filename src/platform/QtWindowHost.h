@@ -30,7 +30,7 @@ public:
     void startResize(Qt::Edges edges) override;
     void requestClose() override;
 
-    void showAndFocus();
+    void showAndFocus() override;
     // Places the window at a geometry it had before (a saved one) on the screen that holds
     // most of it (or the primary screen), moved wholly onto it. A size the screen cannot hold
     // (saved on a larger screen) is not restored: false, and nothing changes.

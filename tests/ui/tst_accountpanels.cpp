@@ -134,7 +134,7 @@ private slots:
         app->navigator()->push(QStringLiteral("/"));
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         window->resize(1250, 900);
@@ -206,10 +206,10 @@ private slots:
         const QRectF shown = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
         const QRectF panel = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
         QVERIFY2(panel.contains(shown), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
-                                                      .arg(shown.left())
-                                                      .arg(shown.right())
-                                                      .arg(panel.left())
-                                                      .arg(panel.right())));
+                                                       .arg(shown.left())
+                                                       .arg(shown.right())
+                                                       .arg(panel.left())
+                                                       .arg(panel.right())));
         // Clear of the label "昵称" on the row's left.
         QQuickItem *label = item("nicknameRowLabel");
         QVERIFY(label);
