@@ -344,9 +344,9 @@ QList<Shared<MsgListModel>> LocalStoreManager::getUserMsgList() const {
     const qint64 owner = getCurrentUserId();
     QHash<QString, std::shared_ptr<MsgListModel>> kept = m_unwrittenRows;
     for (Shared<MsgListModel> &row : rows)
-        if (auto it = kept.find(row->groupId); it != kept.end() && (*it)->ownerId == owner) {
-            row = *it;
-            kept.erase(it);
+        if (const auto found = kept.value(row->groupId); found && found->ownerId == owner) {
+            row = found;
+            kept.remove(row->groupId);
         }
     for (const auto &row : std::as_const(kept))
         if (row->ownerId == owner)
@@ -815,12 +815,9 @@ void LocalStoreManager::dropUnwritten(qint64 owner, const QString &groupId) {
         return u.owner == owner && (groupId.isEmpty() || u.msg->groupId == groupId);
     };
     m_unwritten.erase(std::remove_if(m_unwritten.begin(), m_unwritten.end(), gone), m_unwritten.end());
-    for (auto it = m_unwrittenRows.begin(); it != m_unwrittenRows.end();) {
-        if ((*it)->ownerId == owner && (groupId.isEmpty() || it.key() == groupId))
-            it = m_unwrittenRows.erase(it);
-        else
-            ++it;
-    }
+    m_unwrittenRows.removeIf([&](const auto &entry) {
+        return entry.value()->ownerId == owner && (groupId.isEmpty() || entry.key() == groupId);
+    });
 }
 
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
