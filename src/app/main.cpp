@@ -134,9 +134,8 @@ QCoro::Task<void> start(AppModels *models, QtWindowHost *host, QQuickWindow *win
     window->setTitle(QStringLiteral("Quorix"));
     if (!models->api()->token().value_or(QString()).isEmpty()) {
         const QRect saved = windowGeometryFrom(models->storage()->setting(WindowGeometryKey).value_or(QString()));
-        if (saved.isValid())
-            host->place(saved);
-        else
+        // A size saved on a larger screen would not fit this one: the normal size instead.
+        if (!saved.isValid() || !host->place(saved))
             host->resize(HomePageModel::NormalWidth, HomePageModel::NormalHeight);
     }
     host->showAndFocus();
@@ -258,7 +257,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
