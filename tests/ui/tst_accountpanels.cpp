@@ -203,8 +203,13 @@ private slots:
         QVERIFY(value);
         QCOMPARE(value->property("text").toString(), nickname);
         QTRY_VERIFY(value->property("truncated").toBool());
-        const QRectF shown = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
-        const QRectF panel = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        const auto sceneRect = [](QQuickItem *of) {
+            return of->mapRectToScene(QRectF(0, 0, of->width(), of->height()));
+        };
+        // The elision may be known before the panel has laid its rows out at its own width.
+        QTRY_VERIFY(sceneRect(frame).contains(sceneRect(value)));
+        const QRectF shown = sceneRect(value);
+        const QRectF panel = sceneRect(frame);
         QVERIFY2(panel.contains(shown), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
                                                        .arg(shown.left())
                                                        .arg(shown.right())
