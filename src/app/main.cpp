@@ -260,7 +260,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
@@ -304,10 +304,11 @@ int main(int argc, char *argv[])
     }
 
     // Desktop notifications: the facility is chosen by init(), started here before the window
-    // is shown (it needs the tray): the freedesktop service, else the tray's balloons, else
-    // none. A click opens the conversation in the main window.
-    models->setNotificationSink(
-        new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr));
+    // is shown (it needs the tray), and chosen again whenever the service comes or goes: the
+    // freedesktop service, else the tray's balloons, else the banner in the window. A click
+    // opens the conversation in the main window and brings the window up.
+    models->setNotificationSink(new SystemNotificationSink(QDBusConnection::sessionBus(),
+                                                           tray ? tray->systemTrayIcon() : nullptr, models->banner()));
     models->notifications()->init();
 
     // A second start on this profile shows this window.
