@@ -213,7 +213,12 @@ void tst_DevServerMoments::notices() {
 void tst_DevServerMoments::pushesWaitForThoseAway() {
     const TestUser away = user(QStringLiteral("不在线")), other = user(QStringLiteral("在线"));
     {
-        auto before = connectUser(away); // a connection that ends: nothing is kept for it
+        // A connection that ends: nothing is kept for it. Closed, and seen closed: the server
+        // answers the close only as it takes the connection off its list, so nothing below can
+        // be pushed into the closing connection (and lost there) instead of being kept.
+        auto before = connectUser(away);
+        before->socket().close();
+        QVERIFY(before->waitClosed());
     }
     const auto mine = m_api->post(QStringLiteral("/corvale/admin/notice"),
                                   {{QStringLiteral("noticeTitle"), QStringLiteral("给你的")},
