@@ -3,6 +3,7 @@
 // send-code control counting down on a hand-driven clock, and registration ending on "/login".
 #include "AccessibleText.h"
 #include "ManualClock.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "TestBackend.h"
 
@@ -79,6 +80,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         clock.advance(60'000);
         backend = std::make_unique<TestBackend>();
         QVERIFY(backend->start());
