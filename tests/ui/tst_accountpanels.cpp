@@ -206,6 +206,8 @@ private slots:
         QVERIFY(value);
         QCOMPARE(value->property("text").toString(), nickname);
         QTRY_VERIFY(value->property("truncated").toBool());
+        // The value sits in a Row, which places it at the window's next polish.
+        QVERIFY(QQuickTest::qWaitForPolish(window));
         const QRectF shown = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
         const QRectF panel = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
         QVERIFY2(panel.contains(shown), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
