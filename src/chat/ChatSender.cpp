@@ -235,6 +235,16 @@ QCoro::Task<bool> ChatSender::sendText()
     co_return sent;
 }
 
+QCoro::Task<bool> ChatSender::sendTextTo(QString groupId, QString text)
+{
+    if (groupId.isEmpty() || text.trimmed().isEmpty())
+        co_return false;
+    GroupOverride into;
+    into.groupId = groupId;
+    const QJsonObject body = bodyWith(QStringLiteral("text"), text);
+    co_return co_await sendMsg(store::UserMessage, store::TextContent, body, into);
+}
+
 QCoro::Task<void> ChatSender::sendImages()
 {
     QPointer<ChatSender> self(this);

@@ -420,6 +420,36 @@ QCoro::Task<void> MsgPageModel::openConversation(QString groupId, QString title,
         emit conversationShown(false, conversationTitle(*m_chat->currentChat()), false);
 }
 
+void MsgPageModel::markRead(const QString &groupId)
+{
+    if (groupId.isEmpty())
+        return;
+    try {
+        m_store->updateUnReadNum(groupId);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 标为已读出错 " + QString::fromUtf8(e.what());
+    }
+    markReadOnServer(groupId);
+}
+
+QCoro::Task<bool> MsgPageModel::markReadOnServer(QString groupId)
+{
+    QPointer<MsgPageModel> self(this);
+    try {
+        const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+        const QJsonObject body = GetChatGroupInfoParam{groupId}.toJson();
+        const ApiReply reply = co_await m_api->post(path, body);
+        if (!self)
+            co_return false;
+        if (!reply.ok)
+            qCWarning(lcChat).noquote() << "⚠️ 服务器未记下已读 " + groupId + ": " + reply.message;
+        co_return reply.ok;
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 标为已读出错 " + QString::fromUtf8(e.what());
+    }
+    co_return false;
+}
+
 void MsgPageModel::closeConversation(const QString &groupId)
 {
     if (groupId.isEmpty() || groupId != m_chat->chatGroupId())
