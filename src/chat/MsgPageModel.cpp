@@ -437,7 +437,7 @@ QCoro::Task<bool> MsgPageModel::markReadOnServer(QString groupId)
     QPointer<MsgPageModel> self(this);
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
-        const QJsonObject body = GetChatGroupInfoParam{groupId}.toJson();
+        const QJsonObject body = wire::GetChatGroupInfoParam{groupId}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return false;

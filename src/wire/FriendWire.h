@@ -1,6 +1,6 @@
 // FriendWire: the records of the friend endpoints — the friend list grouped by letter, a friend
 // request as the server lists it, a user found by search — and the request bodies. Reading
-// follows the chat records' rule (chat/wire/WireReader): a missing or null optional member takes
+// follows the chat records' rule (wire/WireReader): a missing or null optional member takes
 // its default, a required one missing or of another type fails the whole reply with a
 // WireError, before anything of it is used.
 #pragma once
