@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(item("friendApplyRow_" + QString::number(big))->property("applyId").toLongLong(), big);
         QQuickItem *reject = findVisibleItem(item("friendApplyRow_" + QString::number(big)), "rejectButton");
         QVERIFY(reject);
-        QVERIFY(QMetaObject::invokeMethod(reject, "clicked"));
+        clickItem(window, reject);
         QTRY_COMPARE(fx->backend.count(RejectApply), 1);
         QCOMPARE(fx->backend.requests(RejectApply).first().json().value("unapplyUserId").toInteger(), big);
     }
@@ -259,7 +259,7 @@ private slots:
 
     void profileDialogFromAChat()
     {
-        fx->store.updateContactsList(ContactsFixture::friendJson(1, 20, "bob", "131"), "B");
+        fx->store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "bob", "131"), "B"));
         fx->chat.goFriendInfo(20);
         QTRY_VERIFY(item("friendProfileDialogFrame"));
         QTRY_COMPARE(textOf("profileName"), QStringLiteral("bob"));
