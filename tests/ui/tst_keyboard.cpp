@@ -4,6 +4,7 @@
 // on the way must tell assistive technology its name and role. And the Tab order of the
 // sign-in form and of the chat pane, both ways round.
 #include "ChatFixture.h"
+#include "ListedFriend.h"
 #include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "RecordingWindowHost.h"
@@ -571,8 +572,12 @@ private slots:
         openLongChat(30);
         if (QTest::currentTestFailed())
             return;
-        app->cache()->updateContactsList(friendJson(9, QStringLiteral("bob"), QStringLiteral("13900000009")),
-                                         QStringLiteral("B"));
+        app->cache()->updateContactsList(test::ListedFriend{.friendId = 9,
+                                                            .userName = "bob",
+                                                            .realName = "Bob",
+                                                            .mobile = "13900000009",
+                                                            .friendName = "Bob",
+                                                            .letter = "B"});
         QQuickItem *list = item("messageList");
         QTRY_VERIFY(list->property("atYEnd").toBool());
         QSignalSpy profile(app->chat(), &chat::ChatPageModel::friendProfileRequested);
