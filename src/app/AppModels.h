@@ -24,6 +24,7 @@ class AccountSetPageModel;
 class ApiService;
 class CallingKit;
 class CallingModel;
+class CallPresence;
 class ChatFocus;
 class CurrentUser;
 class FilePickerHelper;
@@ -156,6 +157,7 @@ public:
     chat::GlobalSearchModel *globalSearch() const { return m_globalSearch; }
     chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
     CallingModel *calling() const { return m_calling; }
+    CallPresence *callPresence() const { return m_callPresence; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
     NotificationBanner *banner() const { return m_banner; }
@@ -232,6 +234,7 @@ private:
     chat::GlobalSearchModel *m_globalSearch = nullptr;
     chat::ChatSearchModel *m_chatSearch = nullptr;
     CallingModel *m_calling = nullptr;
+    CallPresence *m_callPresence = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
     NotificationBanner *m_banner = nullptr;
