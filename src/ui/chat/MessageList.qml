@@ -6,6 +6,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qt.labs.qmlmodels
+import Quorix.Calls
 import Quorix.Chat
 import Quorix.I18n
 import Quorix.Ui
@@ -154,6 +155,7 @@ ListView {
                 onImageClicked: key => list.showImage(key)
                 onResendClicked: key => list.chat.messages.resend(key)
                 onCancelClicked: key => list.chat.messages.cancelSend(key)
+                onCallClicked: video => CallScreenModel.callChat(list.chat.chatGroupId, video)
             }
         }
         DelegateChoice {
@@ -162,6 +164,7 @@ ListView {
                 width: ListView.view.width
                 onAvatarClicked: userId => list.showProfile(userId)
                 onImageClicked: key => list.showImage(key)
+                onCallClicked: video => CallScreenModel.callChat(list.chat.chatGroupId, video)
             }
         }
         DelegateChoice {
