@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
     if (engine->rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());

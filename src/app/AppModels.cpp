@@ -40,6 +40,7 @@
 #include "core/LoadingOverlayState.h"
 #include "core/Log.h"
 #include "core/Navigator.h"
+#include "core/NotificationBanner.h"
 #include "core/SessionSteps.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
@@ -114,6 +115,7 @@ void AppModels::build(AppPlatform &platform)
     m_toast = m_registry.registerPermanent(new ToastService(nullptr));
     m_overlay = m_registry.registerPermanent(new LoadingOverlayState(nullptr));
     m_window = m_registry.registerPermanent(new WindowUtils(nullptr));
+    m_banner = m_registry.registerPermanent(new NotificationBanner(nullptr));
     m_registry.registerPermanent(new TimeFormat(nullptr));
     m_storage = m_registry.registerPermanent(platform.storage.release());
     m_api = m_registry.registerPermanent(new ApiService(m_storage, m_toast));
@@ -626,7 +628,12 @@ void AppModels::setNotificationSink(NotificationSink *sink)
                 // Started without waiting: the opening changes everything before its first wait,
                 // so the last click decides which conversation is open.
                 m_msgs->openConversation(groupId, title);
+                // A click on a notification of a hidden window would otherwise seem to do nothing.
+                m_window->showAndFocus();
             });
+    connect(m_notifications, &LocalNotificationService::markReadRequested, m_msgs, &chat::MsgPageModel::markRead);
+    connect(m_notifications, &LocalNotificationService::replyRequested, m_chat,
+            [this](const QString &groupId, const QString &text) { m_chat->sender()->sendTextTo(groupId, text); });
 }
 
 QCoro::Task<void> AppModels::initializeApp()

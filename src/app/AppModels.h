@@ -38,6 +38,7 @@ class MainLayoutPageModel;
 class Navigator;
 class NoticeDetailsPageModel;
 class NotificationSink;
+class NotificationBanner;
 class PersonalInfoPageModel;
 class PictureStore;
 class ProfilePageModel;
@@ -162,6 +163,7 @@ public:
     CallScreenModel *callScreen() const { return m_callScreen; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
+    NotificationBanner *banner() const { return m_banner; }
     ProfilePageModel *profile() const { return m_profile; }
     PersonalInfoPageModel *personalInfo() const { return m_personalInfo; }
     SetLoginPWDPageModel *password() const { return m_password; }
@@ -239,6 +241,7 @@ private:
     std::unique_ptr<CallRinger> m_ringer;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
+    NotificationBanner *m_banner = nullptr;
     ProfilePageModel *m_profile = nullptr;
     PersonalInfoPageModel *m_personalInfo = nullptr;
     SetLoginPWDPageModel *m_password = nullptr;

@@ -1,6 +1,7 @@
 // quorix: start-up of the desktop client — configuration, profile folder and its lock,
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
 #ifdef QUORIX_HAVE_CALLKIT
+#include "callkit/ToneRinger.h"
 #include "callkit/WebRtcCallingKit.h"
 #endif
 #include "app/AppModels.h"
@@ -236,6 +237,7 @@ int main(int argc, char *argv[])
         if (parser.isSet(QStringLiteral("tone")))
             kit.toneHz = kit.listenHz = parser.value(QStringLiteral("tone")).toDouble();
         platform.callingKit = new callkit::WebRtcCallingKit(kit);
+        platform.callRinger = std::make_unique<callkit::ToneRinger>();
     }
 #endif
     // Network pictures are kept on disk in the profile, so they survive restarts; the local
@@ -258,7 +260,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
@@ -302,10 +304,11 @@ int main(int argc, char *argv[])
     }
 
     // Desktop notifications: the facility is chosen by init(), started here before the window
-    // is shown (it needs the tray): the freedesktop service, else the tray's balloons, else
-    // none. A click opens the conversation in the main window.
-    models->setNotificationSink(
-        new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr));
+    // is shown (it needs the tray), and chosen again whenever the service comes or goes: the
+    // freedesktop service, else the tray's balloons, else the banner in the window. A click
+    // opens the conversation in the main window and brings the window up.
+    models->setNotificationSink(new SystemNotificationSink(QDBusConnection::sessionBus(),
+                                                           tray ? tray->systemTrayIcon() : nullptr, models->banner()));
     models->notifications()->init();
 
     // A second start on this profile shows this window.

@@ -15,6 +15,7 @@
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
 #include "store/records/ChatCodes.h"
+#include "store/records/RecordKeys.h"
 
 #include <QPointer>
 
@@ -298,7 +299,7 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
         row.isMuted = info.groupUser.chatStatus == 1;
         row.createUser = info.groupUser.createUser;
         row.chatGroupStatus = group.groupStatus != 0;
-        row.msgListKey = group.groupId + QLatin1Char('_') + QString::number(me);
+        row.msgListKey = store::RecordKeys::conversation(group.groupId, me);
 
         // The server's last message was cleared here: the row keeps showing none.
         if (!info.imGroupMessageRef.createTime.isEmpty()

@@ -15,6 +15,7 @@
 #include "realtime/WebSocketManager.h"
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
+#include "store/records/RecordKeys.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -163,14 +164,14 @@ void ChatSender::setOutbox(Outbox *outbox)
             m_chat->getChatMsgList();
     });
     connect(m_chat->messages(), &ChatMessageListModel::resendRequested, this,
-            [this](const QString &key) { m_outbox->resend(key.section(QLatin1Char('_'), 0, 0)); });
+            [this](const QString &key) { m_outbox->resend(store::RecordKeys::idOf(key)); });
     connect(m_chat->messages(), &ChatMessageListModel::cancelRequested, this,
-            [this](const QString &key) { m_outbox->cancel(key.section(QLatin1Char('_'), 0, 0)); });
+            [this](const QString &key) { m_outbox->cancel(store::RecordKeys::idOf(key)); });
 }
 
 QString ChatSender::keyOf(const QString &id) const
 {
-    return id + QLatin1Char('_') + QString::number(m_user->id());
+    return store::RecordKeys::message(id, m_user->id());
 }
 
 void ChatSender::showEntryState(const QString &msgKey, int state, qint64 sent, qint64 total)
@@ -248,6 +249,16 @@ QCoro::Task<bool> ChatSender::sendText()
     if (self && sent)
         m_chat->textSent(groupId, text);
     co_return sent;
+}
+
+QCoro::Task<bool> ChatSender::sendTextTo(QString groupId, QString text)
+{
+    if (groupId.isEmpty() || text.trimmed().isEmpty())
+        co_return false;
+    GroupOverride into;
+    into.groupId = groupId;
+    const QJsonObject body = bodyWith(QStringLiteral("text"), text);
+    co_return co_await sendMsg(store::UserMessage, store::TextContent, body, into);
 }
 
 QCoro::Task<void> ChatSender::sendImages()

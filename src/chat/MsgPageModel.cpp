@@ -16,6 +16,7 @@
 #include "realtime/IncomingMessage.h"
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
+#include "store/records/RecordKeys.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -182,7 +183,7 @@ store::Shared<store::MsgListModel> MsgPageModel::templateOf(const ChatGroupInfoJ
     t->isMuted = info.groupUser.chatStatus == 1;
     t->createUser = info.groupUser.createUser;
     t->chatGroupStatus = info.imGroup.groupStatus != 0;
-    t->msgListKey = t->groupId + QLatin1Char('_') + QString::number(owner);
+    t->msgListKey = store::RecordKeys::conversation(t->groupId, owner);
     return t;
 }
 
@@ -270,7 +271,7 @@ bool MsgPageModel::hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) con
     // row itself may already show that message: opening a chat copies the server's row.) One
     // the user cleared is no news.
     const QString lastId = server.imGroupMessageRef.msgId;
-    return !lastId.isEmpty() && !m_store->hasChatMsg(lastId + QLatin1Char('_') + QString::number(owner))
+    return !lastId.isEmpty() && !m_store->hasChatMsg(store::RecordKeys::message(lastId, owner))
            && !lastIsCleared(server);
 }
 
@@ -337,7 +338,6 @@ QCoro::Task<MsgPageModel::PageResult> MsgPageModel::mergeHistoryPage(QString gro
         if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
         const qint64 me = m_user->id();
-        const QString owner = QString::number(me);
 
         // Read the whole page before merging any of it, so a message with a bad time text
         // leaves the group as it was instead of half merged.
@@ -363,7 +363,7 @@ QCoro::Task<MsgPageModel::PageResult> MsgPageModel::mergeHistoryPage(QString gro
             msg.timestamp = TimeFormat::stringToTimestampMs(h.createTime);
             msg.userId = me;
             msg.showTimeFlag = false;
-            msg.msgKey = h.id + QLatin1Char('_') + owner;
+            msg.msgKey = store::RecordKeys::message(h.id, me);
             messages.append(msg);
         }
         // Messages the cache holds already, and those the user cleared, are counted out: a page
@@ -453,6 +453,36 @@ QCoro::Task<void> MsgPageModel::openConversation(QString groupId, QString title,
     // A conversation opened without a title (not cached yet) takes its name once it is known.
     if (self && title.isEmpty() && m_chat->chatGroupId() == groupId && m_chat->currentChat())
         emit conversationShown(false, conversationTitle(*m_chat->currentChat()), false);
+}
+
+void MsgPageModel::markRead(const QString &groupId)
+{
+    if (groupId.isEmpty())
+        return;
+    try {
+        m_store->updateUnReadNum(groupId);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 标为已读出错 " + QString::fromUtf8(e.what());
+    }
+    markReadOnServer(groupId);
+}
+
+QCoro::Task<bool> MsgPageModel::markReadOnServer(QString groupId)
+{
+    QPointer<MsgPageModel> self(this);
+    try {
+        const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
+        const QJsonObject body = GetChatGroupInfoParam{groupId}.toJson();
+        const ApiReply reply = co_await m_api->post(path, body);
+        if (!self)
+            co_return false;
+        if (!reply.ok)
+            qCWarning(lcChat).noquote() << "⚠️ 服务器未记下已读 " + groupId + ": " + reply.message;
+        co_return reply.ok;
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 标为已读出错 " + QString::fromUtf8(e.what());
+    }
+    co_return false;
 }
 
 void MsgPageModel::closeConversation(const QString &groupId)

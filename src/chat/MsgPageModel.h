@@ -106,6 +106,10 @@ public:
     // messages menu; a conversation that is seen is read. The group's information follows.
     // reveal false leaves the menu where it is: the chat is what the messages menu shows next.
     QCoro::Task<void> openConversation(QString groupId, QString title = QString(), bool reveal = true);
+    // Marks a conversation read without opening it (a row's menu, a notification's action):
+    // its count goes to 0 at once, and the server is told the way opening a chat tells it.
+    Q_INVOKABLE void markRead(const QString &groupId);
+    QCoro::Task<bool> markReadOnServer(QString groupId);
     // The open conversation went away (left, dismissed, deleted, removed from the cache): no
     // chat is open any more. Another conversation's removal changes nothing.
     void closeConversation(const QString &groupId);

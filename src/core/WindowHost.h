@@ -19,6 +19,8 @@ public:
     virtual void startDrag() = 0;
     // A close request from our own close button: the shell decides (hide to tray).
     virtual void requestClose() = 0;
+    // Shows the window (also hidden to the tray or minimised), raises it and gives it the focus.
+    virtual void showAndFocus() = 0;
 };
 
 } // namespace quorix

@@ -53,6 +53,12 @@ void WindowUtils::dragWindow()
         m_host->startDrag();
 }
 
+void WindowUtils::showAndFocus()
+{
+    if (m_host)
+        m_host->showAndFocus();
+}
+
 WindowUtils *WindowUtils::create(QQmlEngine *, QJSEngine *)
 {
     return ModelRegistry::singleton<WindowUtils>();

@@ -30,6 +30,8 @@ public:
     Q_INVOKABLE void close();
     // dragWindow of the page frames: never waits.
     Q_INVOKABLE void dragWindow();
+    // Brings the window to the person (a notification was clicked).
+    void showAndFocus();
 
     static WindowUtils *create(QQmlEngine *, QJSEngine *);
 

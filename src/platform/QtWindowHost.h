@@ -29,7 +29,7 @@ public:
     void startDrag() override;
     void requestClose() override;
 
-    void showAndFocus();
+    void showAndFocus() override;
     // Places the window at a geometry it had before (a saved one), fitted onto the screen that
     // holds most of it (or the primary screen).
     void place(const QRect &geometry);

@@ -7,6 +7,7 @@
 #include "realtime/RealtimeLog.h"
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
+#include "store/records/RecordKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +41,7 @@ ChatMsgModel buildMessage(const chat::SendMsgParam &p, qint64 owner)
     msg->groupAvatar = p.groupAvatar;
     msg->userId = owner;
     msg->showTimeFlag = false;
-    msg->msgKey = p.id + QLatin1Char('_') + QString::number(owner);
+    msg->msgKey = store::RecordKeys::message(p.id, owner);
     return message;
 }
 
@@ -197,7 +198,7 @@ void PushHandler::handleFriendCheck(const QJsonObject &message)
 void PushHandler::handleMoment(const QJsonObject &message)
 {
     const QJsonObject c = message.value(QLatin1String("content")).toObject();
-    const QString owner = QString::number(currentUserId());
+    const qint64 owner = currentUserId();
     const QJsonValue praise = c.value(QLatin1String("praise"));
     const QJsonValue isPraise = c.value(QLatin1String("isPraise"));
     const bool absentPraise = praise.isUndefined() || praise.isNull();
@@ -211,7 +212,7 @@ void PushHandler::handleMoment(const QJsonObject &message)
         if (fields.value(QLatin1String("replyUserName")).isNull() || !fields.contains(QLatin1String("replyUserName")))
             fields.insert(QLatin1String("replyUserName"), QString());
         auto comment = store::CommentJsonModel::fromJson(fields);
-        const QString key = textOf(c.value(QLatin1String("friendCircleId"))) + QLatin1Char('_') + owner;
+        const QString key = store::RecordKeys::moment(textOf(c.value(QLatin1String("friendCircleId"))), owner);
         m_store->updateMomentItem(key, std::nullopt, std::nullopt, comment);
         return;
     }
@@ -226,7 +227,7 @@ void PushHandler::handleMoment(const QJsonObject &message)
     const QJsonArray items = list.array();
     for (const QJsonValue &item : items)
         likes.append(store::PraiseJsonModel::fromJson(item.toObject()));
-    const QString key = textOf(c.value(QLatin1String("circleId"))) + QLatin1Char('_') + owner;
+    const QString key = store::RecordKeys::moment(textOf(c.value(QLatin1String("circleId"))), owner);
     m_store->updateMomentItem(key, likes, isPraise.toBool(), nullptr);
 }
 
@@ -247,7 +248,7 @@ void PushHandler::handleNotice(const QJsonObject &message)
     notice->updateTime =
         (updated.isUndefined() || updated.isNull()) ? notice->createTime : integerOf(updated, "updateTime");
     notice->ownerId = owner;
-    notice->noticeKey = QString::number(notice->noticeId) + QLatin1Char('_') + QString::number(owner);
+    notice->noticeKey = store::RecordKeys::notice(notice->noticeId, owner);
     store::NoticeMerge merge;
     merge.read = m_focus->noticesShown();
     merge.conversationTitle = noticeConversationTitle();

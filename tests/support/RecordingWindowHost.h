@@ -29,6 +29,7 @@ struct RecordingWindowHost : WindowHost
     void maximize() override { calls.append(QStringLiteral("maximize")); }
     void startDrag() override { calls.append(QStringLiteral("drag")); }
     void requestClose() override { calls.append(QStringLiteral("close")); }
+    void showAndFocus() override { calls.append(QStringLiteral("show")); }
 };
 
 } // namespace quorix::test

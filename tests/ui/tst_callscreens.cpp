@@ -156,8 +156,8 @@ private slots:
 
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/calls/CallWindow.qml")));
-        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/calls/CallBar.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Calls/qml/CallWindow.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Calls/qml/CallBar.qml")));
         QCOMPARE(engine->rootObjects().size(), 2);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().at(0));
         bar = qobject_cast<QQuickWindow *>(engine->rootObjects().at(1));

@@ -94,7 +94,7 @@ private slots:
 
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         window->resize(1250, 900);
@@ -353,7 +353,7 @@ private slots:
     {
         // Dialogs, pop-ups and the image viewer are built on demand: a mistake in one of them
         // would show only when the user first opens it.
-        QDirIterator it(QStringLiteral(":/Quorix/Ui"), {QStringLiteral("*.qml")}, QDir::Files,
+        QDirIterator it(QStringLiteral(":/Quorix"), {QStringLiteral("*.qml")}, QDir::Files,
                         QDirIterator::Subdirectories);
         int files = 0;
         while (it.hasNext()) {

@@ -40,6 +40,7 @@ namespace {
 const QByteArray Harness = R"(
 import QtQuick
 import QtQuick.Controls
+import Quorix.Moments
 import Quorix.Ui
 ApplicationWindow {
     width: 1250

@@ -5,6 +5,7 @@
 
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
+#include "store/records/RecordKeys.h"
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
@@ -30,10 +31,6 @@ constexpr int kChatPageSize = 20;
 constexpr int kMomentPageSize = 10;
 constexpr int kNoticePageSize = 10;
 
-QString ownerKey(const QString &id, qint64 owner) {
-    return id + QLatin1Char('_') + QString::number(owner);
-}
-
 // A contact written by this build is keyed by the contact's user id and its owner, like the
 // records of the other boxes. Earlier builds keyed friends by the relation id and searched users
 // by their user id, both as integers with no owner: a search hit could overwrite a friend and two
@@ -41,7 +38,7 @@ QString ownerKey(const QString &id, qint64 owner) {
 // operations find contacts by owner and user id, never by key) and are saved back under the key
 // they have; no new integer key is ever written, so they can collide with nothing any more.
 BoxKey contactKey(qint64 friendId, qint64 owner) {
-    return ownerKey(QString::number(friendId), owner);
+    return RecordKeys::contact(friendId, owner);
 }
 
 // Server lists send numbers sometimes as digit strings; both read as integers.
@@ -420,7 +417,7 @@ void LocalStoreManager::createSingleChat(const QString &groupId, qint64 friendId
     row.unReadNum = QStringLiteral("0");
     row.ownerId = owner;
     row.createUser = 0;
-    row.msgListKey = ownerKey(groupId, owner);
+    row.msgListKey = RecordKeys::conversation(groupId, owner);
     updateMsg(row);
 }
 
@@ -505,7 +502,7 @@ bool LocalStoreManager::clearHistory(const QString &groupId) {
 
 void LocalStoreManager::deleteMessage(const QString &groupId) {
     needAll();
-    const QString key = ownerKey(groupId, getCurrentUserId());
+    const QString key = RecordKeys::conversation(groupId, getCurrentUserId());
     if (!m_boxes.msgList->contains(key))
         return;
     m_boxes.msgList->remove(key);
@@ -609,7 +606,7 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
         row->unReadNum = merge.read ? QStringLiteral("0") : QStringLiteral("1");
         row->ownerId = owner;
         row->createUser = 0;
-        row->msgListKey = ownerKey(msg->groupId, owner);
+        row->msgListKey = RecordKeys::conversation(msg->groupId, owner);
     } else {
         row = editable(current);
         if (!merge.read)
@@ -635,7 +632,7 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
         record->isOutgoing = fromMe;
         record->peerName = fromMe ? msg->groupName : msg->userName;
         record->peerAvatar = fromMe ? msg->groupAvatar : msg->userAvatar;
-        record->recordKey = ownerKey(msg->msgId, owner);
+        record->recordKey = RecordKeys::callRecord(msg->msgId, owner);
         m_boxes.callRecord->put(record->recordKey, BoxValue(record));
     }
 
@@ -917,8 +914,8 @@ void LocalStoreManager::updateCallRecord(qint64 status, std::optional<BoxValue> 
 bool LocalStoreManager::updateCallRecordOf(const QString &msgId, qint64 status,
                                            std::optional<BoxValue> duration) {
     needAll();
-    const auto known =
-        loadOne<CallRecordModel>(m_boxes.callRecord, BoxKey(ownerKey(msgId, getCurrentUserId())));
+    const auto known = loadOne<CallRecordModel>(m_boxes.callRecord,
+                                                BoxKey(RecordKeys::callRecord(msgId, getCurrentUserId())));
     if (!known)
         return false;
     auto record = editable(known);
@@ -932,7 +929,8 @@ bool LocalStoreManager::updateCallRecordOf(const QString &msgId, qint64 status,
 
 Shared<CallRecordModel> LocalStoreManager::getCallRecordOf(const QString &msgId) const {
     needAll();
-    return loadOne<CallRecordModel>(m_boxes.callRecord, BoxKey(ownerKey(msgId, getCurrentUserId())));
+    return loadOne<CallRecordModel>(m_boxes.callRecord,
+                                    BoxKey(RecordKeys::callRecord(msgId, getCurrentUserId())));
 }
 
 void LocalStoreManager::clearAllCallRecord() {
@@ -960,7 +958,7 @@ void LocalStoreManager::saveSystemNotice(const SystemNoticeModel &notice, const 
     row.unReadNum = QStringLiteral("0");
     row.ownerId = owner;
     row.createUser = 0;
-    row.msgListKey = ownerKey(NoticeGroupId, owner);
+    row.msgListKey = RecordKeys::conversation(NoticeGroupId, owner);
     if (auto existing = getMessage(row.groupId); existing && !merge.read)
         row.unReadNum = QString::number(existing->unReadNum.toLongLong() + 1);
     updateMsg(row);

@@ -4,6 +4,8 @@
 // through the menu column, the list pane, the content pane and then the window buttons.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Account
+import Quorix.Chat
 import Quorix.Contacts
 import Quorix.Core
 import Quorix.MainWindow

@@ -60,6 +60,7 @@ ApplicationWindow {
     // In the overlay layer, above every dialog and pop-up: a dialog never hides a notice,
     // and nothing in a dialog can be clicked while the loading overlay is up.
     Toast { parent: Overlay.overlay }
+    NotificationBannerView { parent: Overlay.overlay }
     LoadingOverlayView { parent: Overlay.overlay }
 
     // Dialogs, viewers and confirmations of a session are built on a layer of its own (see
