@@ -6,6 +6,7 @@
 // the pictures drawn; the floating bar; and the call lines of the chat with their outcome.
 #include "Await.h"
 #include "ManualClock.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "RecordingCallingKit.h"
 #include "TestApp.h"
@@ -133,6 +134,7 @@ class CallScreensTest : public QObject
 private slots:
     void init()
     {
+        test::failOnQmlWarnings();
         clock = std::make_unique<test::ManualClock>(1'765'000'000'000);
         Clock::setInstance(clock.get());
         backend = std::make_unique<test::TestBackend>();

@@ -30,12 +30,13 @@ PanelDialog {
                     label: S.avatar
                     enabled: !PersonalInfoPageModel.uploading
                     trailing: Component {
-                        NetworkImage {
+                        Avatar {
                             objectName: "personalAvatar"
                             width: 40
                             height: 40
                             source: UserInfoModel.loaded ? (UserInfoModel.user.avatar || "") : ""
-                            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+                            name: UserInfoModel.loaded ? (UserInfoModel.user.userName || "") : ""
+                            seed: UserInfoModel.loaded ? String(UserInfoModel.user.id || "") : ""
                         }
                     }
                     onClicked: PersonalInfoPageModel.selectSingleImage()

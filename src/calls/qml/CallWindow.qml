@@ -151,14 +151,15 @@ Window {
             id: who
             anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: callWindow.showsVideo ? 16 : 64 }
             spacing: 12
-            NetworkImage {
+            Avatar {
                 objectName: "callAvatar"
                 visible: !callWindow.showsVideo
                 width: 96
                 height: 96
                 anchors.horizontalCenter: parent.horizontalCenter
                 source: CallScreenModel.peerAvatar
-                fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+                name: CallScreenModel.peerName
+                seed: CallScreenModel.peerMobile
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "头像"
             }

@@ -90,6 +90,7 @@ PanelDialog {
                         width: parent.width
                         name: entry.displayName
                         avatar: entry.avatar
+                        seed: String(entry.userId)
                         chatNumber: entry.chatNumber
                         ticked: OperateGroupMemberPageModel.selectedIds.indexOf(entry.userId) >= 0
                         current: list.activeFocus && list.currentIndex === entry.index

@@ -92,11 +92,15 @@ ListView {
 
     function openViewer(pictures, index) {
         const c = Qt.createComponent("MomentImageViewer.qml")
-        c.createObject(Dialogs.host, { pictures: pictures, index: index }).open()
+        const viewer = c.createObject(Dialogs.host, { pictures: pictures, index: index })
+        Dialogs.returnFocus(viewer)
+        viewer.open()
     }
     function openCommentDialog(circleKey, commentId) {
         MomentItemModel.cleanContent()
         const c = Qt.createComponent("MomentCommentDialog.qml")
-        c.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId }).open()
+        const dialog = c.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId })
+        Dialogs.returnFocus(dialog)
+        dialog.open()
     }
 }
