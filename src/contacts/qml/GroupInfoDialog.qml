@@ -72,6 +72,7 @@ PanelDialog {
                     objectName: "newGroupAvatarUpload"
                     width: parent.width
                     upload: ImproveGroupInfoPageModel.avatarUpload
+                    onRetry: ImproveGroupInfoPageModel.retryAvatar()
                 }
                 Item { width: 1; height: 50 }
                 Row {
