@@ -5,6 +5,7 @@
 // cancelled; another call's events left alone; the ring tone and a silenced conversation;
 // the pictures drawn; the floating bar; and the call lines of the chat with their outcome.
 #include "Await.h"
+#include "ListedFriend.h"
 #include "ManualClock.h"
 #include "QmlWarnings.h"
 #include "QuickItems.h"
@@ -106,16 +107,13 @@ class CallScreensTest : public QObject
 
     void addBob(bool muted = false)
     {
-        app->cache()->updateContactsList(QJsonObject{{"friendId", Bob},
-                                                     {"id", 1},
-                                                     {"userName", "bob"},
-                                                     {"realName", "Bob"},
-                                                     {"friendMobile", BobMobile},
-                                                     {"mobile", BobMobile},
-                                                     {"friendName", "Bobby"},
-                                                     {"headImg", ""},
-                                                     {"status", 1}},
-                                         "B");
+        app->cache()->updateContactsList(test::ListedFriend{.friendId = Bob,
+                                                            .userName = "bob",
+                                                            .realName = "Bob",
+                                                            .mobile = BobMobile,
+                                                            .friendName = "Bobby",
+                                                            .letter = "B",
+                                                            .relationId = 1});
         app->cache()->createSingleChat(BobChat, Bob);
         if (muted)
             app->cache()->changeMsgSet(BobChat, true);
