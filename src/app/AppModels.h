@@ -9,6 +9,7 @@
 // (the open chat); PushHandler::messageReceived → LocalNotificationService.
 #pragma once
 
+#include "calls/CallRinger.h"
 #include "core/ModelRegistry.h"
 #include "store/local/LocalStoreManager.h"
 
@@ -25,6 +26,7 @@ class ApiService;
 class CallingKit;
 class CallingModel;
 class CallPresence;
+class CallScreenModel;
 class ChatFocus;
 class CurrentUser;
 class FilePickerHelper;
@@ -93,6 +95,8 @@ struct AppPlatform
     QStringList damagedBoxes;
     // Owned; null: no calling kit is installed (calls are unavailable).
     CallingKit *callingKit = nullptr;
+    // The ring tone of incoming calls; null: calls ring silently.
+    std::unique_ptr<CallRinger> callRinger;
     // Not owned, outlives the models; null: no picture cache to empty.
     PictureStore *pictures = nullptr;
 };
@@ -158,6 +162,7 @@ public:
     chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
     CallingModel *calling() const { return m_calling; }
     CallPresence *callPresence() const { return m_callPresence; }
+    CallScreenModel *callScreen() const { return m_callScreen; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
     NotificationBanner *banner() const { return m_banner; }
@@ -235,6 +240,8 @@ private:
     chat::ChatSearchModel *m_chatSearch = nullptr;
     CallingModel *m_calling = nullptr;
     CallPresence *m_callPresence = nullptr;
+    CallScreenModel *m_callScreen = nullptr;
+    std::unique_ptr<CallRinger> m_ringer;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
     NotificationBanner *m_banner = nullptr;
