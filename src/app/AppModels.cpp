@@ -35,6 +35,7 @@
 #include "contacts/OperateGroupMemberPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
 #include "core/ChatFocus.h"
+#include "core/Clock.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
 #include "core/Log.h"
@@ -120,7 +121,7 @@ void AppModels::build(AppPlatform &platform)
     m_api = m_registry.registerPermanent(new ApiService(m_storage, m_toast));
     m_api->setBaseUrl(platform.apiBase);
     m_api->setRequestTimeout(platform.requestTimeoutMs);
-    m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast, m_overlay));
+    m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast));
     m_files->setBaseUrl(m_api->baseUrl());
     m_files->setRequestTimeout(platform.requestTimeoutMs);
     m_pushClient = m_registry.registerPermanent(new GeTuiModel);
@@ -316,6 +317,24 @@ void AppModels::connectModels()
         else
             text = texts ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
                          : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留，损坏时的文件已另存为副本");
+        m_toast->showToast(text, QStringLiteral("err"));
+    });
+
+    // A message the disk refused stays in memory and on screen and is written once the disk
+    // takes it again: told once per refusal, in the system's words unless the disk is full.
+    m_cache->setRetrySchedule([](int ms, QObject *context, std::function<void()> fn) {
+        Clock::instance()->callAfter(ms, context, std::move(fn));
+    });
+    connect(m_cache, &store::LocalStoreManager::writeFailed, m_toast, [this](const QString &error, bool outOfSpace) {
+        auto *helper = LocalizationHelper::instance();
+        const bool texts = helper && helper->isInitialized();
+        QString text;
+        if (outOfSpace)
+            text = texts ? helper->currentLocalization()->text(QStringLiteral("cacheDiskFull"))
+                         : QStringLiteral("磁盘空间不足，消息无法保存到本地");
+        else
+            text = texts ? helper->currentLocalization()->cacheWriteFailed(error)
+                         : QStringLiteral("消息无法保存到本地：%1").arg(error);
         m_toast->showToast(text, QStringLiteral("err"));
     });
 

@@ -146,6 +146,7 @@ Rectangle {
                     objectName: "groupAvatarUpload"
                     width: parent.width
                     upload: ChatSetPageModel.avatarUpload
+                    onRetry: ChatSetPageModel.retryGroupAvatar()
                 }
                 ChatSwitchRow {
                     objectName: "disableSendRow"

@@ -73,6 +73,7 @@ PanelDialog {
                     objectName: "newGroupAvatarUpload"
                     width: parent.width
                     upload: ImproveGroupInfoPageModel.avatarUpload
+                    onRetry: ImproveGroupInfoPageModel.retryAvatar()
                 }
                 Item { width: 1; height: 50 }
                 Row {
