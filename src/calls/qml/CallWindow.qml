@@ -40,14 +40,18 @@ Window {
         requestActivate()
         root.forceActiveFocus()
     }
+    // Whether the user has it in front: a call ringing out of sight is told by a notification.
+    onActiveChanged: CallScreenModel.windowActive = active
     Connections {
         target: CallScreenModel
-        function onIncomingRang() {
-            if (callWindow.visible) {
-                callWindow.raise()
-                callWindow.requestActivate()
-            }
-        }
+        function onIncomingRang() { callWindow.toFront() }
+        function onWindowRequested() { callWindow.toFront() }
+    }
+    function toFront() {
+        if (!visible)
+            return
+        raise()
+        requestActivate()
     }
 
     function toggleFullScreen() {
