@@ -110,13 +110,10 @@ void FreedesktopNotificationSink::showCall(qint64 id, const QString &title, cons
 
 void FreedesktopNotificationSink::withdraw(const QString &payload)
 {
-    for (auto it = m_payloads.begin(); it != m_payloads.end();) {
-        if (*it == payload) {
-            close(it.key());
-            it = m_payloads.erase(it);
-        } else {
-            ++it;
-        }
+    const QList<uint> shown = m_payloads.keys(payload);
+    for (const uint serverId : shown) {
+        m_payloads.remove(serverId);
+        close(serverId);
     }
 }
 
