@@ -14,7 +14,14 @@ namespace quorix::chat {
 ChatMessageListModel::ChatMessageListModel(CurrentUser *user, QObject *parent)
     : QAbstractListModel(parent)
     , m_user(user)
+    , m_arrivalGate(new BurstGate(this))
 {
+}
+
+bool ChatMessageListModel::contains(const QString &msgKey) const
+{
+    return m_keys.contains(msgKey)
+           || std::any_of(m_arrivals.cbegin(), m_arrivals.cend(), [&](const auto &m) { return m->msgKey == msgKey; });
 }
 
 int ChatMessageListModel::rowCount(const QModelIndex &parent) const
@@ -133,6 +140,9 @@ void ChatMessageListModel::clear()
 
 void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel>> &messages)
 {
+    // What arrived meanwhile is in the cache, and so in what the chat read.
+    m_arrivals.clear();
+    m_arrivalGate->cancel(this);
     const QScopedValueRollback changing(m_changing, true);
     beginResetModel();
     m_messages.clear();
@@ -150,6 +160,60 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
 }
 
 bool ChatMessageListModel::insert(const std::shared_ptr<store::ChatMsgModel> &message)
+{
+    m_arrivalGate->flush(this);
+    return insertNow(message);
+}
+
+void ChatMessageListModel::arrive(const std::shared_ptr<store::ChatMsgModel> &message)
+{
+    if (m_arrivals.isEmpty() && m_arrivalGate->isOpen(this)) {
+        if (!insertNow(message))
+            replace(message);
+        // The gate closes once this pass of the event loop is over (with the conversation
+        // list's change of this message in the same frame); what comes later waits.
+        m_arrivalGate->schedule(this, [] {});
+        return;
+    }
+    // The same message again (its echo, or a push delivered twice): the later one counts.
+    m_arrivals.removeIf([&](const auto &m) { return m->msgKey == message->msgKey; });
+    m_arrivals.append(message);
+    m_arrivalGate->schedule(this, [this] { showArrivals(); });
+}
+
+void ChatMessageListModel::showArrivals()
+{
+    auto arrivals = std::exchange(m_arrivals, {});
+    if (arrivals.isEmpty())
+        return;
+    // Newest first; of the same time, the later arrival first (where one by one it would go).
+    std::reverse(arrivals.begin(), arrivals.end());
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const auto &a, const auto &b) { return a->timestamp > b->timestamp; });
+    // Most arrive newer than what is shown: those go in with one insert at the top, so the
+    // view lays its rows out once; the others (shown already, or late) one by one.
+    QList<std::shared_ptr<store::ChatMsgModel>> top, rest;
+    for (const auto &m : std::as_const(arrivals)) {
+        const bool newest =
+            !m_keys.contains(m->msgKey) && (m_messages.isEmpty() || m->timestamp >= m_messages.first()->timestamp);
+        (newest && rest.isEmpty() ? top : rest).append(m);
+    }
+    if (!top.isEmpty()) {
+        const QScopedValueRollback changing(m_changing, true);
+        beginInsertRows({}, 0, int(top.size()) - 1);
+        for (const auto &m : std::as_const(top))
+            m_keys.insert(m->msgKey);
+        m_messages = top + m_messages;
+        endInsertRows();
+    }
+    for (const auto &m : std::as_const(rest))
+        if (!insertNow(m))
+            replace(m);
+    if (std::any_of(top.cbegin(), top.cend(), [this](const auto &m) { return kindOf(*m) == Kind::OwnMessage; }))
+        dropFirstUnread();
+}
+
+bool ChatMessageListModel::insertNow(const std::shared_ptr<store::ChatMsgModel> &message)
 {
     if (m_keys.contains(message->msgKey))
         return false;
@@ -169,6 +233,7 @@ bool ChatMessageListModel::insert(const std::shared_ptr<store::ChatMsgModel> &me
 
 void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgModel>> &older)
 {
+    m_arrivalGate->flush(this);
     QList<std::shared_ptr<store::ChatMsgModel>> fresh;
     for (const auto &message : older)
         if (!m_keys.contains(message->msgKey)) {
@@ -187,6 +252,7 @@ void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgMode
 
 void ChatMessageListModel::markFirstUnread(int unread)
 {
+    m_arrivalGate->flush(this);
     m_unreadAtOpen = std::max(unread, 0);
     m_newestAtOpen = m_messages.isEmpty() ? 0 : m_messages.first()->timestamp;
     m_markerKey.clear();
@@ -243,6 +309,7 @@ int ChatMessageListModel::rowOf(const QString &msgKey) const
 
 bool ChatMessageListModel::replace(const std::shared_ptr<store::ChatMsgModel> &message)
 {
+    m_arrivalGate->flush(this);
     const int row = rowOf(message->msgKey);
     if (row < 0)
         return false;
@@ -255,6 +322,7 @@ bool ChatMessageListModel::replace(const std::shared_ptr<store::ChatMsgModel> &m
 
 bool ChatMessageListModel::remove(const QString &msgKey)
 {
+    m_arrivalGate->flush(this);
     const int row = rowOf(msgKey);
     if (row < 0)
         return false;
@@ -270,6 +338,7 @@ bool ChatMessageListModel::remove(const QString &msgKey)
 
 void ChatMessageListModel::setSendState(const QString &msgKey, SendState state, double progress)
 {
+    m_arrivalGate->flush(this);
     if (state == SendState::Sent)
         m_sendStates.remove(msgKey);
     else
@@ -304,6 +373,7 @@ void ChatMessageListModel::resendFailed()
 
 bool ChatMessageListModel::updateContent(const store::ChatMsgModel &message)
 {
+    m_arrivalGate->flush(this);
     if (!m_keys.contains(message.msgKey))
         return false;
     for (int row = 0; row < m_messages.size(); ++row) {

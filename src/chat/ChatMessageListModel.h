@@ -10,6 +10,7 @@
 // whether it is the user's own, and the texts of red-envelope and transfer lines.
 #pragma once
 
+#include "chat/BurstGate.h"
 #include "store/records/ChatMsgModel.h"
 
 #include <QAbstractListModel>
@@ -30,6 +31,8 @@ class ChatMessageListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("Owned by ChatPageModel")
     Q_PROPERTY(bool canFetchMore READ moreAvailable NOTIFY moreAvailableChanged)
+    // Row 0 is the chat's newest message (the window of rows was not moved back from it).
+    Q_PROPERTY(bool atNewest READ atNewest NOTIFY atNewestChanged)
     // Shown own messages that failed to go out (the input box offers to resend them).
     Q_PROPERTY(int failedCount READ failedCount NOTIFY failedCountChanged)
 
@@ -81,12 +84,17 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
     const QList<std::shared_ptr<store::ChatMsgModel>> &messages() const { return m_messages; }
-    bool contains(const QString &msgKey) const { return m_keys.contains(msgKey); }
+    // Shown, or arrived and about to be shown.
+    bool contains(const QString &msgKey) const;
     void clear();
     // Replaces everything: a different chat was opened.
     void reset(const QList<std::shared_ptr<store::ChatMsgModel>> &messages);
-    // Inserts an arriving message where its time puts it; false when it is shown already.
+    // Inserts a message where its time puts it now; false when it is shown already.
     bool insert(const std::shared_ptr<store::ChatMsgModel> &message);
+    // A message the cache took: inserted (or, shown already as the user's pending line,
+    // replaced) at once when no arrival was shown a moment ago, else together with the rest of
+    // the burst a little later (BurstGate). Every other change shows what arrived first.
+    void arrive(const std::shared_ptr<store::ChatMsgModel> &message);
     // Older messages, after the shown ones; those shown already are left out.
     void append(const QList<std::shared_ptr<store::ChatMsgModel>> &older);
     // The shown message with this key becomes message (the echo of a pending one), in place.
@@ -121,12 +129,16 @@ public:
         emit moreAvailableChanged();
     }
     bool moreAvailable() const { return m_moreAvailable; }
+    bool atNewest() const { return m_atNewest; }
     Kind kindOf(const store::ChatMsgModel &message) const;
+    // Paces what arrives; the conversation list shows its changes through it too.
+    BurstGate *burstGate() const { return m_arrivalGate; }
 
 signals:
     // The view wants older messages.
     void moreRequested();
     void moreAvailableChanged();
+    void atNewestChanged();
     void resendRequested(const QString &msgKey);
     void failedCountChanged();
     void cancelRequested(const QString &msgKey);
@@ -134,6 +146,8 @@ signals:
 private:
     qint64 me() const;
     void placeMarker();
+    bool insertNow(const std::shared_ptr<store::ChatMsgModel> &message);
+    void showArrivals();
 
     CurrentUser *m_user;
     QList<std::shared_ptr<store::ChatMsgModel>> m_messages;
@@ -148,10 +162,13 @@ private:
     void countFailed();
     int m_failed = 0;
     bool m_moreAvailable = false;
+    bool m_atNewest = true;
     bool m_changing = false;
     int m_unreadAtOpen = 0;
     qint64 m_newestAtOpen = 0;
     QString m_markerKey;
+    QList<std::shared_ptr<store::ChatMsgModel>> m_arrivals;
+    BurstGate *m_arrivalGate;
 };
 
 } // namespace quorix::chat

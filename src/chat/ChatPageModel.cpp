@@ -413,8 +413,7 @@ void ChatPageModel::onMessageAdded(const store::Shared<store::ChatMsgModel> &msg
     if (!msg || m_chatGroupId.isEmpty() || msg->groupId != m_chatGroupId)
         return;
     // Shown already, it was the user's pending line: the echo takes its place.
-    if (!m_messages->insert(copyOf(msg)))
-        m_messages->replace(copyOf(msg));
+    m_messages->arrive(copyOf(msg));
 }
 
 void ChatPageModel::onMessageUpdated(const store::Shared<store::ChatMsgModel> &msg)

@@ -3,6 +3,7 @@
 // sent half a second apart, pushes for this and other chats, and the one-to-one chat creation.
 #include "ChatFixture.h"
 
+#include "chat/BurstGate.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/ClosedGroups.h"
 #include "chat/ConversationListModel.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 
 using namespace quorix;
@@ -430,6 +432,52 @@ private slots:
             keys.insert(f.chat.messages()->index(r, 0).data(chat::ChatMessageListModel::MsgKeyRole).toString());
         QCOMPARE(f.chat.messages()->rowCount(), 38);
         QCOMPARE(keys.size(), 38);
+    }
+
+    // A burst reaches the open chat in batches: the first message at once, the rest together a
+    // moment later, newest first, each once; a change to a message still waiting (an edit, a
+    // late arrival older than what is shown) neither overtakes it nor is lost. The conversation
+    // list's changes wait for the same moment.
+    void aBurstArrivesInBatches()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.store.updateChatMsg(*f.message("100", "g1", 9, 100'000));
+        open(f, members({7, 9}));
+        f.chat.getChatMsgList();
+        QCOMPARE(f.chat.messages()->rowCount(), 1);
+        QSignalSpy inserted(f.chat.messages(), &QAbstractItemModel::rowsInserted);
+
+        f.store.updateChatMsg(*f.message("101", "g1", 9, 101'000));
+        QCOMPARE(f.chat.messages()->rowCount(), 2); // a single message shows at once
+        QCoreApplication::processEvents(); // that pass of the event loop is over: the gate closes
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        for (int i = 102; i < 150; ++i)
+            f.store.updateChatMsg(*f.message(QString::number(i), "g1", 9, i * 1000));
+        f.store.updateChatMsg(*f.message("50", "g1", 9, 50'000)); // older than every shown one
+        auto edited = f.message("120", "g1", 9, 120'000);
+        edited->content = store::boxValueFromJson(QJsonObject{{"text", "edited"}});
+        if (sinceShown.elapsed() < chat::BurstGate::IntervalMs)
+            QCOMPARE(inserted.size(), 1); // all of them wait
+        f.store.updateChatMsg(*edited); // shows what waits, then edits it
+        QTRY_COMPARE(f.chat.messages()->rowCount(), 51);
+        const auto &shown = f.chat.messages()->messages();
+        for (int r = 1; r < shown.size(); ++r)
+            QVERIFY2(shown.at(r - 1)->timestamp >= shown.at(r)->timestamp, qPrintable(QString::number(r)));
+        QCOMPARE(shown.first()->msgId, QStringLiteral("149"));
+        QCOMPARE(shown.last()->msgId, QStringLiteral("50"));
+        QSet<QString> keys;
+        for (const auto &m : shown)
+            keys.insert(m->msgKey);
+        QCOMPARE(keys.size(), 51);
+        const int row120 = int(std::find_if(shown.begin(), shown.end(), [](const auto &m) { return m->msgId == "120"; })
+                               - shown.begin());
+        QCOMPARE(f.chat.messages()->index(row120, 0).data(chat::ChatMessageListModel::TextRole).toString(),
+                 QStringLiteral("edited"));
+        // Batched: far fewer inserts than messages (one for the newer ones, one for the older
+        // straggler, unless the machine stalled for a whole interval in between).
+        QVERIFY2(inserted.size() < 20, qPrintable(QString::number(inserted.size())));
     }
 
     void imagesOfTheChatForTheViewer()

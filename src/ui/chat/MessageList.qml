@@ -97,6 +97,8 @@ ListView {
     // middle and tints it for a moment.
     highlightFollowsCurrentItem: true
     highlightMoveDuration: 0
+    // Nor does it grow or shrink towards the current row: each arrival would animate it.
+    highlightResizeDuration: 0
     highlight: Rectangle {
         objectName: "messageFoundMark"
         visible: flash.running
