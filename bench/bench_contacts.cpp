@@ -95,13 +95,14 @@ int main(int argc, char *argv[])
         const QString name = nameFor(i, rng, &letter);
         const QString mobile =
             QStringLiteral("13%1").arg(100'000'000 + i * 7919 % 900'000'000, 9, 10, QLatin1Char('0'));
-        fx->store.updateContactsList(ContactsFixture::friendJson(100'000 + i, 20'000 + i, name, mobile), letter);
+        fx->store.updateContactsList(
+            ContactsFixture::listed(ContactsFixture::friendJson(100'000 + i, 20'000 + i, name, mobile), letter));
     }
     std::printf("cache: %d contacts written in %lld ms\n", kContacts, fill.elapsed());
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
     if (engine->rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());

@@ -46,6 +46,7 @@ constexpr int kPictures = 3;
 const QByteArray Harness = R"(
 import QtQuick
 import QtQuick.Controls
+import Quorix.Moments
 import Quorix.Ui
 ApplicationWindow {
     width: 1250

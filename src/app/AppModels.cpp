@@ -35,10 +35,12 @@
 #include "contacts/OperateGroupMemberPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
 #include "core/ChatFocus.h"
+#include "core/Clock.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
 #include "core/Log.h"
 #include "core/Navigator.h"
+#include "core/NotificationBanner.h"
 #include "core/SessionSteps.h"
 #include "core/TimeFormat.h"
 #include "core/ToastService.h"
@@ -113,12 +115,13 @@ void AppModels::build(AppPlatform &platform)
     m_toast = m_registry.registerPermanent(new ToastService(nullptr));
     m_overlay = m_registry.registerPermanent(new LoadingOverlayState(nullptr));
     m_window = m_registry.registerPermanent(new WindowUtils(nullptr));
+    m_banner = m_registry.registerPermanent(new NotificationBanner(nullptr));
     m_registry.registerPermanent(new TimeFormat(nullptr));
     m_storage = m_registry.registerPermanent(platform.storage.release());
     m_api = m_registry.registerPermanent(new ApiService(m_storage, m_toast));
     m_api->setBaseUrl(platform.apiBase);
     m_api->setRequestTimeout(platform.requestTimeoutMs);
-    m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast, m_overlay));
+    m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast));
     m_files->setBaseUrl(m_api->baseUrl());
     m_files->setRequestTimeout(platform.requestTimeoutMs);
     m_pushClient = m_registry.registerPermanent(new GeTuiModel);
@@ -314,6 +317,24 @@ void AppModels::connectModels()
         else
             text = texts ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
                          : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留，损坏时的文件已另存为副本");
+        m_toast->showToast(text, QStringLiteral("err"));
+    });
+
+    // A message the disk refused stays in memory and on screen and is written once the disk
+    // takes it again: told once per refusal, in the system's words unless the disk is full.
+    m_cache->setRetrySchedule([](int ms, QObject *context, std::function<void()> fn) {
+        Clock::instance()->callAfter(ms, context, std::move(fn));
+    });
+    connect(m_cache, &store::LocalStoreManager::writeFailed, m_toast, [this](const QString &error, bool outOfSpace) {
+        auto *helper = LocalizationHelper::instance();
+        const bool texts = helper && helper->isInitialized();
+        QString text;
+        if (outOfSpace)
+            text = texts ? helper->currentLocalization()->text(QStringLiteral("cacheDiskFull"))
+                         : QStringLiteral("磁盘空间不足，消息无法保存到本地");
+        else
+            text = texts ? helper->currentLocalization()->cacheWriteFailed(error)
+                         : QStringLiteral("消息无法保存到本地：%1").arg(error);
         m_toast->showToast(text, QStringLiteral("err"));
     });
 
@@ -622,7 +643,12 @@ void AppModels::setNotificationSink(NotificationSink *sink)
                 // Started without waiting: the opening changes everything before its first wait,
                 // so the last click decides which conversation is open.
                 m_msgs->openConversation(groupId, title);
+                // A click on a notification of a hidden window would otherwise seem to do nothing.
+                m_window->showAndFocus();
             });
+    connect(m_notifications, &LocalNotificationService::markReadRequested, m_msgs, &chat::MsgPageModel::markRead);
+    connect(m_notifications, &LocalNotificationService::replyRequested, m_chat,
+            [this](const QString &groupId, const QString &text) { m_chat->sender()->sendTextTo(groupId, text); });
 }
 
 QCoro::Task<void> AppModels::initializeApp()

@@ -36,6 +36,7 @@ class MainLayoutPageModel;
 class Navigator;
 class NoticeDetailsPageModel;
 class NotificationSink;
+class NotificationBanner;
 class PersonalInfoPageModel;
 class PictureStore;
 class ProfilePageModel;
@@ -157,6 +158,7 @@ public:
     CallingModel *calling() const { return m_calling; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
+    NotificationBanner *banner() const { return m_banner; }
     ProfilePageModel *profile() const { return m_profile; }
     PersonalInfoPageModel *personalInfo() const { return m_personalInfo; }
     SetLoginPWDPageModel *password() const { return m_password; }
@@ -232,6 +234,7 @@ private:
     CallingModel *m_calling = nullptr;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
+    NotificationBanner *m_banner = nullptr;
     ProfilePageModel *m_profile = nullptr;
     PersonalInfoPageModel *m_personalInfo = nullptr;
     SetLoginPWDPageModel *m_password = nullptr;

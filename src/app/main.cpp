@@ -136,9 +136,8 @@ QCoro::Task<void> start(AppModels *models, QtWindowHost *host, QQuickWindow *win
     window->setTitle(QStringLiteral("Quorix"));
     if (!models->api()->token().value_or(QString()).isEmpty()) {
         const QRect saved = windowGeometryFrom(models->storage()->setting(WindowGeometryKey).value_or(QString()));
-        if (saved.isValid())
-            host->place(saved);
-        else
+        // A size saved on a larger screen would not fit this one: the normal size instead.
+        if (!saved.isValid() || !host->place(saved))
             host->resize(HomePageModel::NormalWidth, HomePageModel::NormalHeight);
     }
     host->showAndFocus();
@@ -260,7 +259,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     pictures.install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
@@ -306,10 +305,11 @@ int main(int argc, char *argv[])
     }
 
     // Desktop notifications: the facility is chosen by init(), started here before the window
-    // is shown (it needs the tray): the freedesktop service, else the tray's balloons, else
-    // none. A click opens the conversation in the main window.
-    models->setNotificationSink(
-        new SystemNotificationSink(QDBusConnection::sessionBus(), tray ? tray->systemTrayIcon() : nullptr));
+    // is shown (it needs the tray), and chosen again whenever the service comes or goes: the
+    // freedesktop service, else the tray's balloons, else the banner in the window. A click
+    // opens the conversation in the main window and brings the window up.
+    models->setNotificationSink(new SystemNotificationSink(QDBusConnection::sessionBus(),
+                                                           tray ? tray->systemTrayIcon() : nullptr, models->banner()));
     models->notifications()->init();
 
     // A second start on this profile shows this window.

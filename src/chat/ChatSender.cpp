@@ -4,7 +4,6 @@
 #include "chat/ChatPageModel.h"
 #include "chat/ClockDelay.h"
 #include "chat/Outbox.h"
-#include "chat/wire/SendMsgParam.h"
 #include "core/Clock.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
@@ -15,6 +14,9 @@
 #include "realtime/WebSocketManager.h"
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
+#include "store/records/RecordKeys.h"
+#include "wire/RecordConverters.h"
+#include "wire/SendMsgParam.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -87,7 +89,7 @@ QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJ
             co_return false;
     }
 
-    SendMsgParam p;
+    wire::SendMsgParam p;
     const qint64 now = Clock::instance()->nowMs();
     p.id = m_ids.next(now);
     p.chatGroupId = groupId;
@@ -163,14 +165,14 @@ void ChatSender::setOutbox(Outbox *outbox)
             m_chat->getChatMsgList();
     });
     connect(m_chat->messages(), &ChatMessageListModel::resendRequested, this,
-            [this](const QString &key) { m_outbox->resend(key.section(QLatin1Char('_'), 0, 0)); });
+            [this](const QString &key) { m_outbox->resend(store::RecordKeys::idOf(key)); });
     connect(m_chat->messages(), &ChatMessageListModel::cancelRequested, this,
-            [this](const QString &key) { m_outbox->cancel(key.section(QLatin1Char('_'), 0, 0)); });
+            [this](const QString &key) { m_outbox->cancel(store::RecordKeys::idOf(key)); });
 }
 
 QString ChatSender::keyOf(const QString &id) const
 {
-    return id + QLatin1Char('_') + QString::number(m_user->id());
+    return store::RecordKeys::message(id, m_user->id());
 }
 
 void ChatSender::showEntryState(const QString &msgKey, int state, qint64 sent, qint64 total)
@@ -185,30 +187,13 @@ void ChatSender::showEntryState(const QString &msgKey, int state, qint64 sent, q
 std::shared_ptr<store::ChatMsgModel> ChatSender::pendingRow(const QJsonObject &message,
                                                             const QString &localPicture) const
 {
-    const SendMsgParam p = SendMsgParam::fromJson(message);
-    auto msg = std::make_shared<store::ChatMsgModel>();
-    msg->msgId = p.id;
-    msg->groupId = p.chatGroupId;
-    msg->sendMsgUserId = p.userId;
-    msg->userName = p.userName;
-    msg->userAvatar = p.userAvatar;
-    msg->mobile = p.mobile;
-    msg->messageType = p.messageType;
-    msg->contentType = p.contentType;
+    wire::SendMsgParam p = wire::SendMsgParam::fromJson(message);
     QJsonObject content = p.contentObject();
     // Until it is uploaded the picture shows from its file.
     if (!localPicture.isEmpty())
         content.insert(QStringLiteral("fullPath"), QUrl::fromLocalFile(localPicture).toString());
-    msg->content = store::boxValueFromJson(content);
-    msg->timestamp = p.timestamp;
-    msg->platFrom = p.platFrom;
-    msg->groupType = p.groupType;
-    msg->memberCounts = p.memberCounts;
-    msg->groupName = p.groupName;
-    msg->groupAvatar = p.groupAvatar;
-    msg->userId = m_user->id();
-    msg->msgKey = keyOf(p.id);
-    return msg;
+    p.content = content;
+    return std::make_shared<store::ChatMsgModel>(wire::cachedMessage(p, m_user->id()));
 }
 
 void ChatSender::showPending()
@@ -248,6 +233,16 @@ QCoro::Task<bool> ChatSender::sendText()
     if (self && sent)
         m_chat->textSent(groupId, text);
     co_return sent;
+}
+
+QCoro::Task<bool> ChatSender::sendTextTo(QString groupId, QString text)
+{
+    if (groupId.isEmpty() || text.trimmed().isEmpty())
+        co_return false;
+    GroupOverride into;
+    into.groupId = groupId;
+    const QJsonObject body = bodyWith(QStringLiteral("text"), text);
+    co_return co_await sendMsg(store::UserMessage, store::TextContent, body, into);
 }
 
 QCoro::Task<void> ChatSender::sendImages()

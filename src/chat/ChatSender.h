@@ -67,6 +67,8 @@ public:
                               QString localPicture = {});
     // The input box's text; clears it once sent.
     QCoro::Task<bool> sendText();
+    // A text into groupId, the input box left alone (an answer typed into a notification).
+    QCoro::Task<bool> sendTextTo(QString groupId, QString text);
     // Picks pictures, uploads them and sends them.
     QCoro::Task<void> sendImages();
     // Sends uploaded image addresses in order, 500 ms apart, behind the loading overlay, into

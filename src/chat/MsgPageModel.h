@@ -19,6 +19,10 @@
 #include <QObject>
 #include <QQmlEngine>
 
+namespace quorix::wire {
+struct ChatGroupInfoJson;
+} // namespace quorix::wire
+
 namespace quorix {
 class ApiService;
 class ChatFocus;
@@ -29,7 +33,6 @@ class ToastService;
 namespace quorix::chat {
 
 class ChatPageModel;
-struct ChatGroupInfoJson;
 
 class MsgPageModel : public QObject
 {
@@ -107,6 +110,10 @@ public:
     // messages menu; a conversation that is seen is read. The group's information follows.
     // reveal false leaves the menu where it is: the chat is what the messages menu shows next.
     QCoro::Task<void> openConversation(QString groupId, QString title = QString(), bool reveal = true);
+    // Marks a conversation read without opening it (a row's menu, a notification's action):
+    // its count goes to 0 at once, and the server is told the way opening a chat tells it.
+    Q_INVOKABLE void markRead(const QString &groupId);
+    QCoro::Task<bool> markReadOnServer(QString groupId);
     // The open conversation went away (left, dismissed, deleted, removed from the cache): no
     // chat is open any more. Another conversation's removal changes nothing.
     void closeConversation(const QString &groupId);
@@ -130,9 +137,9 @@ signals:
 
 private:
     void setLoading(bool loading);
-    bool hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const;
+    bool hasNewsFor(const wire::ChatGroupInfoJson &server, qint64 owner) const;
     // The server's last message of the conversation lies before the user's clear mark.
-    bool lastIsCleared(const ChatGroupInfoJson &server) const;
+    bool lastIsCleared(const wire::ChatGroupInfoJson &server) const;
     // One conversation's reading back: how far it came and what is left.
     struct CatchUp
     {
@@ -159,7 +166,7 @@ private:
     // Shows row as the row of groupId (null: the group has no row any more).
     void showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row);
     void showRows(QList<store::Shared<store::MsgListModel>> rows);
-    store::Shared<store::MsgListModel> templateOf(const ChatGroupInfoJson &info, qint64 owner) const;
+    store::Shared<store::MsgListModel> templateOf(const wire::ChatGroupInfoJson &info, qint64 owner) const;
 
     ApiService *m_api;
     store::LocalStoreManager *m_store;

@@ -1,7 +1,6 @@
 #include "contacts/ImproveGroupInfoPageModel.h"
 
 #include "chat/ClockDelay.h"
-#include "chat/wire/SendMsgParam.h"
 #include "contacts/ContactsLog.h"
 #include "contacts/CreateGroupPageModel.h"
 #include "contacts/GroupListPageModel.h"
@@ -15,6 +14,7 @@
 #include "net/AvatarUpload.h"
 #include "realtime/WebSocketManager.h"
 #include "store/records/ChatCodes.h"
+#include "wire/SendMsgParam.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -100,14 +100,25 @@ void ImproveGroupInfoPageModel::setGroupAvatar(const QString &address)
 
 QCoro::Task<void> ImproveGroupInfoPageModel::pickAvatar()
 {
+    co_await uploadAvatar(false);
+}
+
+void ImproveGroupInfoPageModel::retryAvatar()
+{
+    if (m_upload->failed())
+        uploadAvatar(true);
+}
+
+QCoro::Task<void> ImproveGroupInfoPageModel::uploadAvatar(bool again)
+{
     QPointer<ImproveGroupInfoPageModel> self(this);
     const int session = m_session;
-    const QString address = co_await m_upload->pickAndUpload();
-    if (!self)
-        co_return;
-    // The upload leaves its overlay for its caller to hide.
-    m_overlay->hide();
-    if (address.isEmpty() || session != m_session)
+    QString address;
+    if (again)
+        address = (co_await m_upload->retry()).value(0);
+    else
+        address = co_await m_upload->pickAndUpload();
+    if (!self || address.isEmpty() || session != m_session)
         co_return;
     setGroupAvatar(address);
     m_toast->showToast(strings().uploadSuccess(), QStringLiteral("success"));
@@ -180,7 +191,7 @@ QCoro::Task<bool> ImproveGroupInfoPageModel::sendGroupSysMsg(QString groupId, QS
     if (!me)
         co_return false;
     const qint64 now = Clock::instance()->nowMs();
-    chat::SendMsgParam p;
+    wire::SendMsgParam p;
     p.id = QString::number(now);
     p.chatGroupId = groupId;
     p.userId = me->id;
@@ -224,6 +235,7 @@ void ImproveGroupInfoPageModel::reset()
     ++m_session;
     m_launched.reset();
     m_upload->cancel();
+    m_upload->dismiss();
     setGroupNameController(QString());
     setGroupAvatar(QString());
     setProblem(QString());

@@ -1,5 +1,7 @@
 #include "moments/MomentMerge.h"
 
+#include "store/records/RecordKeys.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -9,7 +11,7 @@ namespace quorix::moments {
 
 QString circleKeyOf(qint64 circleId, qint64 owner)
 {
-    return QString::number(circleId) + QLatin1Char('_') + QString::number(owner);
+    return store::RecordKeys::moment(circleId, owner);
 }
 
 MomentList parseServerPage(const QJsonArray &page, qint64 owner)

@@ -39,6 +39,10 @@ QCoro::Task<void> LocalNotificationService::init()
     m_initialised = true;
     connect(m_sink, &NotificationSink::clicked, this,
             [this](const QString &payload) { handleNotificationClick(payload); });
+    connect(m_sink, &NotificationSink::markReadRequested, this,
+            [this](const QString &payload) { handleMarkRead(payload); });
+    connect(m_sink, &NotificationSink::replied, this,
+            [this](const QString &payload, const QString &text) { handleReply(payload, text); });
     QCoro::Task<void> registering = m_sink->init(NotificationRegistration{AppName, AppId, AppGuid});
     co_await registering;
 }
@@ -75,10 +79,10 @@ QString LocalNotificationService::titleFor(const QJsonObject &payload)
     return payload.value(u"userName").toString();
 }
 
-void LocalNotificationService::handleNotificationClick(const QString &payloadText)
+std::optional<QJsonObject> LocalNotificationService::readPayload(const QString &payloadText) const
 {
     if (payloadText.isEmpty())
-        return;
+        return std::nullopt;
     try {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(payloadText.toUtf8(), &parseError);
@@ -88,17 +92,37 @@ void LocalNotificationService::handleNotificationClick(const QString &payloadTex
             throw std::invalid_argument("payload is not a JSON object");
         const QJsonObject payload = document.object();
         // Anything but a group id as text would open a conversation that does not exist.
-        const QString groupId = payload.value(u"groupId").toString();
-        if (groupId.isEmpty())
+        if (payload.value(u"groupId").toString().isEmpty())
             throw std::invalid_argument("payload has no groupId");
         if (payload.value(u"session").toInteger() != m_session) {
             qCInfo(lcNotify).noquote() << "⚠️ 通知属于已结束的会话，点击不处理";
-            return;
+            return std::nullopt;
         }
-        emit conversationRequested(groupId, titleFor(payload));
+        return payload;
     } catch (const std::exception &e) {
         qCWarning(lcNotify).noquote() << "❌ 解析通知 payload 失败: " + QString::fromUtf8(e.what());
     }
+    return std::nullopt;
+}
+
+void LocalNotificationService::handleNotificationClick(const QString &payloadText)
+{
+    if (const auto payload = readPayload(payloadText))
+        emit conversationRequested(payload->value(u"groupId").toString(), titleFor(*payload));
+}
+
+void LocalNotificationService::handleMarkRead(const QString &payloadText)
+{
+    if (const auto payload = readPayload(payloadText))
+        emit markReadRequested(payload->value(u"groupId").toString());
+}
+
+void LocalNotificationService::handleReply(const QString &payloadText, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    if (const auto payload = readPayload(payloadText))
+        emit replyRequested(payload->value(u"groupId").toString(), text);
 }
 
 void LocalNotificationService::endSession()

@@ -1,6 +1,8 @@
 // LocalNotificationService: desktop notifications for messages from others. It shows one
 // for each message the push handling announces; a click asks for that conversation to be
-// opened in the main window (conversationRequested) without showing or focusing the window.
+// opened in the main window (conversationRequested; the application raises the window), the
+// "标为已读" action for it to be marked read, and an answer typed into the notification for
+// it to be sent there.
 // One instance for the whole run, initialised once at start-up before the window is shown.
 //
 // QML calls nothing here.
@@ -13,6 +15,8 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace quorix {
 
@@ -44,6 +48,8 @@ public:
     // A click on a notification carrying payloadText (the payload map as JSON text). A
     // notification of an ended session opens nothing.
     void handleNotificationClick(const QString &payloadText);
+    void handleMarkRead(const QString &payloadText);
+    void handleReply(const QString &payloadText, const QString &text);
 
     // The session ends: its notifications are taken back, and a click on any that stays on
     // screen is ignored.
@@ -55,8 +61,13 @@ public:
 signals:
     // A click asks for this conversation to be opened, under this title.
     void conversationRequested(const QString &groupId, const QString &title);
+    void markReadRequested(const QString &groupId);
+    void replyRequested(const QString &groupId, const QString &text);
 
 private:
+    // The payload of a notification of this session: its fields, or nothing (logged).
+    std::optional<QJsonObject> readPayload(const QString &payloadText) const;
+
     NotificationSink *m_sink;
     bool m_initialised = false;
     // Carried in every payload as "session"; counted up by endSession().

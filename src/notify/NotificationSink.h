@@ -1,6 +1,7 @@
 // NotificationSink: the operating system's notification facility as the notification
 // service needs it — register once, show one notification carrying a payload text, and
-// report a click with that payload. The adapters in src/platform implement it; the service
+// report a click with that payload (and, where the facility offers them, the "标为已读"
+// action and an answer typed into the notification). The adapters in src/platform implement it; the service
 // never learns which facility serves.
 #pragma once
 
@@ -39,6 +40,10 @@ public:
 signals:
     // The user clicked a notification this sink showed; payload as given to show().
     void clicked(const QString &payload);
+    // The notification's "标为已读" action.
+    void markReadRequested(const QString &payload);
+    // An answer typed into the notification itself (never empty).
+    void replied(const QString &payload, const QString &text);
 };
 
 } // namespace quorix

@@ -11,6 +11,32 @@ namespace quorix {
 
 namespace {
 constexpr QLatin1String DefaultAction("default");
+constexpr QLatin1String MarkReadAction("mark-read");
+// The action key the inline-reply capability asks for.
+constexpr QLatin1String ReplyAction("inline-reply");
+// A Notify unanswered this long means a service that hangs; the notification goes another way.
+constexpr int NotifyTimeoutMs = 5000;
+
+// Errors of the bus itself: the service is not there or does not answer. Anything else is
+// the server's own answer (notifications switched off, say), which is respected.
+bool serviceBroken(const QDBusMessage &reply)
+{
+    static const QStringList broken{
+        QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+        QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
+        QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
+        QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+        QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+        QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+        QStringLiteral("org.freedesktop.DBus.Error.Spawn.ChildExited"),
+        QStringLiteral("org.freedesktop.DBus.Error.Spawn.Failed"),
+    };
+    return reply.type() == QDBusMessage::ErrorMessage && broken.contains(reply.errorName());
+}
 // Servers invoke the default action on a click on the notification itself; most never show
 // this label as a button.
 QString defaultActionLabel()
@@ -35,6 +61,8 @@ QCoro::Task<void> FreedesktopNotificationSink::init(NotificationRegistration reg
                                      SLOT(onActionInvoked(uint, QString)));
         m_bus.connect(Service, Path, Interface, QStringLiteral("NotificationClosed"), this,
                       SLOT(onNotificationClosed(uint, uint)));
+        m_bus.connect(Service, Path, Interface, QStringLiteral("NotificationReplied"), this,
+                      SLOT(onNotificationReplied(uint, QString)));
     }
     if (!m_subscribed)
         qCWarning(lcNotify).noquote() << "❌ 无法订阅通知点击: " + m_bus.lastError().message();
@@ -61,8 +89,11 @@ QCoro::Task<void> FreedesktopNotificationSink::init(NotificationRegistration reg
     const QDBusMessage caps = co_await capsCall;
     if (!self)
         co_return;
-    if (caps.type() == QDBusMessage::ReplyMessage && !caps.arguments().isEmpty())
-        m_bodyMarkup = caps.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+    if (caps.type() == QDBusMessage::ReplyMessage && !caps.arguments().isEmpty()) {
+        const QStringList capabilities = caps.arguments().constFirst().toStringList();
+        m_bodyMarkup = capabilities.contains(QStringLiteral("body-markup"));
+        m_inlineReply = capabilities.contains(ReplyAction);
+    }
 }
 
 void FreedesktopNotificationSink::show(qint64 id, const QString &title, const QString &body, const QString &payload)
@@ -75,18 +106,21 @@ QCoro::Task<void> FreedesktopNotificationSink::notify(qint64 id, QString title, 
     QPointer<FreedesktopNotificationSink> self(this);
     const quint64 generation = m_generation;
     QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    const QStringList actions{DefaultAction, defaultActionLabel()};
+    QStringList actions{DefaultAction, defaultActionLabel(), MarkReadAction, QStringLiteral("标为已读")};
+    if (m_inlineReply)
+        actions << ReplyAction << QStringLiteral("回复");
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_registration.appId}};
     // replaces_id 0: every notification is a new one, even two in the same second.
-    if (m_bodyMarkup)
-        body = body.toHtmlEscaped();
-    message << m_registration.appName << uint(0) << QString() << title << body << actions << hints << int(-1);
-    QDBusPendingCall call = m_bus.asyncCall(message);
+    const QString shownBody = m_bodyMarkup ? body.toHtmlEscaped() : body;
+    message << m_registration.appName << uint(0) << QString() << title << shownBody << actions << hints << int(-1);
+    QDBusPendingCall call = m_bus.asyncCall(message, NotifyTimeoutMs);
     const QDBusMessage reply = co_await call;
     if (!self)
         co_return;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCWarning(lcNotify).noquote() << "❌ 通知显示失败 id=" + QString::number(id) + ": " + reply.errorMessage();
+        if (serviceBroken(reply) && generation == m_generation)
+            emit serviceFailed(id, title, body, payload);
         co_return;
     }
     const uint serverId = reply.arguments().constFirst().toUInt();
@@ -118,14 +152,26 @@ void FreedesktopNotificationSink::close(uint serverId)
 
 void FreedesktopNotificationSink::onActionInvoked(uint id, const QString &actionKey)
 {
-    if (actionKey != DefaultAction)
+    if (actionKey != DefaultAction && actionKey != MarkReadAction)
         return;
     // Ids of other programs' notifications come through the same signal.
     const auto it = m_payloads.constFind(id);
     if (it == m_payloads.constEnd())
         return;
     const QString payload = *it;
-    emit clicked(payload);
+    if (actionKey == MarkReadAction)
+        emit markReadRequested(payload);
+    else
+        emit clicked(payload);
+}
+
+void FreedesktopNotificationSink::onNotificationReplied(uint id, const QString &text)
+{
+    const auto it = m_payloads.constFind(id);
+    if (it == m_payloads.constEnd() || text.trimmed().isEmpty())
+        return;
+    const QString payload = *it;
+    emit replied(payload, text);
 }
 
 void FreedesktopNotificationSink::onNotificationClosed(uint id, uint)

@@ -1,6 +1,7 @@
 #include "platform/SystemNotificationSink.h"
 
-#include "notify/DroppingNotificationSink.h"
+#include "core/NotificationBanner.h"
+#include "notify/BannerNotificationSink.h"
 #include "notify/NotifyLog.h"
 #include "platform/FreedesktopNotificationSink.h"
 #include "platform/TrayNotificationSink.h"
@@ -8,6 +9,7 @@
 #include <QCoroDBus>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
 
 namespace quorix {
@@ -45,55 +47,173 @@ QCoro::Task<bool> hasFreedesktopService(QDBusConnection bus)
     co_return co_await activatable;
 }
 
-} // namespace
-
-QCoro::Task<std::unique_ptr<NotificationSink>> chooseNotificationSink(QDBusConnection bus, QSystemTrayIcon *tray)
+NotificationRoute withoutService(QSystemTrayIcon *tray, NotificationBanner *banner)
 {
-    QPointer<QSystemTrayIcon> trayAfter(tray);
-    QCoro::Task<bool> probing = hasFreedesktopService(bus);
-    if (co_await probing)
-        co_return std::make_unique<FreedesktopNotificationSink>(bus);
-    if (trayAfter)
-        co_return std::make_unique<TrayNotificationSink>(trayAfter.data());
-    co_return std::make_unique<DroppingNotificationSink>();
+    if (tray)
+        return NotificationRoute::Tray;
+    if (banner)
+        return NotificationRoute::Banner;
+    return NotificationRoute::None;
 }
 
-SystemNotificationSink::SystemNotificationSink(QDBusConnection bus, QSystemTrayIcon *tray, QObject *parent)
+} // namespace
+
+QCoro::Task<NotificationRoute> chooseNotificationRoute(QDBusConnection bus, QSystemTrayIcon *tray,
+                                                       NotificationBanner *banner)
+{
+    QPointer<QSystemTrayIcon> trayAfter(tray);
+    QPointer<NotificationBanner> bannerAfter(banner);
+    QCoro::Task<bool> probing = hasFreedesktopService(bus);
+    if (co_await probing)
+        co_return NotificationRoute::Freedesktop;
+    co_return withoutService(trayAfter.data(), bannerAfter.data());
+}
+
+SystemNotificationSink::SystemNotificationSink(QDBusConnection bus, QSystemTrayIcon *tray, NotificationBanner *banner,
+                                               QObject *parent)
     : NotificationSink(parent)
     , m_bus(std::move(bus))
     , m_tray(tray)
+    , m_banner(banner)
 {
+}
+
+SystemNotificationSink::~SystemNotificationSink() = default;
+
+QString SystemNotificationSink::routeName(NotificationRoute route)
+{
+    switch (route) {
+    case NotificationRoute::Freedesktop: return QStringLiteral("桌面通知服务");
+    case NotificationRoute::Tray: return QStringLiteral("托盘气泡");
+    case NotificationRoute::Banner: return QStringLiteral("窗口内横幅");
+    case NotificationRoute::None: break;
+    }
+    return QStringLiteral("无（通知将丢失）");
+}
+
+NotificationSink *SystemNotificationSink::chosen() const
+{
+    switch (m_route) {
+    case NotificationRoute::Freedesktop: return m_freedesktop;
+    case NotificationRoute::Tray: return m_traySink;
+    case NotificationRoute::Banner: return m_bannerSink;
+    case NotificationRoute::None: break;
+    }
+    return nullptr;
 }
 
 QCoro::Task<void> SystemNotificationSink::init(NotificationRegistration registration)
 {
-    if (m_chosen)
+    if (m_started)
         co_return;
+    m_started = true;
+    m_registration = std::move(registration);
+    if (m_bus.isConnected()) {
+        m_watcher = new QDBusServiceWatcher(FreedesktopNotificationSink::Service, m_bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString &, const QString &, const QString &newOwner) {
+                    if (newOwner.isEmpty())
+                        use(fallback());
+                    else
+                        choose();
+                });
+    }
+    QCoro::Task<void> choosing = choose();
+    co_await choosing;
+}
+
+NotificationRoute SystemNotificationSink::fallback() const
+{
+    return withoutService(m_tray.data(), m_banner.data());
+}
+
+QCoro::Task<void> SystemNotificationSink::choose()
+{
     QPointer<SystemNotificationSink> self(this);
-    QCoro::Task<std::unique_ptr<NotificationSink>> choosing = chooseNotificationSink(m_bus, m_tray.data());
-    std::unique_ptr<NotificationSink> sink = co_await choosing;
-    if (!self || m_chosen)
+    const quint64 choice = ++m_choice;
+    QCoro::Task<NotificationRoute> probing = chooseNotificationRoute(m_bus, m_tray.data(), m_banner.data());
+    const NotificationRoute route = co_await probing;
+    if (!self || choice != m_choice)
         co_return;
-    m_chosen = sink.release();
-    m_chosen->setParent(this);
-    connect(m_chosen, &NotificationSink::clicked, this, &NotificationSink::clicked);
-    QCoro::Task<void> registering = m_chosen->init(std::move(registration));
-    co_await registering;
+    const bool arriving = route == NotificationRoute::Freedesktop && m_route != NotificationRoute::Freedesktop;
+    use(route);
+    // Asked on every arrival: a restarted server may offer other capabilities.
+    if (arriving) {
+        QPointer<FreedesktopNotificationSink> freedesktop(m_freedesktop);
+        QCoro::Task<void> registering = freedesktop->init(m_registration);
+        co_await registering;
+    }
+}
+
+void SystemNotificationSink::adopt(NotificationSink *sink)
+{
+    sink->setParent(this);
+    connect(sink, &NotificationSink::clicked, this, &NotificationSink::clicked);
+    connect(sink, &NotificationSink::markReadRequested, this, &NotificationSink::markReadRequested);
+    connect(sink, &NotificationSink::replied, this, &NotificationSink::replied);
+}
+
+void SystemNotificationSink::use(NotificationRoute route)
+{
+    // Any later answer of an earlier choice is stale now.
+    ++m_choice;
+    switch (route) {
+    case NotificationRoute::Freedesktop:
+        if (!m_freedesktop) {
+            m_freedesktop = new FreedesktopNotificationSink(m_bus);
+            adopt(m_freedesktop);
+            connect(m_freedesktop, &FreedesktopNotificationSink::serviceFailed, this,
+                    [this](qint64 id, const QString &title, const QString &body, const QString &payload) {
+                        // Several may fail at once; the route changes (and is logged) once.
+                        if (m_route == NotificationRoute::Freedesktop)
+                            use(fallback());
+                        if (NotificationSink *next = chosen())
+                            next->show(id, title, body, payload);
+                    });
+        }
+        break;
+    case NotificationRoute::Tray:
+        if (!m_traySink) {
+            m_traySink = new TrayNotificationSink(m_tray.data());
+            adopt(m_traySink);
+        }
+        break;
+    case NotificationRoute::Banner:
+        if (!m_bannerSink) {
+            m_bannerSink = new BannerNotificationSink(m_banner.data());
+            adopt(m_bannerSink);
+        }
+        break;
+    case NotificationRoute::None: break;
+    }
+    if (m_routeKnown && route == m_route)
+        return;
+    m_routeKnown = true;
+    m_route = route;
+    if (route == NotificationRoute::None)
+        qCWarning(lcNotify).noquote() << "⚠️ 通知途径: " + routeName(route);
+    else
+        qCInfo(lcNotify).noquote() << "✅ 通知途径: " + routeName(route);
+    emit routeChanged(route);
 }
 
 void SystemNotificationSink::show(qint64 id, const QString &title, const QString &body, const QString &payload)
 {
-    if (!m_chosen) {
-        qCWarning(lcNotify).noquote() << "⚠️ 通知服务尚未就绪，通知未显示 id=" + QString::number(id);
+    NotificationSink *sink = chosen();
+    if (!sink) {
+        qCWarning(lcNotify).noquote() << "⚠️ 没有可用的通知途径，通知未显示 id="
+                                             + QString::number(id);
         return;
     }
-    m_chosen->show(id, title, body, payload);
+    sink->show(id, title, body, payload);
 }
 
 void SystemNotificationSink::withdrawAll()
 {
-    if (m_chosen)
-        m_chosen->withdrawAll();
+    for (NotificationSink *sink : {static_cast<NotificationSink *>(m_freedesktop), m_traySink, m_bannerSink})
+        if (sink)
+            sink->withdrawAll();
 }
 
 } // namespace quorix

@@ -1,12 +1,14 @@
 #include "realtime/PushHandler.h"
 
-#include "chat/wire/SendMsgParam.h"
 #include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
 #include "realtime/IncomingMessage.h"
 #include "realtime/RealtimeLog.h"
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
+#include "store/records/RecordKeys.h"
+#include "wire/RecordConverters.h"
+#include "wire/SendMsgParam.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,31 +20,6 @@ namespace quorix {
 using store::ChatMsgModel;
 
 namespace {
-
-ChatMsgModel buildMessage(const chat::SendMsgParam &p, qint64 owner)
-{
-    ChatMsgModel message;
-    ChatMsgModel *msg = &message;
-    msg->msgId = p.id;
-    msg->groupId = p.chatGroupId;
-    msg->sendMsgUserId = p.userId;
-    msg->userName = p.userName;
-    msg->userAvatar = p.userAvatar;
-    msg->mobile = p.mobile;
-    msg->messageType = p.messageType;
-    msg->contentType = p.contentType;
-    msg->content = store::boxValueFromJson(p.content);
-    msg->timestamp = p.timestamp;
-    msg->platFrom = p.platFrom;
-    msg->groupType = p.groupType;
-    msg->memberCounts = p.memberCounts;
-    msg->groupName = p.groupName;
-    msg->groupAvatar = p.groupAvatar;
-    msg->userId = owner;
-    msg->showTimeFlag = false;
-    msg->msgKey = p.id + QLatin1Char('_') + QString::number(owner);
-    return message;
-}
 
 // Ids and kinds of notices arrive as numbers or as decimal text.
 qint64 integerOf(const QJsonValue &value, const char *name)
@@ -124,9 +101,9 @@ void PushHandler::handleFrame(const QString &frame)
 
 void PushHandler::handleChat(const QJsonObject &message)
 {
-    const chat::SendMsgParam param = chat::SendMsgParam::fromJson(message);
+    const wire::SendMsgParam param = wire::SendMsgParam::fromJson(message);
     const qint64 me = currentUserId();
-    const ChatMsgModel msg = buildMessage(param, me);
+    const ChatMsgModel msg = wire::cachedMessage(param, me);
     const QJsonObject content = param.contentObject();
 
     // Group status: only the open chat holds it in memory; the cache learns it on reopening.
@@ -173,7 +150,7 @@ void PushHandler::handleChat(const QJsonObject &message)
             emit messageReceived(stored ? stored : std::make_shared<const ChatMsgModel>(msg));
         }
     } catch (const std::exception &e) {
-        qCWarning(lcRealtime).noquote() << "❌ JSON 解析失败: " + QString::fromUtf8(e.what());
+        qCWarning(lcRealtime).noquote() << "❌ 消息无法存入本地缓存: " + QString::fromUtf8(e.what());
     }
     if (msg.sendMsgUserId == me)
         emit ownMessageEchoed(msg.msgId);
@@ -181,13 +158,13 @@ void PushHandler::handleChat(const QJsonObject &message)
 
 void PushHandler::handleFriendCheck(const QJsonObject &message)
 {
-    chat::SendMsgParam param = chat::SendMsgParam::fromJson(message);
+    wire::SendMsgParam param = wire::SendMsgParam::fromJson(message);
     QJsonObject content = param.contentObject();
     content.insert(QLatin1String("text"), friendCheckText());
     content.insert(QLatin1String("code"), QStringLiteral("440"));
     param.content = content;
     const qint64 me = currentUserId();
-    ChatMsgModel msg = buildMessage(param, me);
+    ChatMsgModel msg = wire::cachedMessage(param, me);
     msg.messageType = store::SystemLine;
     m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
     if (param.userId == me)
@@ -197,7 +174,7 @@ void PushHandler::handleFriendCheck(const QJsonObject &message)
 void PushHandler::handleMoment(const QJsonObject &message)
 {
     const QJsonObject c = message.value(QLatin1String("content")).toObject();
-    const QString owner = QString::number(currentUserId());
+    const qint64 owner = currentUserId();
     const QJsonValue praise = c.value(QLatin1String("praise"));
     const QJsonValue isPraise = c.value(QLatin1String("isPraise"));
     const bool absentPraise = praise.isUndefined() || praise.isNull();
@@ -211,7 +188,7 @@ void PushHandler::handleMoment(const QJsonObject &message)
         if (fields.value(QLatin1String("replyUserName")).isNull() || !fields.contains(QLatin1String("replyUserName")))
             fields.insert(QLatin1String("replyUserName"), QString());
         auto comment = store::CommentJsonModel::fromJson(fields);
-        const QString key = textOf(c.value(QLatin1String("friendCircleId"))) + QLatin1Char('_') + owner;
+        const QString key = store::RecordKeys::moment(textOf(c.value(QLatin1String("friendCircleId"))), owner);
         m_store->updateMomentItem(key, std::nullopt, std::nullopt, comment);
         return;
     }
@@ -226,7 +203,7 @@ void PushHandler::handleMoment(const QJsonObject &message)
     const QJsonArray items = list.array();
     for (const QJsonValue &item : items)
         likes.append(store::PraiseJsonModel::fromJson(item.toObject()));
-    const QString key = textOf(c.value(QLatin1String("circleId"))) + QLatin1Char('_') + owner;
+    const QString key = store::RecordKeys::moment(textOf(c.value(QLatin1String("circleId"))), owner);
     m_store->updateMomentItem(key, likes, isPraise.toBool(), nullptr);
 }
 
@@ -247,7 +224,7 @@ void PushHandler::handleNotice(const QJsonObject &message)
     notice->updateTime =
         (updated.isUndefined() || updated.isNull()) ? notice->createTime : integerOf(updated, "updateTime");
     notice->ownerId = owner;
-    notice->noticeKey = QString::number(notice->noticeId) + QLatin1Char('_') + QString::number(owner);
+    notice->noticeKey = store::RecordKeys::notice(notice->noticeId, owner);
     store::NoticeMerge merge;
     merge.read = m_focus->noticesShown();
     merge.conversationTitle = noticeConversationTitle();

@@ -10,6 +10,7 @@ namespace quorix::test {
 inline const QByteArray ChatPanesHarness = R"(
 import QtQuick
 import QtQuick.Controls
+import Quorix.Chat
 import Quorix.Core
 import Quorix.MainWindow
 import Quorix.Ui

@@ -1,7 +1,8 @@
 // StandInNotificationServer: a freedesktop notification server for tests, registered on a
 // private session bus as org.freedesktop.Notifications. It records every Notify call,
-// answers with increasing ids, can refuse, and lets the test play the user's click
-// (ActionInvoked) and the closing of a notification.
+// answers with increasing ids, can refuse or break, and lets the test play the user's click
+// (ActionInvoked), an answer typed into it (NotificationReplied) and the closing of a
+// notification.
 #pragma once
 
 #include <QDBusArgument>
@@ -52,9 +53,17 @@ public:
     }
     bool takeName() { return m_bus.registerService(Service); }
     bool releaseName() { return m_bus.unregisterService(Service); }
+    // The name stays taken but nothing answers on it, as with a server that broke.
+    void withdrawObject() { m_bus.unregisterObject(Path); }
+    bool restoreObject()
+    {
+        return m_bus.registerObject(Path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
+    }
 
     void click(uint id, const QString &action = QStringLiteral("default")) { emit ActionInvoked(id, action); }
     void close(uint id) { emit NotificationClosed(id, 2); }
+    // The user answered in the notification (servers with the "inline-reply" capability).
+    void reply(uint id, const QString &text) { emit NotificationReplied(id, text); }
 
     static QString text(const QVariant &value)
     {
@@ -90,6 +99,7 @@ public slots:
 signals:
     void ActionInvoked(uint id, const QString &actionKey);
     void NotificationClosed(uint id, uint reason);
+    void NotificationReplied(uint id, const QString &text);
 
 private:
     QDBusConnection m_bus{QString()};

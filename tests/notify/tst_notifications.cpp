@@ -2,13 +2,17 @@
 // what the Notify call carries, a click that opens the conversation in the real chat models
 // (chat switched, unread cleared, messages loaded, menu and title set), payloads that cannot
 // be read, refused and closed notifications, notifications of an ended session, and the choice of facility when the
-// desktop has no notification service.
+// desktop has no notification service; the route following the service as it appears, goes
+// away or breaks; the "标为已读" action and answers typed into a notification.
 #include "KeyringFixture.h"
 #include "StandInNotificationServer.h"
 
 #include "../chat/ChatFixture.h"
 #include "../realtime/LogCapture.h"
 
+#include "RecordingWindowHost.h"
+
+#include "core/NotificationBanner.h"
 #include "core/WindowUtils.h"
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
@@ -33,6 +37,7 @@ struct NotifyFixture
 {
     ChatFixture chatParts;
     MainLayoutPageModel &layout = chatParts.layout;
+    RecordingWindowHost host;
     SystemNotificationSink *sink = new SystemNotificationSink(QDBusConnection::sessionBus(), nullptr);
     LocalNotificationService &service = sinkInstalled();
 
@@ -46,6 +51,7 @@ struct NotifyFixture
     {
         // The background refresh of the group is refused, so only the click clears unread.
         chatParts.backend.onJson(GroupInfo, QJsonObject{{"code", 500}, {"message", "later"}});
+        chatParts.app->window()->setHost(&host);
         await(service.init());
     }
 
@@ -96,8 +102,8 @@ private slots:
         QCOMPARE(call.appIcon, QString());
         QCOMPARE(call.summary, QStringLiteral("Team【群组】"));
         QCOMPARE(call.body, QStringLiteral("bob: 晚上见"));
-        QCOMPARE(call.actions.size(), 2);
-        QCOMPARE(call.actions.first(), QStringLiteral("default"));
+        // No field to answer in: this server has no "inline-reply".
+        QCOMPARE(call.actions, (QStringList{"default", "打开", "mark-read", "标为已读"}));
         QCOMPARE(StandInNotificationServer::text(call.hints.value("desktop-entry")), LocalNotificationService::AppId);
         QCOMPARE(call.expireTimeout, -1);
         QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{call.id});
@@ -181,6 +187,8 @@ private slots:
 
         QTRY_COMPARE(f.layout.chatTitle(), title);
         QCOMPARE(f.layout.menuKey(), QStringLiteral("msg"));
+        // The window, perhaps hidden to the tray, comes up with it.
+        QCOMPARE(f.host.calls, QStringList{"show"});
         QCOMPARE(c.chat.chatGroupId(), groupId);
         QCOMPARE(c.chat.messages()->rowCount(), cached ? 1 : 0);
         if (cached) {
@@ -301,31 +309,157 @@ private slots:
     void facilityChosenByWhatTheDesktopHas()
     {
         QSystemTrayIcon tray;
-        {
-            std::unique_ptr<NotificationSink> sink =
-                await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
-            QVERIFY(qobject_cast<FreedesktopNotificationSink *>(sink.get()));
-        }
+        NotificationBanner banner(nullptr);
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        QCOMPARE(await(chooseNotificationRoute(bus, &tray, &banner)), NotificationRoute::Freedesktop);
         QVERIFY(server.releaseName());
-        std::unique_ptr<NotificationSink> withTray =
-            await(chooseNotificationSink(QDBusConnection::sessionBus(), &tray));
-        std::unique_ptr<NotificationSink> without =
-            await(chooseNotificationSink(QDBusConnection::sessionBus(), nullptr));
+        const NotificationRoute withTray = await(chooseNotificationRoute(bus, &tray, &banner));
+        const NotificationRoute withBanner = await(chooseNotificationRoute(bus, nullptr, &banner));
+        const NotificationRoute without = await(chooseNotificationRoute(bus, nullptr, nullptr));
         QVERIFY(server.takeName());
-        QVERIFY(qobject_cast<TrayNotificationSink *>(withTray.get()));
-        QVERIFY(qobject_cast<DroppingNotificationSink *>(without.get()));
+        QCOMPARE(withTray, NotificationRoute::Tray);
+        QCOMPARE(withBanner, NotificationRoute::Banner);
+        QCOMPARE(without, NotificationRoute::None);
 
         // A balloon click belongs to the last balloon shown.
-        QSignalSpy clicked(withTray.get(), &NotificationSink::clicked);
-        withTray->show(1, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(R"({"groupId":"g1"})"));
-        withTray->show(2, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(R"({"groupId":"g2"})"));
+        TrayNotificationSink balloons(&tray);
+        QSignalSpy clicked(&balloons, &NotificationSink::clicked);
+        balloons.show(1, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(R"({"groupId":"g1"})"));
+        balloons.show(2, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(R"({"groupId":"g2"})"));
         emit tray.messageClicked();
         QCOMPARE(clicked.size(), 1);
         QCOMPARE(clicked.first().first().toString(), QStringLiteral(R"({"groupId":"g2"})"));
         // Withdrawn (the session ended): the balloon still on screen reports nothing.
-        withTray->withdrawAll();
+        balloons.withdrawAll();
         emit tray.messageClicked();
         QCOMPARE(clicked.size(), 1);
+    }
+
+    // The route is chosen again each time the service appears or goes away, and each change
+    // is said once in the log.
+    void routeFollowsTheServiceAsItComesAndGoes_data()
+    {
+        QTest::addColumn<bool>("withTray");
+        QTest::addColumn<bool>("withBanner");
+        QTest::addColumn<NotificationRoute>("fallback");
+        QTest::newRow("tray") << true << true << NotificationRoute::Tray;
+        QTest::newRow("no tray: the window's banner") << false << true << NotificationRoute::Banner;
+        QTest::newRow("neither") << false << false << NotificationRoute::None;
+    }
+
+    void routeFollowsTheServiceAsItComesAndGoes()
+    {
+        QFETCH(bool, withTray);
+        QFETCH(bool, withBanner);
+        QFETCH(NotificationRoute, fallback);
+        QSystemTrayIcon tray;
+        NotificationBanner banner(nullptr);
+        LogCapture log("quorix.notify");
+        const auto nameBack = qScopeGuard([this] { server.takeName(); });
+        SystemNotificationSink sink(QDBusConnection::sessionBus(), withTray ? &tray : nullptr,
+                                    withBanner ? &banner : nullptr);
+        await(sink.init({LocalNotificationService::AppName, LocalNotificationService::AppId, QString()}));
+        QCOMPARE(sink.route(), NotificationRoute::Freedesktop);
+
+        QVERIFY(server.releaseName());
+        QTRY_COMPARE(sink.route(), fallback);
+        sink.show(1, QStringLiteral("Team"), QStringLiteral("bob: hi"), QStringLiteral(R"({"groupId":"g1"})"));
+        QCOMPARE(banner.isVisible(), fallback == NotificationRoute::Banner);
+        if (fallback == NotificationRoute::None)
+            QCOMPARE(log.count(QStringLiteral("没有可用的通知途径")), 1);
+        QVERIFY(server.calls.isEmpty());
+
+        // A service started later is used.
+        QVERIFY(server.takeName());
+        QTRY_COMPARE(sink.route(), NotificationRoute::Freedesktop);
+        sink.show(2, QStringLiteral("Team"), QStringLiteral("bob: again"), QStringLiteral(R"({"groupId":"g1"})"));
+        QTRY_COMPARE(server.calls.size(), 1);
+        QCOMPARE(server.calls.first().body, QStringLiteral("bob: again"));
+
+        QCOMPARE(log.count(QStringLiteral("通知途径: ") + SystemNotificationSink::routeName(fallback)), 1);
+        QCOMPARE(log.count(QStringLiteral("通知途径: 桌面通知服务")), 2);
+    }
+
+    // A service whose name is on the bus but that no longer answers: the notification it lost
+    // goes to the next route as it was (not escaped for the server's markup), and the route
+    // stays there until a service owns the name anew.
+    void aBrokenServiceHandsItsNotificationOn()
+    {
+        server.capabilities = {QStringLiteral("body"), QStringLiteral("body-markup")};
+        NotificationBanner banner(nullptr);
+        LogCapture log("quorix.notify");
+        SystemNotificationSink sink(QDBusConnection::sessionBus(), nullptr, &banner);
+        await(sink.init({LocalNotificationService::AppName, LocalNotificationService::AppId, QString()}));
+        QCOMPARE(sink.route(), NotificationRoute::Freedesktop);
+        QSignalSpy clicked(&sink, &NotificationSink::clicked);
+
+        server.withdrawObject();
+        const auto restored = qScopeGuard([this] {
+            server.restoreObject();
+            server.takeName();
+        });
+        sink.show(1, QStringLiteral("Team"), QStringLiteral("bob: <b>1 & 2</b>"),
+                  QStringLiteral(R"({"groupId":"g1"})"));
+        sink.show(2, QStringLiteral("Team"), QStringLiteral("bob: second"), QStringLiteral(R"({"groupId":"g2"})"));
+        QTRY_COMPARE(banner.body(), QStringLiteral("bob: second"));
+        QCOMPARE(sink.route(), NotificationRoute::Banner);
+        QCOMPARE(log.count(QStringLiteral("通知途径: 窗口内横幅")), 1);
+        sink.show(3, QStringLiteral("Team"), QStringLiteral("bob: <b>1 & 2</b>"),
+                  QStringLiteral(R"({"groupId":"g3"})"));
+        QCOMPARE(banner.title(), QStringLiteral("Team"));
+        QCOMPARE(banner.body(), QStringLiteral("bob: <b>1 & 2</b>"));
+
+        // Opening the banner reports its payload once and takes it away.
+        banner.open();
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().first().toString(), QStringLiteral(R"({"groupId":"g3"})"));
+        QVERIFY(!banner.isVisible());
+        banner.open();
+        QCOMPARE(clicked.size(), 1);
+
+        // The server restarts: a new owner of the name.
+        QVERIFY(server.restoreObject());
+        QVERIFY(server.releaseName());
+        QVERIFY(server.takeName());
+        QTRY_COMPARE(sink.route(), NotificationRoute::Freedesktop);
+        sink.show(4, QStringLiteral("Team"), QStringLiteral("back"), QStringLiteral(R"({"groupId":"g1"})"));
+        QTRY_COMPARE(server.calls.size(), 1);
+        QVERIFY(!banner.isVisible());
+    }
+
+    // "标为已读" marks the conversation read without opening it; an answer typed into the
+    // notification is sent into its conversation, the input box left as it was.
+    void markReadAndAnswerFromTheNotification()
+    {
+        server.capabilities = {QStringLiteral("body"), QStringLiteral("actions"), QStringLiteral("inline-reply")};
+        NotifyFixture f;
+        ChatFixture &c = f.chatParts;
+        QVERIFY(c.openSocket());
+        c.store.updateMsg(*c.row("g1", "Team", 1'765'000'000'000, "3"));
+        c.chat.setInputText(QStringLiteral("half a thought"));
+        f.service.showNotification(QStringLiteral("bob: 几点到?"), {{"groupId", "g1"}, {"groupType", 1}},
+                                   QStringLiteral("Team"));
+        QTRY_COMPARE(server.calls.size(), 1);
+        const StandInNotificationServer::Call call = server.calls.first();
+        QCOMPARE(call.actions, (QStringList{"default", "打开", "mark-read", "标为已读", "inline-reply", "回复"}));
+        QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{call.id});
+
+        c.backend.clearRequests();
+        server.click(call.id, QStringLiteral("mark-read"));
+        QTRY_COMPARE(c.store.getMessage("g1")->unReadNum, QStringLiteral("0"));
+        QTRY_COMPARE(c.backend.count(GroupInfo), 1);
+        QCOMPARE(c.backend.requests(GroupInfo).first().json().value("chatGroupId").toString(), QStringLiteral("g1"));
+        QCOMPARE(c.chat.chatGroupId(), QString());
+        QVERIFY(f.host.calls.isEmpty());
+
+        server.reply(call.id, QStringLiteral("   "));
+        server.reply(call.id, QStringLiteral("马上到"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.sentChatFrames().size(), 1, 20000);
+        const QJsonObject sent = c.sentChatFrames().first();
+        QCOMPARE(sent.value("chatGroupId").toString(), QStringLiteral("g1"));
+        QCOMPARE(sent.value("content").toObject(), (QJsonObject{{"text", "马上到"}}));
+        QCOMPARE(c.chat.inputText(), QStringLiteral("half a thought"));
+        QCOMPARE(c.chat.chatGroupId(), QString());
     }
 };
 

@@ -11,9 +11,13 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace quorix::store;
 using testing::chatMsg;
@@ -65,11 +69,34 @@ std::shared_ptr<SystemNoticeModel> notice(qint64 id, qint64 owner, qint64 update
     return n;
 }
 
-QJsonObject friendItem(qint64 id, qint64 friendId, const QString &name, const QString &mobile) {
-    return {{"id", id},          {"friendId", friendId}, {"friendName", name},
-            {"realName", name},  {"userName", name},     {"friendMobile", mobile},
-            {"chatNumber", "c"}, {"headImg", "h.png"},   {"updateTime", "t"},
-            {"banDel", 0},       {"systemUser", 0}};
+// A friend of the friend list as the cache takes it (what wire::listedContact makes of one).
+ContactsModel friendItem(qint64 id, qint64 friendId, const QString &name, const QString &mobile,
+                         const QString &letter) {
+    ContactsModel c;
+    c.id = id;
+    c.friendId = friendId;
+    c.friendName = name;
+    c.realName = name;
+    c.userName = name;
+    c.mobile = mobile;
+    c.chatNumber = QStringLiteral("c");
+    c.avatar = QStringLiteral("h.png");
+    c.updateTime = QStringLiteral("t");
+    c.firstLetter = letter;
+    c.isFriend = true;
+    return c;
+}
+
+// A user found by search as the cache takes it (what wire::foundContact makes of one).
+ContactsModel foundUser(qint64 id, const QString &userName, const QString &mobile,
+                        const QString &realName = QString()) {
+    ContactsModel c;
+    c.id = id;
+    c.friendId = id;
+    c.userName = userName;
+    c.realName = realName;
+    c.mobile = mobile;
+    return c;
 }
 
 } // namespace
@@ -222,15 +249,16 @@ private slots:
     }
 
     void senderNameFromContacts() {
-        QJsonObject item = friendItem(100, 2, QStringLiteral("老王"), "13800000002");
-        item.insert("realName", "王五");
-        m_store->updateContactsList(item, "L");
+        ContactsModel item = friendItem(100, 2, QStringLiteral("老王"), "13800000002", "L");
+        item.realName = QStringLiteral("王五");
+        m_store->updateContactsList(item);
         m_store->updateChatMsg(*chatMsg("1", "g", 1, 2));
         QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("老王"));
         // The remark is the real name: the user name wins.
-        item.insert("friendName", "王五");
-        item.insert("userName", "wang");
-        m_store->updateContactsList(item, "W");
+        item.friendName = QStringLiteral("王五");
+        item.userName = QStringLiteral("wang");
+        item.firstLetter = QStringLiteral("W");
+        m_store->updateContactsList(item);
         m_store->updateChatMsg(*chatMsg("2", "g", 1, 2));
         QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("wang"));
         QVERIFY(m_store->getContactsInfo("13800000002")->equals(*m_store->getContactsInfoId(2)));
@@ -333,7 +361,7 @@ private slots:
     void singleChatWithAContact() {
         m_store->createSingleChat("s1", 5); // no such contact: nothing
         QVERIFY(!m_store->getMessage("s1"));
-        m_store->updateContactsList(friendItem(200, 5, QStringLiteral("小明"), "139"), "X");
+        m_store->updateContactsList(friendItem(200, 5, QStringLiteral("小明"), "139", "X"));
         m_store->createSingleChat("s1", 5);
         auto row = m_store->getMessage("s1");
         QCOMPARE(row->groupName, QStringLiteral("小明"));
@@ -352,9 +380,8 @@ private slots:
     }
 
     void contactsFromFriendListAndSearch() {
-        m_store->updateContactsList(friendItem(300, 7, QStringLiteral("甲"), "1"), "J");
-        QJsonObject again = friendItem(301, 7, QStringLiteral("乙"), "2");
-        m_store->updateContactsList(again, "Y");
+        m_store->updateContactsList(friendItem(300, 7, QStringLiteral("甲"), "1", "J"));
+        m_store->updateContactsList(friendItem(301, 7, QStringLiteral("乙"), "2", "Y"));
         QCOMPARE(m_store->getContactsList().size(), 1);
         auto contact = m_store->getContactsInfoId(7);
         QCOMPARE(contact->friendName, QStringLiteral("乙"));
@@ -364,15 +391,14 @@ private slots:
         QCOMPARE(contact->id, 300); // the first relation id stays
         QCOMPARE(m_heard.contacts, 2);
 
-        m_store->updateContactsInfo(
-            {{"id", 8}, {"userName", "u8"}, {"realName", "r8"}, {"mobile", "88"}, {"isFriend", false}});
+        m_store->updateContactsInfo(foundUser(8, "u8", "88", "r8"));
         auto found = m_store->getContactsInfoId(8);
         QCOMPARE(found->key(), BoxKey("8_1"));
         QVERIFY(!found->isFriend);
         m_store->deleteFriend(8);
         QVERIFY(!m_store->getContactsInfoId(8));
         m_userId = QStringLiteral("2");
-        m_store->updateContactsList(friendItem(400, 7, QStringLiteral("丙"), "3"), "B");
+        m_store->updateContactsList(friendItem(400, 7, QStringLiteral("丙"), "3", "B"));
         m_store->clearAllFriend();
         m_userId = QStringLiteral("1");
         QCOMPARE(m_store->getContactsList().size(), 1);
@@ -381,15 +407,14 @@ private slots:
     // A searched user whose id equals a friend's relation id, and two accounts whose friend lists
     // carry the same relation id, each keep their own record.
     void contactKeysNeverCollide() {
-        m_store->updateContactsList(friendItem(10, 5, QStringLiteral("朋友"), "139"), "P");
-        m_store->updateContactsInfo(
-            {{"id", 10}, {"userName", "stranger"}, {"mobile", "150"}, {"isFriend", false}});
+        m_store->updateContactsList(friendItem(10, 5, QStringLiteral("朋友"), "139", "P"));
+        m_store->updateContactsInfo(foundUser(10, "stranger", "150"));
         QCOMPARE(m_store->getContactsList().size(), 2);
         QCOMPARE(m_store->getContactsInfoId(5)->friendName, QStringLiteral("朋友"));
         QVERIFY(!m_store->getContactsInfoId(10)->isFriend);
 
         m_userId = QStringLiteral("2");
-        m_store->updateContactsList(friendItem(10, 1, QStringLiteral("对方"), "138"), "D");
+        m_store->updateContactsList(friendItem(10, 1, QStringLiteral("对方"), "138", "D"));
         QCOMPARE(m_store->getContactsList().size(), 1);
         m_userId = QStringLiteral("1");
         QCOMPARE(m_store->getContactsList().size(), 2);
@@ -412,9 +437,8 @@ private slots:
         m_store->init(m_dir.path());
 
         QCOMPARE(m_store->getContactsInfo("139")->key(), BoxKey(300));
-        m_store->updateContactsList(friendItem(300, 5, QStringLiteral("新"), "139"), "X");
-        m_store->updateContactsInfo(
-            {{"id", 300}, {"userName", "u300"}, {"mobile", "300"}, {"isFriend", false}});
+        m_store->updateContactsList(friendItem(300, 5, QStringLiteral("新"), "139", "X"));
+        m_store->updateContactsInfo(foundUser(300, "u300", "300"));
         const auto contacts = m_store->getContactsList();
         QCOMPARE(contacts.size(), 2);
         QCOMPARE(contacts[0]->key(), BoxKey(300));
@@ -425,10 +449,10 @@ private slots:
     // A refresh that changes nothing writes nothing; friends the server no longer lists stay
     // cached as not friends.
     void refreshWritesOnlyChanges() {
-        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1"), "J");
-        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2"), "Y");
+        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1", "J"));
+        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2", "Y"));
         const int heard = m_heard.contacts;
-        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1"), "J");
+        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1", "J"));
         QCOMPARE(m_heard.contacts, heard);
 
         m_store->updateFriendsNotListed({5});
@@ -437,7 +461,7 @@ private slots:
         QVERIFY(!m_store->getContactsInfoId(6)->isFriend);
         m_store->updateFriendsNotListed({5});
         QCOMPARE(m_heard.contacts, heard + 1);
-        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2"), "Y");
+        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2", "Y"));
         QVERIFY(m_store->getContactsInfoId(6)->isFriend);
     }
 
@@ -608,6 +632,104 @@ private slots:
     // A box with a damaged frame in the middle gets its later messages back from the good frames
     // after the damage (those of the copy it keeps); what the box still holds stays as it is, and
     // the next start finds nothing to take back twice.
+    // A write the system refuses loses no message: it is announced and read back as if stored
+    // (in the list, the page, the row's count), the refusal is told once, and once the disk
+    // takes writes again everything is written in order, counted once, and there after a
+    // restart. How it is refused: a real file size limit (the disk as good as full), a refusal
+    // of the row after the message was written, and an error of another kind.
+    void refusedWritesAreKeptAndWrittenLater_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("outOfSpace");
+        QTest::newRow("no room left") << "limit" << true;
+        QTest::newRow("row refused after the message") << "row" << true;
+        QTest::newRow("input/output error") << "io" << false;
+    }
+    void refusedWritesAreKeptAndWrittenLater() {
+        QFETCH(QString, refusal);
+        QFETCH(bool, outOfSpace);
+        for (int i = 1; i <= 3; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
+        QSignalSpy failed(m_store.get(), &LocalStoreManager::writeFailed);
+        QSignalSpy resumed(m_store.get(), &LocalStoreManager::writesResumed);
+        m_heard = Announcements();
+
+        if (refusal == "limit") {
+            struct rlimit old {};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit none = old;
+            none.rlim_cur = 0;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+            bool kept = true;
+            for (int i = 4; i <= 8; ++i)
+                kept = m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge()) && kept;
+            // The same message pushed again: shown once, counted once.
+            kept = m_store->updateChatMsg(*chatMsg("6", "g", 1, 2, 1, "again"), unreadMerge()) && kept;
+            setrlimit(RLIMIT_FSIZE, &old);
+            QVERIFY(kept);
+        } else {
+            const bool row = refusal == "row";
+            m_store->boxStore()
+                .openBox(row ? kMsgListBox : kChatMsgBox)
+                ->failNextAppendForTesting(QStringLiteral("refused"), row ? ENOSPC : EIO);
+            for (int i = 4; i <= 8; ++i)
+                QVERIFY(m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge()));
+            QVERIFY(m_store->updateChatMsg(*chatMsg("6", "g", 1, 2, 1, "again"), unreadMerge()));
+        }
+
+        if (refusal == "limit") {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().at(1).toBool(), outOfSpace);
+            QCOMPARE(m_store->unwrittenMessages(), 5);
+            QCOMPARE(m_heard.added, 5);
+            QStringList shown;
+            for (const auto &m : m_store->getChatMsgList("g", 0))
+                shown.append(m->msgId);
+            QCOMPARE(shown, (QStringList{"8", "7", "6", "5", "4", "3", "2", "1"}));
+            QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("8"));
+            QCOMPARE(m_store->getUserMsgList().size(), 1);
+            QCOMPARE(m_store->getUserMsgList().first()->unReadNum, QStringLiteral("8"));
+            QVERIFY(m_store->hasChatMsg("8_1"));
+            QCOMPARE(m_store->getChatMsg("6_1")->content.member(u"text").toString(), QStringLiteral("again"));
+            QCOMPARE(m_heard.conversations.size(), 5);
+            // The disk is back: written in order, told once.
+            m_store->retryWrites();
+        } else {
+            // Refused once: the next message writes it first.
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().at(1).toBool(), outOfSpace);
+            QCOMPARE(failed.first().at(0).toString(), QStringLiteral("refused"));
+        }
+        QCOMPARE(resumed.size(), 1);
+        QCOMPARE(m_store->unwrittenMessages(), 0);
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("8"));
+
+        m_store.reset();
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        QStringList stored;
+        for (const auto &m : m_store->getChatMsgList("g", 0))
+            stored.append(m->msgId);
+        QCOMPARE(stored, (QStringList{"8", "7", "6", "5", "4", "3", "2", "1"}));
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("8"));
+        QCOMPARE(m_store->getMessage("g")->lastMsgTime, chatMsg("8", "g", 1, 2)->timestamp);
+        QCOMPARE(m_store->getChatMsg("6_1")->content.member(u"text").toString(), QStringLiteral("again"));
+    }
+
+    // Kept messages of a conversation the owner clears are not written later.
+    void clearedWhileRefusedStaysCleared() {
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2), unreadMerge());
+        m_store->boxStore().openBox(kChatMsgBox)->failNextAppendForTesting(QStringLiteral("refused"), ENOSPC);
+        QVERIFY(m_store->updateChatMsg(*chatMsg("2", "g", 1, 2), unreadMerge()));
+        QCOMPARE(m_store->unwrittenMessages(), 1);
+        QVERIFY(m_store->clearHistory("g"));
+        QCOMPARE(m_store->unwrittenMessages(), 0);
+        QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
+        m_store->retryWrites();
+        QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
+        QVERIFY(!m_store->updateChatMsg(*chatMsg("2", "g", 1, 2), unreadMerge()));
+    }
+
     void laterMessagesComeBackFromTheCopy() {
         for (int i = 1; i <= 12; ++i)
             m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
@@ -804,8 +926,7 @@ private slots:
                     const qint64 f = 1 + local.bounded(4);
                     s->updateContactsList(friendItem(f * 10 + owner, f,
                                                      QStringLiteral("f%1").arg(local.bounded(3)),
-                                                     QString::number(1 + local.bounded(4))),
-                                          "F");
+                                                     QString::number(1 + local.bounded(4)), "F"));
                 } else if (op < 71) {
                     s->deleteFriend(1 + local.bounded(4));
                 } else if (op < 73) {

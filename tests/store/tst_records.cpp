@@ -3,6 +3,7 @@
 
 #include "store/BoxStore.h"
 #include "store/records/JsonValues.h"
+#include "store/records/RecordKeys.h"
 #include "store/records/Records.h"
 
 #include <QJsonArray>
@@ -188,6 +189,60 @@ private slots:
         QCOMPARE(json.value("content").toObject().value("f").toDouble(), 2.5);
         QVERIFY(msg->content.member(u"n").isInt());
         QVERIFY(msg->content.member(u"f").isDouble());
+    }
+
+    // The keys are part of the files: each kind written out to the byte, as earlier builds did.
+    void recordKeysAreTheStoredForm_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("message") << RecordKeys::message("1735689600123", 42) << "1735689600123_42";
+        QTest::newRow("conversation") << RecordKeys::conversation("g-7", 42) << "g-7_42";
+        QTest::newRow("notices row") << RecordKeys::conversation("-99", 42) << "-99_42";
+        QTest::newRow("call record") << RecordKeys::callRecord("m1", 7) << "m1_7";
+        QTest::newRow("moment by number") << RecordKeys::moment(qint64(31), 42) << "31_42";
+        QTest::newRow("moment by text") << RecordKeys::moment(QStringLiteral("31"), 42) << "31_42";
+        QTest::newRow("notice") << RecordKeys::notice(5, 9007199254740993) << "5_9007199254740993";
+        QTest::newRow("contact") << RecordKeys::contact(1001, 42) << "1001_42";
+        QTest::newRow("empty id") << RecordKeys::message(QString(), 42) << "_42";
+    }
+    void recordKeysAreTheStoredForm() {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QCOMPARE(key, stored);
+        const auto parts = RecordKeys::parse(key);
+        QVERIFY(parts);
+        QCOMPARE(RecordKeys::message(parts->id, parts->owner), stored);
+    }
+
+    void recordKeysParse_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("owner");
+        QTest::newRow("plain") << "1735_42" << true << "1735" << qint64(42);
+        // The owner is the part after the last "_": an id may hold "_" itself.
+        QTest::newRow("id with underscore") << "a_b_42" << true << "a_b" << qint64(42);
+        QTest::newRow("negative id") << "-99_42" << true << "-99" << qint64(42);
+        QTest::newRow("no separator") << "1735" << false << "1735" << qint64(0);
+        QTest::newRow("no owner") << "1735_" << false << "1735_" << qint64(0);
+        QTest::newRow("owner not a number") << "1735_me" << false << "1735_me" << qint64(0);
+        // Not what a key is written as, so not a key (it would not find the record again).
+        QTest::newRow("owner with plus") << "1735_+42" << false << "1735_+42" << qint64(0);
+        QTest::newRow("owner with leading zero") << "1735_042" << false << "1735_042" << qint64(0);
+        QTest::newRow("owner with space") << "1735_ 42" << false << "1735_ 42" << qint64(0);
+    }
+    void recordKeysParse() {
+        QFETCH(QString, key);
+        QFETCH(bool, valid);
+        QFETCH(QString, id);
+        QFETCH(qint64, owner);
+        const auto parts = RecordKeys::parse(key);
+        QCOMPARE(bool(parts), valid);
+        QCOMPARE(RecordKeys::idOf(key), id);
+        if (parts) {
+            QCOMPARE(parts->id, id);
+            QCOMPARE(parts->owner, owner);
+        }
     }
 };
 

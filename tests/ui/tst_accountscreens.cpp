@@ -2,6 +2,7 @@
 // messages under the inputs, one request for a double press, the digits-only filter, the
 // send-code control counting down on a hand-driven clock, and registration ending on "/login".
 #include "ManualClock.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "TestBackend.h"
 
@@ -76,6 +77,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         clock.advance(60'000);
         backend = std::make_unique<TestBackend>();
         QVERIFY(backend->start());
@@ -84,7 +86,7 @@ private slots:
         registry->get<Navigator>()->push(QStringLiteral("/login"));
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);

@@ -4,6 +4,7 @@
 // kinds of rows, the "+" menu, the search dialog (empty field, a user found) and the send-request
 // dialog, and the profile dialog a chat opens.
 #include "ContactsFixture.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 
 #include "contacts/CreateGroupPageModel.h"
@@ -72,12 +73,13 @@ class ContactsScreensTest : public QObject
 private slots:
     void init()
     {
+        test::failOnQmlWarnings();
         fx = std::make_unique<ContactsFixture>();
         LocalizationHelper::instance()->setAppLookup(fx->texts);
         serveDirectory();
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         window->resize(1250, 900);
@@ -257,7 +259,7 @@ private slots:
 
     void profileDialogFromAChat()
     {
-        fx->store.updateContactsList(ContactsFixture::friendJson(1, 20, "bob", "131"), "B");
+        fx->store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "bob", "131"), "B"));
         fx->chat.goFriendInfo(20);
         QTRY_VERIFY(item("friendProfileDialogFrame"));
         QTRY_COMPARE(textOf("profileName"), QStringLiteral("bob"));

@@ -4,6 +4,7 @@
 // on the way must tell assistive technology its name and role. And the Tab order of the
 // sign-in form and of the chat pane, both ways round.
 #include "ChatFixture.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "RecordingWindowHost.h"
 #include "TestBackend.h"
@@ -154,7 +155,7 @@ private:
         registry->get<Navigator>()->push(route);
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Quorix/Ui/AppWindow.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Quorix/MainWindow/qml/AppWindow.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);
@@ -202,6 +203,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         trail.clear();
         unnamed.clear();
         backend = std::make_unique<test::TestBackend>();

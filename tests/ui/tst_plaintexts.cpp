@@ -106,9 +106,9 @@ struct StyledSite
 const QList<StyledSite> &styledSites()
 {
     static const QList<StyledSite> sites{
-        {QStringLiteral("moments/MomentComments.qml"), QStringLiteral("momentCommentText"),
+        {QStringLiteral("moments/qml/MomentComments.qml"), QStringLiteral("momentCommentText"),
          QStringLiteral("Markup.escaped(")},
-        {QStringLiteral("account/NoticeDetailsPanel.qml"), QStringLiteral("noticeDetailsContent"),
+        {QStringLiteral("account/qml/NoticeDetailsPanel.qml"), QStringLiteral("noticeDetailsContent"),
          QStringLiteral("NoticeDetailsPageModel.noticeContent")},
     };
     return sites;
@@ -117,7 +117,7 @@ const QList<StyledSite> &styledSites()
 QStringList qmlFiles()
 {
     QStringList files;
-    QDirIterator it(QStringLiteral(QUORIX_UI_SOURCE), {QStringLiteral("*.qml")}, QDir::Files,
+    QDirIterator it(QStringLiteral(QUORIX_QML_SOURCE), {QStringLiteral("*.qml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(it.next());
@@ -148,7 +148,7 @@ private slots:
         int styled = 0;
         for (const QString &path : files) {
             const QString source = readAll(path);
-            const QString file = QDir(QStringLiteral(QUORIX_UI_SOURCE)).relativeFilePath(path);
+            const QString file = QDir(QStringLiteral(QUORIX_QML_SOURCE)).relativeFilePath(path);
             const QStringList types{"Label", "Text", "ToolTip", "TextEdit", "TextArea"};
             for (const Element &e : elementsOf(source, types)) {
                 const QString where = file + ":" + QString::number(e.line) + " " + e.type;

@@ -1,0 +1,85 @@
+// One row of the chat settings: its title (red for leaving and dismissing) and either a value
+// with a forward arrow (and, if asked, a picture), or a switch that shows `checked`. The switch shows the model's state:
+// a click asks the model, which changes the state shown.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Ui
+
+PlainButton {
+    id: row
+    property string value
+    property bool danger: false
+    property bool switchRow: false
+    // A picture before the arrow (the group avatar), 32 by 32; none when hasPicture is false.
+    property bool hasPicture: false
+    property string picture
+    // Whose picture: the tile drawn while none is set.
+    property string pictureName
+    property string pictureSeed
+    width: parent ? parent.width : 300
+    height: 50
+    ringInside: true
+    checkable: false
+    Accessible.role: switchRow ? Accessible.CheckBox : Accessible.Button
+    Accessible.checkable: switchRow
+    Accessible.checked: switchRow && checked
+    Keys.onSpacePressed: row.clicked()
+    background: Rectangle { color: Theme.background }
+    contentItem: Item {
+        Label {
+            id: title
+            anchors { left: parent.left; leftMargin: 15; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
+            text: row.text
+            color: row.danger ? Theme.danger : Theme.textPrimary
+            font.pixelSize: Theme.fontNormal
+        }
+        Label {
+            objectName: "settingsRowValue"
+            visible: !row.switchRow && row.value !== ""
+            anchors { left: title.right; leftMargin: 10; right: arrow.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
+            text: row.value
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+            color: Theme.textSecondary
+            font.pixelSize: Theme.fontNormal
+        }
+        Avatar {
+            objectName: "settingsRowPicture"
+            visible: row.hasPicture
+            anchors { right: arrow.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            width: 32
+            height: 32
+            source: row.picture
+            name: row.pictureName
+            seed: row.pictureSeed
+        }
+        Icon {
+            id: arrow
+            visible: !row.switchRow && !row.danger
+            anchors { right: parent.right; rightMargin: 15; verticalCenter: parent.verticalCenter }
+            name: "forward"
+            tint: Theme.iconSearch
+            size: 16
+        }
+        Rectangle {
+            objectName: "settingsSwitch"
+            visible: row.switchRow
+            anchors { right: parent.right; rightMargin: 15; verticalCenter: parent.verticalCenter }
+            width: 40
+            height: 22
+            radius: 11
+            color: row.checked ? Theme.primary : Theme.switchOff
+            Rectangle {
+                x: row.checked ? parent.width - width - 2 : 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                radius: 9
+                color: "white"
+            }
+        }
+        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.rowDivider }
+    }
+}

@@ -1,0 +1,94 @@
+// The one frameless window: the page of the route on top of the navigation stack (pages
+// below keep their state), the toast and the loading overlay above everything. The page on
+// top has the keyboard focus, and gets back the control it had when it was covered.
+import QtQuick
+import QtQuick.Controls
+import Quorix.Core
+import Quorix.Account
+import Quorix.I18n
+import Quorix.Ui
+
+ApplicationWindow {
+    id: window
+    objectName: "appWindow"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    title: "Quorix"
+    color: Theme.background
+
+    Component { id: mainPage; MainLayoutPage {} }
+    Component { id: loginPage; LoginPage { model: AccountPages.loginModel() } }
+    Component { id: registerPage; RegisterPage { model: AccountPages.registerModel() } }
+
+    function pageFor(path) {
+        // Every page is built with the text lookup initialised.
+        LocalizationHelper.init(S)
+        switch (path) {
+        case "/": return mainPage
+        case "/login": return loginPage
+        case "/register": return registerPage
+        }
+        return null
+    }
+
+    Item {
+        id: pages
+        anchors.fill: parent
+        Repeater {
+            model: Navigator
+            delegate: Loader {
+                required property int index
+                required property string path
+                anchors.fill: parent
+                visible: index === Navigator.depth - 1
+                enabled: visible
+                sourceComponent: window.pageFor(path)
+                onLoaded: if (visible) forceActiveFocus()
+                onVisibleChanged: if (visible) forceActiveFocus()
+            }
+        }
+    }
+
+    // Above the pages, below every dialog and pop-up (those are in the overlay).
+    ResizeGrips {
+        z: 1
+        visible: window.visibility !== Window.Maximized && window.visibility !== Window.FullScreen
+    }
+
+    // Quits from anywhere in the window, also on a desktop without a tray.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequences: ["Ctrl+Q"]
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+
+    // In the overlay layer, above every dialog and pop-up: a dialog never hides a notice,
+    // and nothing in a dialog can be clicked while the loading overlay is up.
+    Toast { parent: Overlay.overlay }
+    NotificationBannerView { parent: Overlay.overlay }
+    LoadingOverlayView { parent: Overlay.overlay }
+
+    // Dialogs, viewers and confirmations of a session are built on a layer of its own (see
+    // Dialogs), which goes with the session: none stays open over the next user's screens.
+    Component { id: sessionLayer; Item { objectName: "sessionLayer"; anchors.fill: parent } }
+    function newSessionLayer() {
+        const ended = Dialogs.host
+        Dialogs.host = sessionLayer.createObject(window.contentItem)
+        if (ended)
+            ended.destroy()
+    }
+
+    // A session ended (no user any more): its dialogs close, and the pictures of its pages,
+    // which are freed with them, leave the memory too.
+    Connections {
+        target: UserInfoModel
+        function onUserChanged() {
+            if (!UserInfoModel.loaded) {
+                window.newSessionLayer()
+                Qt.callLater(window.releaseResources)
+            }
+        }
+    }
+
+    Component.onCompleted: newSessionLayer()
+}
