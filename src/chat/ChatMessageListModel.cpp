@@ -143,6 +143,7 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
     // What arrived meanwhile is in the cache, and so in what the chat read.
     m_arrivals.clear();
     m_arrivalGate->cancel(this);
+    setAtNewest(true);
     const QScopedValueRollback changing(m_changing, true);
     beginResetModel();
     m_messages.clear();
@@ -162,11 +163,93 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
 bool ChatMessageListModel::insert(const std::shared_ptr<store::ChatMsgModel> &message)
 {
     m_arrivalGate->flush(this);
+    if (!m_atNewest)
+        emit newestNeeded();
     return insertNow(message);
+}
+
+void ChatMessageListModel::resetWindow(const QList<std::shared_ptr<store::ChatMsgModel>> &messages, bool atNewest,
+                                       bool moreAvailable)
+{
+    // Before the reset: the view asks whether there is more as it takes the new rows.
+    setMoreAvailable(moreAvailable);
+    const int unreadAtOpen = m_unreadAtOpen;
+    const qint64 newestAtOpen = m_newestAtOpen;
+    const QString marker = m_markerKey;
+    reset(messages);
+    setAtNewest(atNewest);
+    // The "以下为新消息" line stays with its message wherever the window goes.
+    m_unreadAtOpen = unreadAtOpen;
+    m_newestAtOpen = newestAtOpen;
+    m_markerKey = marker;
+    if (const int row = firstUnreadRow(); row >= 0)
+        emit dataChanged(index(row), index(row), {FirstUnreadRole});
+}
+
+void ChatMessageListModel::setAtNewest(bool atNewest)
+{
+    if (atNewest == m_atNewest)
+        return;
+    m_atNewest = atNewest;
+    emit atNewestChanged();
+}
+
+void ChatMessageListModel::dropNewest(int count)
+{
+    if (count <= 0)
+        return;
+    const QScopedValueRollback changing(m_changing, true);
+    beginRemoveRows({}, 0, count - 1);
+    for (int i = 0; i < count; ++i)
+        m_keys.remove(m_messages.at(i)->msgKey);
+    m_messages.remove(0, count);
+    endRemoveRows();
+    setAtNewest(false);
+}
+
+void ChatMessageListModel::dropOldest(int count)
+{
+    if (count <= 0)
+        return;
+    const int first = int(m_messages.size()) - count;
+    const QScopedValueRollback changing(m_changing, true);
+    beginRemoveRows({}, first, int(m_messages.size()) - 1);
+    for (int i = first; i < m_messages.size(); ++i)
+        m_keys.remove(m_messages.at(i)->msgKey);
+    m_messages.remove(first, count);
+    endRemoveRows();
+    setMoreAvailable(true);
+}
+
+void ChatMessageListModel::prepend(const QList<std::shared_ptr<store::ChatMsgModel>> &newer, bool reachesNewest)
+{
+    m_arrivalGate->flush(this);
+    QList<std::shared_ptr<store::ChatMsgModel>> fresh;
+    for (const auto &message : newer)
+        if (!m_keys.contains(message->msgKey)) {
+            m_keys.insert(message->msgKey);
+            fresh.append(message);
+        }
+    if (!fresh.isEmpty()) {
+        const QScopedValueRollback changing(m_changing, true);
+        beginInsertRows({}, 0, int(fresh.size()) - 1);
+        m_messages = fresh + m_messages;
+        endInsertRows();
+    }
+    setAtNewest(reachesNewest);
+    dropOldest(int(m_messages.size()) - WindowRows);
 }
 
 void ChatMessageListModel::arrive(const std::shared_ptr<store::ChatMsgModel> &message)
 {
+    if (!m_atNewest) {
+        // Newer than the window: read with the newer pages when the user comes down.
+        if (!m_keys.contains(message->msgKey))
+            emit arrivedUnseen();
+        else
+            replace(message);
+        return;
+    }
     if (m_arrivals.isEmpty() && m_arrivalGate->isOpen(this)) {
         if (!insertNow(message))
             replace(message);
@@ -247,7 +330,8 @@ void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgMode
     beginInsertRows({}, first, first + int(fresh.size()) - 1);
     m_messages.append(fresh);
     endInsertRows();
-    placeMarker();
+    placeMarker(); // counted from the newest rows, before they may go
+    dropNewest(int(m_messages.size()) - WindowRows);
 }
 
 void ChatMessageListModel::markFirstUnread(int unread)
@@ -257,6 +341,18 @@ void ChatMessageListModel::markFirstUnread(int unread)
     m_newestAtOpen = m_messages.isEmpty() ? 0 : m_messages.first()->timestamp;
     m_markerKey.clear();
     placeMarker();
+}
+
+void ChatMessageListModel::setFirstUnreadKey(const QString &msgKey)
+{
+    if (m_markerKey == msgKey)
+        return;
+    const int before = firstUnreadRow();
+    m_markerKey = msgKey;
+    if (before >= 0)
+        emit dataChanged(index(before), index(before), {FirstUnreadRole});
+    if (const int row = firstUnreadRow(); row >= 0)
+        emit dataChanged(index(row), index(row), {FirstUnreadRole});
 }
 
 int ChatMessageListModel::firstUnreadRow() const
@@ -281,7 +377,8 @@ void ChatMessageListModel::dropFirstUnread()
 
 void ChatMessageListModel::placeMarker()
 {
-    if (m_unreadAtOpen == 0 || !m_markerKey.isEmpty() || m_messages.isEmpty())
+    // Counted from the newest rows: a window back in the history places it by key instead.
+    if (m_unreadAtOpen == 0 || !m_markerKey.isEmpty() || m_messages.isEmpty() || !m_atNewest)
         return;
     // Rows above the newest message at opening arrived later.
     int first = 0;

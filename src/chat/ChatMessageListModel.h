@@ -75,6 +75,11 @@ public:
     enum class SendState { Sent, Uploading, Sending, Failed };
     Q_ENUM(SendState)
 
+    // The most rows held: the pages around what is shown. Going further back drops the newest
+    // rows, coming down again the oldest; the chat reads them again from the cache when the
+    // view comes near (fetchMore, fetchNewer).
+    static constexpr int WindowRows = 120;
+
     explicit ChatMessageListModel(CurrentUser *user, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -95,8 +100,20 @@ public:
     // replaced) at once when no arrival was shown a moment ago, else together with the rest of
     // the burst a little later (BurstGate). Every other change shows what arrived first.
     void arrive(const std::shared_ptr<store::ChatMsgModel> &message);
-    // Older messages, after the shown ones; those shown already are left out.
+    // Older messages, after the shown ones; those shown already are left out. Beyond the
+    // window the newest rows go (atNewest becomes false).
     void append(const QList<std::shared_ptr<store::ChatMsgModel>> &older);
+    // Newer messages, before the shown ones; reachesNewest: they end at the chat's newest
+    // message. Beyond the window the oldest rows go (canFetchMore becomes true).
+    void prepend(const QList<std::shared_ptr<store::ChatMsgModel>> &newer, bool reachesNewest);
+    // Replaces everything with a window of the chat that may lie anywhere in its history.
+    void resetWindow(const QList<std::shared_ptr<store::ChatMsgModel>> &messages, bool atNewest, bool moreAvailable);
+    // QML: the view comes near the newest row held while newer ones are not held.
+    Q_INVOKABLE void fetchNewer()
+    {
+        if (!m_atNewest)
+            emit newerRequested();
+    }
     // The shown message with this key becomes message (the echo of a pending one), in place.
     bool replace(const std::shared_ptr<store::ChatMsgModel> &message);
     bool remove(const QString &msgKey);
@@ -115,6 +132,10 @@ public:
     // the oldest of them, once the pages shown reach it (messages arriving later do not count).
     void markFirstUnread(int unread);
     QString firstUnreadKey() const { return m_markerKey; }
+    // The line goes above this message (found by the chat where the rows held do not reach).
+    void setFirstUnreadKey(const QString &msgKey);
+    // The row of the message with this key; -1 when it is not held.
+    Q_INVOKABLE int rowOf(const QString &msgKey) const;
     // The row of the "以下为新消息" line; -1 when none is shown.
     Q_INVOKABLE int firstUnreadRow() const;
     // The line has done its work (the user scrolled past it): it goes. The user's own message
@@ -139,6 +160,13 @@ signals:
     void moreRequested();
     void moreAvailableChanged();
     void atNewestChanged();
+    // The view wants newer messages than the window holds.
+    void newerRequested();
+    // An own message is about to be shown while the window lies back in the history: the chat
+    // shows its newest page first.
+    void newestNeeded();
+    // A message arrived while the window lies back in the history: not shown, to be counted.
+    void arrivedUnseen();
     void resendRequested(const QString &msgKey);
     void failedCountChanged();
     void cancelRequested(const QString &msgKey);
@@ -147,6 +175,9 @@ private:
     qint64 me() const;
     void placeMarker();
     bool insertNow(const std::shared_ptr<store::ChatMsgModel> &message);
+    void setAtNewest(bool atNewest);
+    void dropNewest(int count);
+    void dropOldest(int count);
     void showArrivals();
 
     CurrentUser *m_user;
@@ -158,7 +189,6 @@ private:
         double progress = 0;
     };
     QHash<QString, Sending> m_sendStates;
-    int rowOf(const QString &msgKey) const;
     void countFailed();
     int m_failed = 0;
     bool m_moreAvailable = false;

@@ -438,6 +438,79 @@ private slots:
         QCOMPARE(keys.size(), 38);
     }
 
+    // The open chat holds a window of its history: going back drops the newest rows, coming
+    // down again reads them anew (and drops the oldest), with no message missing or twice on
+    // the way; what arrives meanwhile is counted, not shown, and is there on the way down.
+    // Jumps read the window where they land.
+    void theOpenChatHoldsAWindowOfItsHistory()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        constexpr int kTotal = 400;
+        for (int i = 0; i < kTotal; ++i)
+            f.store.updateChatMsg(*f.message(QString::number(10'000 + i), "g1", 9, 1'000'000 + i * 1000));
+        open(f, members({7, 9}));
+        test::await(f.chat.openChat("g1", 250)); // 250 unread: the line goes above the 250th newest
+        auto *list = f.chat.messages();
+        QVERIFY(list->atNewest());
+        QSignalSpy unseen(list, &chat::ChatMessageListModel::arrivedUnseen);
+        auto idAt = [&](int row) { return list->messages().at(row)->msgId.toInt(); };
+        auto contiguous = [&] {
+            for (int r = 1; r < list->rowCount(); ++r)
+                if (idAt(r) != idAt(r - 1) - 1)
+                    return false;
+            return true;
+        };
+        while (list->canFetchMore({}))
+            list->fetchMore({});
+        QVERIFY(list->rowCount() <= chat::ChatMessageListModel::WindowRows);
+        QVERIFY(!list->atNewest());
+        QCOMPARE(idAt(list->rowCount() - 1), 10'000); // the oldest
+        QVERIFY(contiguous());
+
+        f.store.updateChatMsg(*f.message("20000", "g1", 9, 9'000'000)); // arrives while far back
+        QCOMPARE(unseen.count(), 1);
+        QVERIFY(!list->contains(QStringLiteral("20000_7")));
+
+        int guard = 0;
+        while (!list->atNewest() && ++guard < 100)
+            list->fetchNewer();
+        QVERIFY(list->atNewest());
+        QVERIFY(list->rowCount() <= chat::ChatMessageListModel::WindowRows);
+        QCOMPARE(list->messages().first()->msgId, QStringLiteral("20000"));
+        QCOMPARE(idAt(1), 10'000 + kTotal - 1);
+        for (int r = 2; r < list->rowCount(); ++r)
+            QCOMPARE(idAt(r), idAt(r - 1) - 1);
+        QVERIFY(list->canFetchMore({}));
+
+        const int oldest = f.chat.showOldest();
+        QVERIFY(oldest >= 0);
+        QCOMPARE(idAt(oldest), 10'000);
+        QVERIFY(!list->atNewest());
+        QVERIFY(contiguous());
+
+        // The 250th newest at opening: what arrived later does not move it.
+        const int marker = f.chat.showFirstUnread();
+        QVERIFY(marker >= 0);
+        QCOMPARE(idAt(marker), 10'000 + kTotal - 250);
+        QCOMPARE(list->firstUnreadRow(), marker);
+        QVERIFY(contiguous());
+
+        QCOMPARE(f.chat.showNewest(), 0);
+        QVERIFY(list->atNewest());
+        QCOMPARE(list->messages().first()->msgId, QStringLiteral("20000"));
+
+        // An own message written while far back brings the newest page first.
+        while (list->canFetchMore({}))
+            list->fetchMore({});
+        QVERIFY(!list->atNewest());
+        f.store.updateChatMsg(*f.message("20001", "g1", 7, 9'100'000));
+        QVERIFY(list->insert(f.message("20002", "g1", 7, 9'200'000)));
+        QVERIFY(list->atNewest());
+        QCOMPARE(list->messages().first()->msgId, QStringLiteral("20002"));
+        QCOMPARE(list->messages().at(1)->msgId, QStringLiteral("20001"));
+    }
+
     // A burst reaches the open chat in batches: the first message at once, the rest together a
     // moment later, newest first, each once; a change to a message still waiting (an edit, a
     // late arrival older than what is shown) neither overtakes it nor is lost. The conversation
