@@ -54,7 +54,10 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {InGroupRole, "inGroup"},
             {FirstUnreadRole, "firstUnread"},
             {SendStateRole, "sendState"},
-            {UploadProgressRole, "uploadProgress"}};
+            {UploadProgressRole, "uploadProgress"},
+            {CallTextRole, "callText"},
+            {CallVideoRole, "callVideo"},
+            {CallOutgoingRole, "callOutgoing"}};
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
@@ -90,14 +93,42 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
     // Plain numbers: QML compares them with the enums' values.
     case KindRole: return int(kindOf(m));
     case BodyRole:
-        if (m.contentType == store::TextContent || store::isCallContent(m.contentType))
+        if (store::isCallContent(m.contentType))
+            return int(Body::Call);
+        if (m.contentType == store::TextContent)
             return int(Body::Text);
         return int(m.contentType == store::ImageContent ? Body::Image : Body::Nothing);
     case InGroupRole: return m.groupType == store::GroupChat;
     case FirstUnreadRole: return !m_markerKey.isEmpty() && m.msgKey == m_markerKey;
     case SendStateRole: return int(m_sendStates.value(m.msgKey).state);
     case UploadProgressRole: return m_sendStates.value(m.msgKey).progress;
+    case CallTextRole:
+    case CallOutgoingRole: {
+        if (m.messageType == store::SystemLine || !store::isCallContent(m.contentType))
+            return role == CallTextRole ? QVariant(QString()) : QVariant(false);
+        const auto record = m_callRecords ? m_callRecords(m.msgId) : nullptr;
+        const bool outgoing = record ? record->isOutgoing : (m_user && m_user->isSet() && m.sendMsgUserId == me());
+        if (role == CallOutgoingRole)
+            return outgoing;
+        // Ended calls keep their seconds as text ("65.50"); a number is read as well.
+        double seconds = 0;
+        if (record)
+            seconds = record->duration.isString()   ? record->duration.toString().toDouble()
+                      : record->duration.isNumber() ? record->duration.toDouble()
+                                                    : 0;
+        return MessageTexts::callLine(record ? record->callStatus : 4, seconds, outgoing,
+                                      m.contentType == store::VideoCallContent);
+    }
+    case CallVideoRole: return m.contentType == store::VideoCallContent;
     default: return {};
+    }
+}
+
+void ChatMessageListModel::callRecordsChanged()
+{
+    for (int row = 0; row < m_messages.size(); ++row) {
+        if (store::isCallContent(m_messages.at(row)->contentType))
+            emit dataChanged(index(row), index(row), {CallTextRole, CallOutgoingRole});
     }
 }
 
@@ -150,7 +181,7 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
     m_keys.clear();
     m_sendStates.clear();
     countFailed();
-    m_unreadAtOpen = 0;
+    setUnreadAtOpen(0);
     m_markerKey.clear();
     for (const auto &message : messages)
         if (!m_keys.contains(message->msgKey)) {
@@ -179,7 +210,7 @@ void ChatMessageListModel::resetWindow(const QList<std::shared_ptr<store::ChatMs
     reset(messages);
     setAtNewest(atNewest);
     // The "以下为新消息" line stays with its message wherever the window goes.
-    m_unreadAtOpen = unreadAtOpen;
+    setUnreadAtOpen(unreadAtOpen);
     m_newestAtOpen = newestAtOpen;
     m_markerKey = marker;
     if (const int row = firstUnreadRow(); row >= 0)
@@ -337,7 +368,7 @@ void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgMode
 void ChatMessageListModel::markFirstUnread(int unread)
 {
     m_arrivalGate->flush(this);
-    m_unreadAtOpen = std::max(unread, 0);
+    setUnreadAtOpen(std::max(unread, 0));
     m_newestAtOpen = m_messages.isEmpty() ? 0 : m_messages.first()->timestamp;
     m_markerKey.clear();
     placeMarker();
@@ -355,6 +386,23 @@ void ChatMessageListModel::setFirstUnreadKey(const QString &msgKey)
         emit dataChanged(index(row), index(row), {FirstUnreadRole});
 }
 
+double ChatMessageListModel::avatarSenderAt(int row) const
+{
+    if (row < 0 || row >= m_messages.size())
+        return 0;
+    const auto &message = *m_messages.at(row);
+    const Kind kind = kindOf(message);
+    return kind == Kind::OwnMessage || kind == Kind::OtherMessage ? double(message.sendMsgUserId) : 0;
+}
+
+void ChatMessageListModel::setUnreadAtOpen(int unread)
+{
+    const bool pending = unreadPending();
+    m_unreadAtOpen = unread;
+    if (pending != unreadPending())
+        emit unreadPendingChanged();
+}
+
 int ChatMessageListModel::firstUnreadRow() const
 {
     if (m_markerKey.isEmpty())
@@ -368,7 +416,7 @@ int ChatMessageListModel::firstUnreadRow() const
 void ChatMessageListModel::dropFirstUnread()
 {
     // No later page puts it back either.
-    m_unreadAtOpen = 0;
+    setUnreadAtOpen(0);
     const int row = firstUnreadRow();
     m_markerKey.clear();
     if (row >= 0)

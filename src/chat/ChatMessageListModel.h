@@ -11,12 +11,14 @@
 #pragma once
 
 #include "chat/BurstGate.h"
+#include "store/records/CallRecordModel.h"
 #include "store/records/ChatMsgModel.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace quorix {
@@ -35,6 +37,9 @@ class ChatMessageListModel : public QAbstractListModel
     Q_PROPERTY(bool atNewest READ atNewest NOTIFY atNewestChanged)
     // Shown own messages that failed to go out (the input box offers to resend them).
     Q_PROPERTY(int failedCount READ failedCount NOTIFY failedCountChanged)
+    // The chat was opened with unread messages and their "以下为新消息" line is still to be
+    // seen (it may lie in a page not loaded yet).
+    Q_PROPERTY(bool unreadPending READ unreadPending NOTIFY unreadPendingChanged)
 
 public:
     enum Roles {
@@ -62,13 +67,16 @@ public:
         FirstUnreadRole, // the first message that was unread when the chat was opened
         SendStateRole, // SendState: an own message the server has not confirmed yet
         UploadProgressRole, // of a picture being uploaded, 0 to 1
+        CallTextRole, // a call: its outcome from the call record ("通话时长 00:05", "未接听", …), else ""
+        CallVideoRole, // a video call
+        CallOutgoingRole, // a call this user placed
     };
 
     // How a message is drawn.
     enum class Kind { OwnMessage, OtherMessage, Placeholder, Receipt, SystemLine };
     Q_ENUM(Kind)
-    // What a user message's bubble holds: text (also calls), a picture, or nothing.
-    enum class Body { Text, Image, Nothing };
+    // What a user message's bubble holds: text, a picture, a call line, or nothing.
+    enum class Body { Text, Image, Nothing, Call };
     Q_ENUM(Body)
     // Where an own message is on its way: confirmed by the server (Sent), its picture being
     // uploaded, written and waiting for the echo (or for the connection), or failed.
@@ -138,6 +146,8 @@ public:
     Q_INVOKABLE int rowOf(const QString &msgKey) const;
     // The row of the "以下为新消息" line; -1 when none is shown.
     Q_INVOKABLE int firstUnreadRow() const;
+    // The sender of the message in row when it shows an avatar (a user's message); 0 otherwise.
+    Q_INVOKABLE double avatarSenderAt(int row) const;
     // The line has done its work (the user scrolled past it): it goes. The user's own message
     // arriving takes it away too (the user has replied).
     Q_INVOKABLE void dropFirstUnread();
@@ -151,9 +161,16 @@ public:
     }
     bool moreAvailable() const { return m_moreAvailable; }
     bool atNewest() const { return m_atNewest; }
+    bool unreadPending() const { return m_unreadAtOpen > 0; }
     Kind kindOf(const store::ChatMsgModel &message) const;
     // Paces what arrives; the conversation list shows its changes through it too.
     BurstGate *burstGate() const { return m_arrivalGate; }
+    // Where the call lines read their outcome: the call record of a message id (null when the
+    // cache holds none).
+    using CallRecordLookup = std::function<std::shared_ptr<const store::CallRecordModel>(const QString &msgId)>;
+    void setCallRecordLookup(CallRecordLookup lookup) { m_callRecords = std::move(lookup); }
+    // The call records changed: the call lines read theirs again.
+    void callRecordsChanged();
 
 signals:
     // The view wants older messages.
@@ -167,6 +184,7 @@ signals:
     void newestNeeded();
     // A message arrived while the window lies back in the history: not shown, to be counted.
     void arrivedUnseen();
+    void unreadPendingChanged();
     void resendRequested(const QString &msgKey);
     void failedCountChanged();
     void cancelRequested(const QString &msgKey);
@@ -195,10 +213,12 @@ private:
     bool m_atNewest = true;
     bool m_changing = false;
     int m_unreadAtOpen = 0;
+    void setUnreadAtOpen(int unread);
     qint64 m_newestAtOpen = 0;
     QString m_markerKey;
     QList<std::shared_ptr<store::ChatMsgModel>> m_arrivals;
     BurstGate *m_arrivalGate;
+    CallRecordLookup m_callRecords;
 };
 
 } // namespace quorix::chat

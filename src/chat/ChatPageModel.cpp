@@ -69,6 +69,18 @@ ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::L
     connect(m_store, &store::LocalStoreManager::messageUpdated, this, &ChatPageModel::onMessageUpdated);
     connect(m_store, &store::LocalStoreManager::messagesRemoved, this, &ChatPageModel::onMessagesRemoved);
     connect(m_store, &store::LocalStoreManager::conversationChanged, this, &ChatPageModel::onConversationChanged);
+    QPointer<store::LocalStoreManager> cache(m_store);
+    m_messages->setCallRecordLookup([cache](const QString &msgId) -> std::shared_ptr<const store::CallRecordModel> {
+        if (!cache)
+            return nullptr;
+        try {
+            return cache->getCallRecordOf(msgId);
+        } catch (const std::exception &) {
+            return nullptr; // the line says the call's kind; the cache logs its own failure
+        }
+    });
+    connect(m_store, &store::LocalStoreManager::callRecordsChanged, m_messages,
+            &ChatMessageListModel::callRecordsChanged);
 }
 
 ChatPageModel *ChatPageModel::create(QQmlEngine *, QJSEngine *)
@@ -447,13 +459,26 @@ int ChatPageModel::showOldest()
 
 int ChatPageModel::showFirstUnread()
 {
-    if (m_chatGroupId.isEmpty())
+    if (m_chatGroupId.isEmpty() || !m_messages->unreadPending())
         return -1;
     QString key = m_messages->firstUnreadKey();
+    const int since = m_newestKeyAtOpen.isEmpty() ? 0 : newerThan(m_newestKeyAtOpen, false);
+    if (key.isEmpty() && m_messages->atNewest()
+        && since + m_unreadAtOpen <= ChatMessageListModel::WindowRows - kPageSize) {
+        // Within reach of the newest rows: page after page until the line is placed, the
+        // window staying at the newest message; a page that adds nothing ends it.
+        while (m_messages->unreadPending() && m_messages->firstUnreadRow() < 0 && m_messages->moreAvailable()) {
+            const int before = m_messages->rowCount();
+            loadMore();
+            if (m_messages->rowCount() == before)
+                break;
+        }
+        return m_messages->unreadPending() ? m_messages->firstUnreadRow() : -1;
+    }
     if (key.isEmpty() && m_unreadAtOpen > 0) {
-        // Not placed yet: the unread messages reach beyond the rows read so far. Counted from
-        // the newest message at opening; what arrived since is newer.
-        const int since = m_newestKeyAtOpen.isEmpty() ? 0 : newerThan(m_newestKeyAtOpen, false);
+        // Not placed, and further back than the window reaches from the newest rows: the
+        // window is read around it. Counted from the newest message at opening; what arrived
+        // since is newer.
         const auto first = m_store->getChatMsgRange(m_chatGroupId, since + m_unreadAtOpen - 1, 1);
         if (first.isEmpty())
             return -1;

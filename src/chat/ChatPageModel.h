@@ -139,7 +139,7 @@ public:
     Q_INVOKABLE void loadNewer();
     // The window moves to the chat's newest page, oldest message, or the "以下为新消息" line's
     // message (read from the cache when not held); each returns that message's row to position
-    // the view at (the newest is row 0), -1 when there is none.
+    // the view at (the newest is row 0), -1 when there is none (the line: not any more).
     Q_INVOKABLE int showNewest();
     Q_INVOKABLE int showOldest();
     Q_INVOKABLE int showFirstUnread();
@@ -165,8 +165,8 @@ public:
     Q_INVOKABLE void goFriendInfo(qint64 userId);
     Q_INVOKABLE void sendFriendApply();
     Q_INVOKABLE void initCurrentPage() { m_currentPage = 0; }
-    // Brings the open chat's message with this key into the shown list, reading older pages
-    // from the cache until it is there, and asks the view to show it (messageFocusRequested).
+    // Brings the open chat's message with this key into the shown list, reading the window of
+    // rows around it from the cache, and asks the view to show it (messageFocusRequested).
     // False when the open chat holds no such message.
     Q_INVOKABLE bool showMessage(const QString &msgKey);
 

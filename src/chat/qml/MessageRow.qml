@@ -11,6 +11,7 @@ import Quorix.Ui
 Item {
     id: row
     property bool own: false
+    property bool avatarMarked: false
     property bool showName: false
     property string userName
     property string userAvatar
@@ -19,12 +20,16 @@ Item {
     property int body: ChatMessageListModel.Text
     property string text
     property string fullPath
+    property string callText
+    property bool callVideo: false
+    property bool callOutgoing: false
     property int sendState: ChatMessageListModel.Sent
     property double uploadProgress: 0
     signal avatarClicked()
     signal imageClicked()
     signal resendClicked()
     signal cancelClicked()
+    signal callClicked()
     implicitHeight: Math.max(avatar.height, column.implicitHeight)
 
     MessageAvatar {
@@ -34,6 +39,7 @@ Item {
         name: row.userName
         seed: row.userSeed
         onClicked: row.avatarClicked()
+        FocusRing { visible: row.avatarMarked }
     }
     Column {
         id: column
@@ -55,7 +61,11 @@ Item {
             body: row.body
             text: row.text
             fullPath: row.fullPath
+            callText: row.callText
+            callVideo: row.callVideo
+            callOutgoing: row.callOutgoing
             onImageClicked: row.imageClicked()
+            onCallClicked: row.callClicked()
         }
     }
     Row {
