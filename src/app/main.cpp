@@ -159,6 +159,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(LocalNotificationService::AppId, QIcon(QStringLiteral(":/Quorix/Ui/assets/images/icon.png"))));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's standard dialogs and the text fields' context menus in the program's language.
+    installQtTranslations();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -237,6 +239,8 @@ int main(int argc, char *argv[])
         kit.applyEnvironment();
         if (parser.value(QStringLiteral("call-media")) == QLatin1String("test"))
             kit.media = callkit::MediaSource::Test;
+        // The call window shows the pictures, test patterns too.
+        kit.keepTestFrames = true;
         if (parser.isSet(QStringLiteral("tone")))
             kit.toneHz = kit.listenHz = parser.value(QStringLiteral("tone")).toDouble();
         platform.callingKit = new callkit::WebRtcCallingKit(kit);

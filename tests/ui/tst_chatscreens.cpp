@@ -23,11 +23,13 @@
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMetaEnum>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -298,6 +300,61 @@ private slots:
         QVERIFY2(shown.faults.isEmpty(), qPrintable(shown.faults.join('\n')));
         // The row's title and preview, the chat's title, the sender and the message.
         QVERIFY(shown.shown >= 4);
+    }
+
+    // A hostile group name and member name in the group's side panel, its rename dialog and the
+    // add-members dialog (a hostile friend to add): drawn as typed, nothing fetched.
+    void hostileGroupPanels_data() { hostileRows(); }
+
+    void hostileGroupPanels()
+    {
+        QFETCH(QString, hostile);
+        const HostileText h = hostileText(fx->backend.baseUrl(), hostile.toLatin1().constData());
+        serveTrap(fx->backend);
+        fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", h.text, 1, 0, "2025-12-06 10:00:00",
+                                                                             0, Me, 2, 12)));
+        fx->backend.onJson(
+            Members, ChatFixture::ok(QJsonArray{QJsonObject{{"userId", Me}, {"userName", "me"}, {"createUser", Me}},
+                                                QJsonObject{{"userId", 9}, {"userName", h.text}, {"createUser", Me}}}));
+        fx->backend.onJson(contacts::OperateGroupMemberPageModel::AddListPath,
+                           ChatFixture::ok(QJsonArray{QJsonObject{{"chatNumber", "n101"},
+                                                                  {"friendId", 101},
+                                                                  {"friendMobile", "139101"},
+                                                                  {"friendName", h.text},
+                                                                  {"id", 1010},
+                                                                  {"mobile", "139101"},
+                                                                  {"status", 1},
+                                                                  {"updateTime", "2025-12-06 10:00:00"},
+                                                                  {"headImg", ""},
+                                                                  {"userName", h.text},
+                                                                  {"realName", ""},
+                                                                  {"friendTag", ""},
+                                                                  {"banDel", 0},
+                                                                  {"systemUser", 0},
+                                                                  {"initials", "H"}}}));
+        addRow("g1", h.text, 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("memberTile_9"));
+        QTRY_COMPARE(textOf("settingsRowValue", item("groupNameRow")), h.text);
+        verifyScreen(*engine, window, fx->backend, h, "group panel", 2);
+        if (QTest::currentTestFailed())
+            return;
+
+        click(item("groupNameRow"));
+        QTRY_VERIFY(item("groupNameField"));
+        QCOMPARE(item("groupNameField")->property("text").toString(), h.text);
+        verifyScreen(*engine, window, fx->backend, h, "rename", 1);
+        if (QTest::currentTestFailed())
+            return;
+        click(item("confirmCancel"));
+        QTRY_VERIFY(!item("groupNameField"));
+
+        QTRY_VERIFY(item("addMemberTile"));
+        click(item("addMemberTile"));
+        QTRY_VERIFY(item("memberPickRow_101"));
+        verifyScreen(*engine, window, fx->backend, h, "add members", 1);
     }
 
     // The list says when it may be incomplete: while the catch-up runs, and while a signed-in
@@ -973,13 +1030,29 @@ private slots:
         click(item("memberTile_9"));
         QCOMPARE(opened, QStringList{"profile 13800000009"});
 
-        // The switch shows the model's state and the row the conversation list's.
+        // The switch shows the model's state and the row the conversation list's; assistive
+        // technology reads each switch as a checkable control with that state.
         QQuickItem *mute = item("muteRow");
         QCOMPARE(mute->property("checked").toBool(), false);
+        const auto readAs = [](QQuickItem *row) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(row);
+            return a ? QStringLiteral("%1 %2 %3 %4")
+                           .arg(a->text(QAccessible::Name))
+                           .arg(QMetaEnum::fromType<QAccessible::Role>().valueToKey(a->role()))
+                           .arg(a->state().checkable ? "checkable" : "-")
+                           .arg(a->state().checked ? "checked" : "unchecked")
+                     : QString();
+        };
+        QCOMPARE(readAs(mute), QStringLiteral("消息免打扰 CheckBox checkable unchecked"));
+        QCOMPARE(readAs(item("pinRow")), QStringLiteral("聊天置顶 CheckBox checkable unchecked"));
         click(mute);
         QTRY_COMPARE(mute->property("checked").toBool(), true);
         QVERIFY(fx->store.getMessage("g1")->isMuted);
+        QCOMPARE(readAs(mute), QStringLiteral("消息免打扰 CheckBox checkable checked"));
         QTRY_VERIFY(!fx->overlay.isShown());
+        // The state shown stays the model's: the model says off again, the switch follows.
+        fx->app->chatSet()->changeMutedState();
+        QTRY_COMPARE(mute->property("checked").toBool(), false);
 
         // A member asked to rename: the owner's message, and no dialog.
         click(item("groupNameRow"));
