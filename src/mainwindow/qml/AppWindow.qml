@@ -6,6 +6,7 @@ import QtQuick.Controls
 import Quorix.Core
 import Quorix.Account
 import Quorix.I18n
+import Quorix.Net
 import Quorix.Ui
 
 ApplicationWindow {
@@ -87,6 +88,17 @@ ApplicationWindow {
                 window.newSessionLayer()
                 Qt.callLater(window.releaseResources)
             }
+        }
+    }
+
+    // A server certificate the system does not trust: its fingerprint is shown to compare with
+    // the server's, and that one certificate is trusted only when the user confirms.
+    Connections {
+        target: CertificatePrompt
+        function onAsked() {
+            const dialog = Dialogs.showConfirmDialog(S.certificateTrustBody(CertificatePrompt.fingerprint),
+                                                     () => CertificatePrompt.trust(), S.certificateTrustTitle)
+            dialog.closed.connect(() => CertificatePrompt.dismiss())
         }
     }
 
