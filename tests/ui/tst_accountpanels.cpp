@@ -203,8 +203,14 @@ private slots:
         QVERIFY(value);
         QCOMPARE(value->property("text").toString(), nickname);
         QTRY_VERIFY(value->property("truncated").toBool());
-        const QRectF shown = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
-        const QRectF panel = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        // The value's row places it at its next polish, which may follow the eliding: the
+        // geometry is read again until laid out.
+        const auto sceneRect = [](QQuickItem *of) {
+            return of->mapRectToScene(QRectF(0, 0, of->width(), of->height()));
+        };
+        QTRY_VERIFY(sceneRect(frame).contains(sceneRect(value)));
+        const QRectF shown = sceneRect(value);
+        const QRectF panel = sceneRect(frame);
         QVERIFY2(panel.contains(shown), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
                                                        .arg(shown.left())
                                                        .arg(shown.right())
