@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorix.Core
 import Quorix.Account
+import Quorix.Calls
 import Quorix.I18n
 import Quorix.Net
 import Quorix.Ui
@@ -101,6 +102,11 @@ ApplicationWindow {
             dialog.closed.connect(() => CertificatePrompt.dismiss())
         }
     }
+
+    // The call windows are windows of their own, above everything, shown also while this one is
+    // minimised or hidden to the tray.
+    CallWindow {}
+    CallBar {}
 
     Component.onCompleted: newSessionLayer()
 }
