@@ -153,6 +153,47 @@ QCoro::Task<bool> ChatSetPageModel::setPinned(bool pinned)
     co_return co_await updateMyGroupSet(param, true);
 }
 
+void ChatSetPageModel::setConversationPinned(const QString &groupId, bool pinned)
+{
+    setConversationFlags(groupId, std::nullopt, pinned);
+}
+
+void ChatSetPageModel::setConversationMuted(const QString &groupId, bool muted)
+{
+    setConversationFlags(groupId, muted, std::nullopt);
+}
+
+QCoro::Task<bool> ChatSetPageModel::setConversationFlags(QString groupId, std::optional<bool> muted,
+                                                         std::optional<bool> pinned)
+{
+    store::Shared<store::MsgListModel> row;
+    try {
+        row = m_store->getMessage(groupId);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 会话设置出错 " + errorText(e);
+    }
+    if (!row || row->groupType == store::NoticeChat || groupId == store::NoticeGroupId || !m_user->isSet())
+        co_return false;
+    const QJsonObject param =
+        groupSetParam(m_user->id(), groupId, muted.value_or(row->isMuted), pinned.value_or(row->isPinned));
+    m_store->changeMsgSet(groupId, muted, pinned);
+    // The open chat reads its information again, as after a change in its settings.
+    const bool open = groupId == m_chat->chatGroupId();
+    co_return co_await updateMyGroupSet(param, open);
+}
+
+void ChatSetPageModel::deleteConversation(const QString &groupId)
+{
+    if (groupId.isEmpty() || groupId == store::NoticeGroupId)
+        return;
+    try {
+        m_store->clearHistory(groupId);
+        m_store->deleteMessage(groupId);
+    } catch (const std::exception &e) {
+        qCWarning(lcChat).noquote() << "❌ 删除聊天出错 " + errorText(e);
+    }
+}
+
 QCoro::Task<bool> ChatSetPageModel::updateMyGroupSet(QJsonObject param, bool refresh)
 {
     QPointer<ChatSetPageModel> self(this);

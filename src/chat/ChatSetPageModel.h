@@ -17,7 +17,9 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+
 #include <QQmlEngine>
+#include <optional>
 
 namespace quorix {
 class ApiService;
@@ -72,6 +74,15 @@ public:
     Q_INVOKABLE void changePinnedState();
     QCoro::Task<bool> setMuted(bool muted);
     QCoro::Task<bool> setPinned(bool pinned);
+    // A conversation's own settings from its row's menu, open or not: the cache takes the new
+    // state at once, the server is told as the chat settings tell it.
+    Q_INVOKABLE void setConversationPinned(const QString &groupId, bool pinned);
+    Q_INVOKABLE void setConversationMuted(const QString &groupId, bool muted);
+    QCoro::Task<bool> setConversationFlags(QString groupId, std::optional<bool> muted, std::optional<bool> pinned);
+    // "删除聊天": the conversation leaves the list and its messages and pictures this computer,
+    // with a clear mark so that its history is not read back; the open one closes. A message
+    // that arrives later brings the conversation back.
+    Q_INVOKABLE void deleteConversation(const QString &groupId);
     QCoro::Task<bool> updateMyGroupSet(QJsonObject param, bool refresh);
 
     // The owner's settings of the open group. An owner action of someone else toasts

@@ -242,6 +242,87 @@ private slots:
         QCOMPARE(item("mutedMark", row) != nullptr, muted);
     }
 
+    // The row's menu, by right click or by the keyboard (Shift+F10, the menu key): each action
+    // against the loopback backend and the cache.
+    void conversationMenu_data()
+    {
+        QTest::addColumn<QString>("open"); // "right click", "Shift+F10", "menu key"
+        QTest::addColumn<QString>("action"); // the menu item
+        QTest::newRow("置顶 by right click") << "right click"
+                                             << "conversationMenuPin";
+        QTest::newRow("消息免打扰 by Shift+F10") << "Shift+F10"
+                                                 << "conversationMenuMute";
+        QTest::newRow("标为已读 by the menu key") << "menu key"
+                                                  << "conversationMenuRead";
+        QTest::newRow("删除聊天 by right click") << "right click"
+                                                 << "conversationMenuDelete";
+    }
+
+    void conversationMenu()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, action);
+        const QString groupSet = QStringLiteral("/corvale/imGroupUser/updateMyGroupSet");
+        fx->backend.onJson(groupSet, ChatFixture::ok(QJsonValue()));
+        fx->backend.onJson(GroupInfo, QJsonObject{{"code", 500}, {"message", "later"}});
+        addRow("g1", "Team", 1, "4", false);
+        addRow("g2", "Other", 1, "0", false);
+        fx->store.updateChatMsg(*fx->message("1", "g1", 9, fx->clock.nowMs() - 40'000));
+        SHOW_WINDOW();
+        QTRY_VERIFY(item("conversationRow_g1"));
+        QQuickItem *row = item("conversationRow_g1");
+        fx->backend.clearRequests();
+        if (open == QLatin1String("right click")) {
+            QVERIFY(QQuickTest::qWaitForPolish(window));
+            QTest::mouseClick(window, Qt::RightButton, {},
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        } else {
+            row->forceActiveFocus(Qt::TabFocusReason);
+            if (open == QLatin1String("menu key"))
+                QTest::keyClick(window, Qt::Key_Menu);
+            else
+                QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(item(action));
+        QCOMPARE(fx->chat.chatGroupId(), QString()); // the right click did not open the row
+        QCOMPARE(textOf("conversationMenuPin"), QStringLiteral("置顶"));
+        QCOMPARE(textOf("conversationMenuMute"), QStringLiteral("消息免打扰"));
+        QCOMPARE(textOf("conversationMenuRead"), QStringLiteral("标为已读"));
+        QCOMPARE(textOf("conversationMenuDelete"), QStringLiteral("删除聊天"));
+        QVERIFY(!item("conversationMenuPin")->property("checked").toBool());
+        click(item(action));
+        // Opening nothing: the chat stays closed whatever the action.
+        if (action == QLatin1String("conversationMenuPin")) {
+            QTRY_COMPARE(fx->backend.count(groupSet), 1);
+            const QJsonObject sent = fx->backend.requests(groupSet).first().json();
+            QCOMPARE(sent.value("groupId").toString(), QStringLiteral("g1"));
+            QCOMPARE(sent.value("topFlag").toInt(), 1);
+            QCOMPARE(sent.value("chatStatus").toInt(), 0);
+            QVERIFY(fx->store.getMessage("g1")->isPinned);
+        } else if (action == QLatin1String("conversationMenuMute")) {
+            QTRY_COMPARE(fx->backend.count(groupSet), 1);
+            const QJsonObject sent = fx->backend.requests(groupSet).first().json();
+            QCOMPARE(sent.value("chatStatus").toInt(), 1);
+            QCOMPARE(sent.value("topFlag").toInt(), 0);
+            QVERIFY(fx->store.getMessage("g1")->isMuted);
+        } else if (action == QLatin1String("conversationMenuRead")) {
+            QTRY_COMPARE(fx->store.getMessage("g1")->unReadNum, QStringLiteral("0"));
+            QTRY_COMPARE(fx->backend.count(GroupInfo), 1);
+            QCOMPARE(fx->backend.requests(GroupInfo).first().json().value("chatGroupId").toString(),
+                     QStringLiteral("g1"));
+        } else {
+            // Asked first; then the row and its messages leave this computer.
+            QTRY_VERIFY(item("confirmOk"));
+            QVERIFY(fx->store.getMessage("g1"));
+            click(item("confirmOk"));
+            QTRY_VERIFY(!fx->store.getMessage("g1"));
+            QVERIFY(fx->store.getChatMsgList("g1", 1).isEmpty());
+            QTRY_VERIFY(!item("conversationRow_g1"));
+            QVERIFY(item("conversationRow_g2"));
+        }
+        QCOMPARE(fx->chat.chatGroupId(), QString());
+    }
+
     // The unread badge sits on the picture: with one, two or three digits ("99+") the title
     // beside it is drawn exactly as in a row with no badge (a comparison of the two pictures).
     void badgesLeaveTheTitleClear()

@@ -30,6 +30,13 @@ Item {
     readonly property bool searching: MsgPageModel.searchText.trim() !== ""
 
     function focusField() { search.forceActiveFocus() }
+    function openRowMenu(row, at) {
+        const c = Qt.createComponent("ConversationMenu.qml")
+        const menu = c.createObject(row, { groupId: row.groupId, isNotice: row.isNotice, isPinned: row.isPinned,
+                                           isMuted: row.isMuted, hasUnread: row.unReadNum !== "0" && row.unReadNum !== "" })
+        Dialogs.returnFocus(menu)
+        menu.popup(row, at.x, at.y)
+    }
     function endSearch() {
         MsgPageModel.updateSearchText("")
         focusField()
@@ -119,6 +126,7 @@ Item {
                 list.currentIndex = index
                 MsgPageModel.goChat(groupId)
             }
+            onMenuRequested: at => pane.openRowMenu(this, at)
         }
     }
 

@@ -1,7 +1,8 @@
 // One conversation row: picture with the unread badge, title with the time, preview with
 // the mute and pin marks, a thin line. Light grey while it is the open chat. The list, not the
 // row, is the Tab stop: the current row holds the focus there, arrows move it between rows and
-// Enter or Space opens the row, as a click does.
+// Enter or Space opens the row, as a click does. A right click, the menu key or Shift+F10 asks
+// for the row's menu (menuRequested, at a point of the row).
 import QtQuick
 import QtQuick.Controls
 import Quorix.Core
@@ -36,8 +37,23 @@ ItemDelegate {
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.ListItem
     Accessible.name: showsDraft ? title + " " + S.draftTag : title
+    signal menuRequested(point at)
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            row.menuRequested(Qt.point(row.width / 2, row.height / 2))
+            event.accepted = true
+        }
+    }
+    // Takes the right button's press, so that it never also opens the row; the left one goes
+    // on to the row.
+    MouseArea {
+        anchors.fill: parent
+        z: 20
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => row.menuRequested(Qt.point(mouse.x, mouse.y))
+    }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
     // A row waiting in the list's pool for reuse still names its old conversation: hidden, it
     // is out of reach of clicks, the keyboard and assistive technology.
