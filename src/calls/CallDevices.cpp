@@ -44,7 +44,9 @@ QObject *CallDevices::preview() const
 
 QVariantList CallDevices::toList(const QList<MediaDevice> &devices)
 {
-    QVariantList out;
+    // The system's default first: "" is what a profile that chose nothing keeps.
+    QVariantList out{
+        QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), QStringLiteral("系统默认")}}};
     for (const MediaDevice &d : devices)
         out.append(QVariantMap{{QStringLiteral("id"), d.id}, {QStringLiteral("name"), d.name}});
     return out;

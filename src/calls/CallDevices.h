@@ -23,7 +23,7 @@ class CallDevices : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Lists of {id, name}.
+    // Lists of {id, name}, the system's default ("" / "系统默认") first.
     Q_PROPERTY(QVariantList microphones READ microphones NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList cameras READ cameras NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList outputs READ outputs NOTIFY devicesChanged)

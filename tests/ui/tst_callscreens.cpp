@@ -578,7 +578,9 @@ private slots:
         ListedDevices source;
         auto *devices = new CallDevices(&source, app->storage(), app.get());
         devices->refresh();
-        QCOMPARE(devices->microphones().size(), 2);
+        QCOMPARE(devices->microphones().size(), 3);
+        QCOMPARE(devices->microphones().first().toMap().value("name").toString(), QStringLiteral("系统默认"));
+        QCOMPARE(devices->microphones().at(1).toMap().value("id").toString(), QStringLiteral("mic-a"));
         devices->setMicrophone("mic-b");
         devices->setCamera("cam-a");
         CallDevices again(&source, app->storage());

@@ -30,7 +30,7 @@ PanelDialog {
             width: parent.width
             textRole: "name"
             valueRole: "id"
-            model: [{ id: "", name: "系统默认" }].concat(choice.devices)
+            model: choice.devices
             currentIndex: Math.max(0, indexOfValue(choice.chosen))
             Accessible.name: choice.label
             onActivated: choice.picked(currentValue)
