@@ -68,7 +68,23 @@ struct GstDeviceSource::Shared
     QMutex lock;
     GstElement *pipeline = nullptr;
     QPointer<GstDeviceSource> owner;
-    quint64 generation = 0;
+    // Counted up by every start and stop of a check: what a stopped check's threads still post
+    // is dropped.
+    QAtomicInteger<quint64> generation = 0;
+    // Out of line: GCC 12 takes the atomic read, inlined into the worker's lambda, for an
+    // overflow (a false -Wstringop-overflow).
+    Q_NEVER_INLINE quint64 current() const { return generation.loadAcquire(); }
+
+    // Posts f unless the check it came from was stopped by the time it runs.
+    template<typename F>
+    void postOfCheck(F &&f)
+    {
+        const quint64 of = current();
+        post([of, f = std::forward<F>(f)](GstDeviceSource *source) {
+            if (source->checkGeneration() == of)
+                f(source);
+        });
+    }
 
     template<typename F>
     void post(F &&f)
@@ -105,7 +121,7 @@ struct GstDeviceSource::Shared
                 }
                 // -60 dB and below is silence, 0 dB full scale.
                 const double level = std::clamp((db + 60.0) / 60.0, 0.0, 1.0);
-                s->post([level](GstDeviceSource *source) { emit source->levelChanged(level); });
+                s->postOfCheck([level](GstDeviceSource *source) { emit source->levelChanged(level); });
             }
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             GError *error = nullptr;
@@ -113,7 +129,7 @@ struct GstDeviceSource::Shared
             const QString reason = error ? QString::fromUtf8(error->message) : QStringLiteral("error");
             if (error)
                 g_error_free(error);
-            s->post([reason](GstDeviceSource *source) { emit source->checkFailed(reason); });
+            s->postOfCheck([reason](GstDeviceSource *source) { emit source->checkFailed(reason); });
         }
         gst_message_unref(message);
         return GST_BUS_DROP;
@@ -143,7 +159,7 @@ struct GstDeviceSource::Shared
         }
         gst_sample_unref(sample);
         if (!image.isNull())
-            s->post([image](GstDeviceSource *source) {
+            s->postOfCheck([image](GstDeviceSource *source) {
                 if (source->m_preview)
                     source->m_preview->setFrame(image);
             });
@@ -165,6 +181,11 @@ GstDeviceSource::~GstDeviceSource()
 {
     stopCheck();
     m_worker.waitForDone();
+}
+
+quint64 GstDeviceSource::checkGeneration() const
+{
+    return m_shared->current();
 }
 
 int GstDeviceSource::alivePipelines()
@@ -213,7 +234,7 @@ void GstDeviceSource::startCheck(const QString &microphoneId, const QString &cam
     quint64 generation = 0;
     {
         QMutexLocker locked(&shared->lock);
-        generation = ++shared->generation;
+        generation = shared->generation.fetchAndAddOrdered(1) + 1;
     }
     m_worker.start([shared, test, microphoneId, cameraId, generation] {
         QString error;
@@ -274,7 +295,7 @@ void GstDeviceSource::startCheck(const QString &microphoneId, const QString &cam
         g_alive.fetchAndAddRelaxed(1);
         {
             QMutexLocker locked(&shared->lock);
-            if (generation != shared->generation) {
+            if (generation != shared->current()) {
                 // Stopped while it was being made.
                 locked.unlock();
                 gst_object_unref(pipeline);
@@ -297,7 +318,7 @@ void GstDeviceSource::stopCheck()
     const std::shared_ptr<Shared> shared = m_shared;
     {
         QMutexLocker locked(&shared->lock);
-        ++shared->generation;
+        shared->generation.fetchAndAddOrdered(1);
     }
     m_worker.start([shared] {
         GstElement *pipeline = nullptr;

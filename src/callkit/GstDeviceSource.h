@@ -32,6 +32,8 @@ public:
     static int alivePipelines();
 
 private:
+    // Which check is current (see Shared::postOfCheck).
+    quint64 checkGeneration() const;
     struct Shared;
     MediaSource m_media;
     std::shared_ptr<Shared> m_shared;
