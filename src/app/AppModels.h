@@ -26,6 +26,7 @@ class AccountSetPageModel;
 class ApiService;
 class CallingKit;
 class CallingModel;
+class CallPresence;
 class CallScreenModel;
 class CertificatePrompt;
 class ChatFocus;
@@ -168,6 +169,7 @@ public:
     chat::GlobalSearchModel *globalSearch() const { return m_globalSearch; }
     chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
     CallingModel *calling() const { return m_calling; }
+    CallPresence *callPresence() const { return m_callPresence; }
     CallScreenModel *callScreen() const { return m_callScreen; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
@@ -246,6 +248,7 @@ private:
     chat::GlobalSearchModel *m_globalSearch = nullptr;
     chat::ChatSearchModel *m_chatSearch = nullptr;
     CallingModel *m_calling = nullptr;
+    CallPresence *m_callPresence = nullptr;
     CallScreenModel *m_callScreen = nullptr;
     std::unique_ptr<CallRinger> m_ringer;
     std::unique_ptr<CallDeviceSource> m_deviceSource;
