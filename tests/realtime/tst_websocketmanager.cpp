@@ -2,6 +2,7 @@
 // per connect, reconnection and its limit, manual disconnect, sends while offline or while
 // the handshake runs, the heartbeat frame, and servers that close at once or never answer.
 #include "Await.h"
+#include "Gate.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "TestBackend.h"
@@ -68,14 +69,13 @@ public:
     void release()
     {
         m_held = false;
-        m_gate.setSingleShot(true);
-        m_gate.start(0);
+        m_gate.open();
     }
     QCoro::Task<CredentialResult> read(QString) override
     {
         ++reads;
         if (m_held)
-            co_await qCoro(&m_gate, &QTimer::timeout);
+            co_await qCoro(&m_gate, &quorix::test::Gate::opened);
         co_return CredentialResult{CredentialResult::Ok, value, {}};
     }
     QCoro::Task<CredentialResult> write(QString, QString v) override
@@ -87,7 +87,7 @@ public:
 
 private:
     bool m_held = true;
-    QTimer m_gate;
+    quorix::test::Gate m_gate;
 };
 
 class WebSocketManagerTest : public QObject

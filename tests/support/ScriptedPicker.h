@@ -3,10 +3,10 @@
 // cancelled) and counts how often it was opened. With `hold` set it stays open until release(),
 // as a real dialog does while the user looks.
 
+#include "Gate.h"
 #include "net/ImagePicker.h"
 
 #include <QCoroSignal>
-#include <QTimer>
 
 namespace quorix::test {
 
@@ -17,22 +17,20 @@ public:
     int asked = 0;
     bool lastAllowMultiple = false;
     bool hold = false;
-    void release() { m_gate.start(0); }
+    void release() { m_gate.open(); }
 
     QCoro::Task<std::optional<QStringList>> pickImages(bool allowMultiple) override
     {
         ++asked;
         lastAllowMultiple = allowMultiple;
-        if (hold) {
-            m_gate.setSingleShot(true);
-            co_await qCoro(&m_gate, &QTimer::timeout);
-        }
+        if (hold)
+            co_await qCoro(&m_gate, &Gate::opened);
         std::optional<QStringList> copy = choice; // returned by value: QCoro moves what it is given
         co_return copy;
     }
 
 private:
-    QTimer m_gate;
+    Gate m_gate;
 };
 
 } // namespace quorix::test

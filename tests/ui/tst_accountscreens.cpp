@@ -17,7 +17,7 @@
 #include "net/StorageService.h"
 #include "platform/PasswordAccessibility.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -287,7 +287,9 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // QApplication: the test links the widgets library (the file dialog), and QtTest then takes
+    // qApp to be one.
+    QApplication app(argc, argv);
     AccountScreensTest test;
     return QTest::qExec(&test, argc, argv);
 }
