@@ -24,7 +24,8 @@ class CertificatePrompt : public QObject
 public:
     static inline const QString SettingKey = QStringLiteral("server/trustedCertificate");
 
-    explicit CertificatePrompt(QObject *parent = nullptr);
+    // No default argument: QML must use create() and never build a second instance.
+    explicit CertificatePrompt(QObject *parent);
     static CertificatePrompt *create(QQmlEngine *, QJSEngine *);
 
     // Where the trust is remembered (the program's config file); "": in memory only.

@@ -24,6 +24,8 @@
 #include "i18n/LocalizationHelper.h"
 #include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
+#include "net/CertificatePrompt.h"
+#include "net/CertificateTrust.h"
 #include "net/StorageService.h"
 #include "platform/PasswordAccessibility.h"
 #include "realtime/PushHandler.h"
@@ -245,6 +247,20 @@ private slots:
 
     // A 32-character nickname is cut inside its row, right of its label, and shown whole in a
     // tooltip under the pointer.
+    // A refused certificate opens the window's dialog with its fingerprint; confirming it
+    // trusts that certificate.
+    void untrustedCertificateIsAskedAbout()
+    {
+        const QString fingerprint = QStringLiteral("AB:").repeated(31) + QStringLiteral("AB");
+        app->certificatePrompt()->refused(fingerprint);
+        QTRY_VERIFY(item("confirmTitle"));
+        QCOMPARE(item("confirmTitle")->property("text").toString(), QStringLiteral("服务器证书不受信任"));
+        activate("confirmOk");
+        QTRY_VERIFY(!item("confirmTitle"));
+        QCOMPARE(CertificateTrust::pinned(), QByteArray::fromHex(QByteArray("AB").repeated(32)));
+        CertificateTrust::setPinned({});
+    }
+
     void longNicknameStaysInItsRow()
     {
         const QString nickname = QString::fromUtf8("一二三四五六七八九十").repeated(3) + QStringLiteral("ab");
