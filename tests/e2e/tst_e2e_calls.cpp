@@ -248,8 +248,9 @@ private slots:
         QTRY_VERIFY(window->activeFocusItem());
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(screen->phase(), CallScreenModel::Phase::InCall, 20000);
-        // About a second of the other side's tone heard here before hanging up.
+        // About a second of the tone heard on both sides before hanging up.
         QTRY_VERIFY_WITH_TIMEOUT(kit->pipeline() && kit->pipeline()->receivedAudio().toneBlocks() >= 50, 20000);
+        QVERIFY2(bot.waitFor("heard"), bot.dump().constData());
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY2(bot.waitExit() == 0, bot.dump().constData());
         const auto botEnded = bot.waitFor("ended");

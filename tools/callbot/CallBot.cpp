@@ -2,6 +2,7 @@
 
 #include "account/UserInfoModel.h"
 #include "app/AppModels.h"
+#include "callkit/CallPipeline.h"
 #include "callkit/WavFile.h"
 #include "calls/CallingModel.h"
 #include "chat/ChatPageModel.h"
@@ -26,6 +27,9 @@ namespace quorix::callbot {
 using namespace std::chrono_literals;
 
 namespace {
+
+// A second of test tone (blocks of 20 ms): the "heard" line says the media reached this side.
+constexpr qint64 HeardToneBlocks = 50;
 
 QString mediaText(CallingKit::MediaType type) {
     return CallingKit::mediaTypeText(type);
@@ -56,6 +60,14 @@ CallBot::CallBot(BotOptions options, QObject *parent) : QObject(parent), m_optio
     connect(&m_hangUp, &QTimer::timeout, this, [this] {
         m_hungUpHere = true;
         m_kit->hangUp();
+    });
+    m_hearing.setInterval(50);
+    connect(&m_hearing, &QTimer::timeout, this, [this] {
+        const callkit::CallPipeline *pipeline = m_kit->pipeline();
+        if (!pipeline || pipeline->receivedAudio().toneBlocks() < HeardToneBlocks)
+            return;
+        m_hearing.stop();
+        print({{"event", "heard"}, {"callId", m_hearingCall}, {"toneBlocks", pipeline->receivedAudio().toneBlocks()}});
     });
     connectKit();
 }
@@ -111,6 +123,8 @@ void CallBot::connectKit() {
     });
     connect(m_kit, &K::callBegan, this,
             [this](const QString &callId, const QString &, K::MediaType type, K::Role role) {
+                m_hearingCall = callId;
+                m_hearing.start();
                 if (m_options.talkFor && !m_kit->mediaProblem().isEmpty())
                     m_hangUp.start(static_cast<int>(*m_options.talkFor * 1000));
                 print({{"event", "began"},
@@ -120,6 +134,7 @@ void CallBot::connectKit() {
             });
     connect(m_kit, &K::callEnded, this,
             [this](const QString &callId, const QString &, K::MediaType type, K::Role role, double seconds) {
+                m_hearing.stop();
                 const callkit::CallStats &stats = m_kit->lastCallStats();
                 const bool measured = stats.callId == callId;
                 print({{"event", "ended"},

@@ -67,6 +67,9 @@ private:
     callkit::WebRtcCallingKit *m_kit = nullptr;
     std::unique_ptr<AppModels> m_app;
     QTimer m_hangUp;
+    // Watches what this side hears, to tell once it heard a second of the tone ("heard").
+    QTimer m_hearing;
+    QString m_hearingCall;
     int m_finished = 0;
     bool m_allOk = true;
     bool m_hungUpHere = false;
