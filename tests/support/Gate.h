@@ -12,7 +12,10 @@ class Gate : public QObject
 {
     Q_OBJECT
 public:
-    void open() { QTimer::singleShot(0, this, [this] { emit opened(); }); }
+    void open()
+    {
+        QTimer::singleShot(0, this, [this] { emit opened(); });
+    }
 
 signals:
     void opened();

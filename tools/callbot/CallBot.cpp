@@ -67,7 +67,9 @@ CallBot::CallBot(BotOptions options, QObject *parent) : QObject(parent), m_optio
         if (!pipeline || pipeline->receivedAudio().toneBlocks() < HeardToneBlocks)
             return;
         m_hearing.stop();
-        print({{"event", "heard"}, {"callId", m_hearingCall}, {"toneBlocks", pipeline->receivedAudio().toneBlocks()}});
+        print({{"event", "heard"},
+               {"callId", m_hearingCall},
+               {"toneBlocks", pipeline->receivedAudio().toneBlocks()}});
     });
     connectKit();
 }
