@@ -77,7 +77,7 @@ QCoro::Task<void> PersonalInfoPageModel::changeUserName()
     try {
         const QString problem = nameProblem(m_nameInput);
         if (!problem.isEmpty()) {
-            m_toast->showToast(problem, QStringLiteral("err"));
+            m_toast->showToast(problem, ToastService::Error);
             co_return;
         }
     } catch (const std::exception &e) {
@@ -105,7 +105,7 @@ QCoro::Task<void> PersonalInfoPageModel::changeAvatar()
     for (const QString &path : chosen) {
         const QString problem = AvatarFile::problem(path);
         if (!problem.isEmpty()) {
-            m_toast->showToast(problem, QStringLiteral("err"));
+            m_toast->showToast(problem, ToastService::Error);
             co_return;
         }
         const QFileInfo info(path);
@@ -125,12 +125,12 @@ QCoro::Task<void> PersonalInfoPageModel::changeAvatar()
     }
     if (m_uploadCancelled) {
         m_overlay->hide();
-        m_toast->showToast(QStringLiteral("已取消上传"), QStringLiteral("err"));
+        m_toast->showToast(QStringLiteral("已取消上传"), ToastService::Error);
         co_return;
     }
     if (addresses.isEmpty() || addresses.first().isEmpty()) {
         m_overlay->hide();
-        m_toast->showToast(QStringLiteral("头像上传失败，请稍后再试"), QStringLiteral("err"));
+        m_toast->showToast(QStringLiteral("头像上传失败，请稍后再试"), ToastService::Error);
         co_return;
     }
     QJsonObject body;
@@ -158,7 +158,7 @@ QCoro::Task<bool> PersonalInfoPageModel::updateUserInfo(QJsonObject body)
         m_overlay->hide();
         if (!checkReply(reply, m_toast))
             co_return false;
-        m_toast->showToast(QStringLiteral("修改成功"), QStringLiteral("success"));
+        m_toast->showToast(QStringLiteral("修改成功"), ToastService::Success);
         co_await m_userInfo->getUserInfo();
         co_return true;
     } catch (const std::exception &e) {

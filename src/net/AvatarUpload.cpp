@@ -57,7 +57,7 @@ QCoro::Task<QString> AvatarUpload::pickAndUpload()
     const QString path = chosen.first();
     const QString problem = AvatarFile::problem(path);
     if (!problem.isEmpty()) {
-        m_toast->showToast(problem, QStringLiteral("err"));
+        m_toast->showToast(problem, ToastService::Error);
         co_return QString();
     }
     m_cancelled = false;
@@ -67,11 +67,11 @@ QCoro::Task<QString> AvatarUpload::pickAndUpload()
         co_return QString();
     setUploading(false);
     if (m_cancelled) {
-        m_toast->showToast(strings().uploadCancelled(), QStringLiteral("err"));
+        m_toast->showToast(strings().uploadCancelled(), ToastService::Error);
         co_return QString();
     }
     if (addresses.isEmpty() || addresses.first().isEmpty()) {
-        m_toast->showToast(strings().avatarUploadFailed(), QStringLiteral("err"));
+        m_toast->showToast(strings().avatarUploadFailed(), ToastService::Error);
         co_return QString();
     }
     co_return addresses.first();

@@ -34,7 +34,7 @@ PanelDialog {
                             objectName: "personalAvatar"
                             width: 40
                             height: 40
-                            source: UserInfoModel.loaded ? (UserInfoModel.user.avatar || "") : ""
+                            source: UserInfoModel.user.avatar
                             fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
                         }
                     }
@@ -68,7 +68,7 @@ PanelDialog {
                 SettingsRow {
                     objectName: "nicknameRow"
                     label: S.nickname
-                    value: UserInfoModel.loaded ? UserInfoModel.user.userName : ""
+                    value: UserInfoModel.user.userName
                     onClicked: {
                         PersonalInfoPageModel.initUserName()
                         nameDialog.createObject(panel.parent).open()
@@ -77,7 +77,7 @@ PanelDialog {
                 SettingsRow {
                     objectName: "mobileRow"
                     label: S.mobile
-                    value: UserInfoModel.loaded ? UserInfoModel.user.mobile : ""
+                    value: UserInfoModel.user.mobile
                     opens: false
                 }
                 Item { width: 1; height: 50 }

@@ -20,7 +20,7 @@ ItemDelegate {
     required property string lastMsgContent
     required property string lastMsgUserName
     required property double lastMsgTime
-    required property string unReadNum
+    required property int unReadNum
     required property bool isPinned
     required property bool isMuted
     required property string draft
@@ -64,7 +64,7 @@ ItemDelegate {
             z: 1
             x: picture.x + picture.width - 10
             y: picture.y - height + 10
-            count: parseInt(row.unReadNum, 10) || 0
+            count: row.unReadNum
             muted: row.isMuted
         }
 

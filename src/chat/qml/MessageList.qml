@@ -28,9 +28,9 @@ ListView {
 
     function releaseInputFocus() { list.forceActiveFocus() }
 
+    Component { id: imageViewer; ImageViewer {} }
     function openImageViewer() {
-        const c = Qt.createComponent("ImageViewer.qml")
-        const viewer = c.createObject(Dialogs.host, { chat: list.chat })
+        const viewer = imageViewer.createObject(Dialogs.host, { chat: list.chat })
         viewer.open()
     }
 

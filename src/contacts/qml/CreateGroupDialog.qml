@@ -61,7 +61,7 @@ PanelDialog {
                     name: model.displayName
                     avatar: model.avatar
                     chatNumber: model.chatNumber
-                    ticked: CreateGroupPageModel.selectedIds.indexOf(friendId) >= 0
+                    ticked: model.selected
                     current: friends.activeFocus && friends.currentIndex === row.index
                     onClicked: {
                         friends.currentIndex = index

@@ -69,6 +69,7 @@ PanelDialog {
                     required property string chatNumber
                     required property string firstLetter
                     required property bool showLetterHeader
+                    required property bool selected
                     width: list.width
                     Rectangle {
                         visible: entry.showLetterHeader
@@ -91,7 +92,7 @@ PanelDialog {
                         name: entry.displayName
                         avatar: entry.avatar
                         chatNumber: entry.chatNumber
-                        ticked: OperateGroupMemberPageModel.selectedIds.indexOf(entry.userId) >= 0
+                        ticked: entry.selected
                         current: list.activeFocus && list.currentIndex === entry.index
                         onClicked: {
                             list.currentIndex = entry.index

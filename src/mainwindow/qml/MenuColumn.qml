@@ -27,7 +27,7 @@ Rectangle {
             width: 45
             height: 45
             anchors.horizontalCenter: parent.horizontalCenter
-            source: UserInfoModel.loaded ? (UserInfoModel.user.avatar || "") : ""
+            source: UserInfoModel.user.avatar
             fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
             Accessible.role: Accessible.Graphic
             Accessible.name: S.avatar

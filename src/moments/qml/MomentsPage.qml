@@ -90,13 +90,13 @@ ListView {
             contentY = top + control.height - height + 10
     }
 
+    Component { id: imageViewer; MomentImageViewer {} }
+    Component { id: commentDialog; MomentCommentDialog {} }
     function openViewer(pictures, index) {
-        const c = Qt.createComponent("MomentImageViewer.qml")
-        c.createObject(Dialogs.host, { pictures: pictures, index: index }).open()
+        imageViewer.createObject(Dialogs.host, { pictures: pictures, index: index }).open()
     }
     function openCommentDialog(circleKey, commentId) {
         MomentItemModel.cleanContent()
-        const c = Qt.createComponent("MomentCommentDialog.qml")
-        c.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId }).open()
+        commentDialog.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId }).open()
     }
 }

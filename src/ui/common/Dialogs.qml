@@ -6,18 +6,18 @@ import QtQuick
 
 QtObject {
     property Item host: null
+    readonly property Component confirmDialog: Component { ConfirmDialog {} }
+    readonly property Component panelDialog: Component { PanelDialog {} }
     function showConfirmDialog(content, confirm, title, body) {
         const props = { content: content, onConfirm: confirm }
         if (title !== undefined && title !== "") props.title = title
         if (body !== undefined) props.body = body
-        const c = Qt.createComponent("ConfirmDialog.qml")
-        const d = c.createObject(host, props)
+        const d = confirmDialog.createObject(host, props)
         d.open()
         return d
     }
     function showPanelDialog(content, width, height) {
-        const c = Qt.createComponent("PanelDialog.qml")
-        const d = c.createObject(host, { content: content, panelWidth: width || 400, panelHeight: height || 500 })
+        const d = panelDialog.createObject(host, { content: content, panelWidth: width || 400, panelHeight: height || 500 })
         d.open()
         return d
     }
