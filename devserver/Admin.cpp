@@ -26,6 +26,18 @@ void Admin::registerRoutes(Router &router) {
     router.get(
         QStringLiteral("/corvale/admin/smsCode"), [this](ApiRequest &r) { return smsCode(r); },
         A::LoopbackAdmin);
+    router.post(
+        QStringLiteral("/corvale/admin/clock"), [](ApiRequest &r) { return clock(r); }, A::LoopbackAdmin);
+}
+
+ApiReply Admin::clock(ApiRequest &r) {
+    const qint64 ahead = r.body.integer(QStringLiteral("advanceMs"));
+    if (ahead < 0)
+        throw ApiError{ApiCode::BadRequest, QStringLiteral("参数错误: advanceMs")};
+    Users::advanceClock(ahead);
+    QJsonObject data;
+    data.insert(QStringLiteral("nowMs"), Users::nowMs());
+    return ApiReply::ok(data);
 }
 
 ApiReply Admin::notice(ApiRequest &r) {

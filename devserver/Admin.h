@@ -20,6 +20,8 @@ private:
     ApiReply moment(ApiRequest &r);
     ApiReply message(ApiRequest &r);
     ApiReply smsCode(ApiRequest &r);
+    // Moves the server's clock ahead ({"advanceMs": N}), so that tests see what time does.
+    static ApiReply clock(ApiRequest &r);
 
     Accounts &m_accounts;
     Users &m_users;

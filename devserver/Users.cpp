@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <atomic>
+
 QVariantMap Users::find(qint64 id) const {
     return m_db.row(QStringLiteral("SELECT * FROM users WHERE id = ? AND deleted = 0"), {id});
 }
@@ -61,6 +63,16 @@ QString Users::timeText(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+// How far the server's clock was moved ahead (advanceClock); only ever grows.
+std::atomic<qint64> s_clockAheadMs{0};
+} // namespace
+
 qint64 Users::nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch() + s_clockAheadMs.load();
+}
+
+void Users::advanceClock(qint64 ms) {
+    if (ms > 0)
+        s_clockAheadMs += ms;
 }

@@ -23,7 +23,11 @@ public:
     QJsonObject userInfo(const QVariantMap &user) const;
 
     static QString timeText(qint64 ms);
+    // The server's clock: the system time, plus what advanceClock moved it ahead.
     static qint64 nowMs();
+    // Moves the server's clock ahead by ms (never back), for everything that keeps time:
+    // codes, tokens, kept pushes, message times.
+    static void advanceClock(qint64 ms);
 
 private:
     Database &m_db;

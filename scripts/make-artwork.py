@@ -58,8 +58,6 @@ def ico(path, px):
 
 png(out / "icon.png", logo(256))
 ico(out / "icon_tray_32x32.ico", logo(32))
-# Qt reads images by content, so PNG data serves under the .jpg name the program uses.
-png(out / "default_avatar.jpg", flat(8, 8, (0xCC, 0xCC, 0xCC, 255)))
 png(out / "notice.png", logo(64))
 png(out / "red_bag.png", flat(48, 64, (0xE5, 0x4B, 0x3C, 255)))
 png(out / "moments_bg.png", flat(390, 260, (0x09, 0xC0, 0x5C, 255)))

@@ -72,14 +72,23 @@ SHAPES = {
               '<rect x="3" y="14" width="7" height="7"/><path d="M14 14h3v3M21 14v7h-4M14 18v3"/>',
     # a forward arrow head
     "forward": '<path d="M9 5l7 7-7 7"/>',
+    # a mobile phone with its speaker slot and button (the mobile number field)
+    "mobile": '<rect x="6.5" y="2.5" width="11" height="19" rx="2"/><path d="M10.5 5.5h3M12 18h.01"/>',
+    # a padlock (the password field)
+    "lock": '<rect x="5" y="10.5" width="14" height="10" rx="2"/><path d="M8 10.5V7.5a4 4 0 0 1 8 0v3M12 14.5v2.5"/>',
+    # an envelope (the verification code field)
+    "mail": '<rect x="3" y="5.5" width="18" height="13" rx="2"/><path d="M3.5 6.5l8.5 6.5 8.5-6.5"/>',
+    # the picture viewer's arrows, drawn bolder in a round backdrop of their own
+    "prev": '<path stroke-width="2.6" d="M14.5 5.5L8 12l6.5 6.5"/>',
+    "next": '<path stroke-width="2.6" d="M9.5 5.5L16 12l-6.5 6.5"/>',
 }
 
 WANTED = {
     "chat": ["white", "green"],
     "contacts": ["white", "green"],
-    "camera": ["white"],
+    "camera": ["white", "green"],
     "gear": ["white", "green"],
-    "user": ["green"],
+    "user": ["green", "white"],
     "idcard": ["green"],
     "minimize": ["dark"],
     "maximize": ["dark"],
@@ -102,6 +111,11 @@ WANTED = {
     "group": ["white", "green"],
     "qrcode": ["green"],
     "forward": ["grey"],
+    "mobile": ["green"],
+    "lock": ["green"],
+    "mail": ["green"],
+    "prev": ["white"],
+    "next": ["white"],
 }
 
 for shape, colours in WANTED.items():

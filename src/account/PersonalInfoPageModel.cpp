@@ -10,7 +10,6 @@
 #include "net/AvatarFile.h"
 #include "net/FilePickerHelper.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace quorix {
@@ -23,16 +22,9 @@ PersonalInfoPageModel::PersonalInfoPageModel(ApiService *api, ToastService *toas
     , m_overlay(overlay)
     , m_files(files)
     , m_userInfo(userInfo)
+    , m_upload(new AvatarUpload(files, toast, this))
 {
-    connect(m_files, &FilePickerHelper::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        if (!m_uploading || total <= 0)
-            return;
-        const int percent = int(std::min<qint64>(100, sent * 100 / total));
-        if (percent == m_uploadPercent)
-            return;
-        m_uploadPercent = percent;
-        emit uploadChanged();
-    });
+    connect(m_upload, &AvatarUpload::uploadChanged, this, &PersonalInfoPageModel::uploadChanged);
 }
 
 PersonalInfoPageModel *PersonalInfoPageModel::create(QQmlEngine *, QJSEngine *)
@@ -46,13 +38,6 @@ void PersonalInfoPageModel::setNameInput(const QString &text)
         return;
     m_nameInput = text;
     emit nameInputChanged();
-}
-
-void PersonalInfoPageModel::setUploading(bool on)
-{
-    m_uploading = on;
-    m_uploadPercent = 0;
-    emit uploadChanged();
 }
 
 QString PersonalInfoPageModel::nameProblem(const QString &name)
@@ -92,7 +77,7 @@ QCoro::Task<void> PersonalInfoPageModel::changeUserName()
 
 QCoro::Task<void> PersonalInfoPageModel::changeAvatar()
 {
-    if (m_uploading || !m_userInfo->user())
+    if (m_upload->uploading() || !m_userInfo->user())
         co_return;
     QPointer<PersonalInfoPageModel> self(this);
     const quint64 session = m_api->session();
@@ -101,38 +86,36 @@ QCoro::Task<void> PersonalInfoPageModel::changeAvatar()
     const QStringList chosen = co_await m_files->pickFiles(AvatarFolder, true, false);
     if (!self || chosen.isEmpty() || session != m_api->session())
         co_return;
-    QList<PickedFile> files;
     for (const QString &path : chosen) {
         const QString problem = AvatarFile::problem(path);
         if (!problem.isEmpty()) {
             m_toast->showToast(problem, ToastService::Error);
             co_return;
         }
-        const QFileInfo info(path);
-        files.append({info.fileName(), info.size(), path, {}});
     }
+    const QStringList addresses = co_await m_upload->uploadPaths(chosen);
+    if (self)
+        co_await setAvatar(addresses, session, userId);
+}
 
-    m_uploadCancelled = false;
-    setUploading(true);
-    const QStringList addresses = co_await m_files->uploadFiles(files, AvatarFolder);
-    if (!self)
+QCoro::Task<void> PersonalInfoPageModel::retryAvatarUpload()
+{
+    if (m_upload->uploading() || !m_upload->failed() || !m_userInfo->user())
         co_return;
-    setUploading(false);
-    // Signed out meanwhile: the picture was the previous user's choice; nothing is set.
-    if (session != m_api->session() || !m_userInfo->user() || m_userInfo->user()->id != userId) {
-        m_overlay->hide();
+    QPointer<PersonalInfoPageModel> self(this);
+    const quint64 session = m_api->session();
+    const qint64 userId = m_userInfo->user()->id;
+    const QStringList addresses = co_await m_upload->retry();
+    if (self)
+        co_await setAvatar(addresses, session, userId);
+}
+
+QCoro::Task<void> PersonalInfoPageModel::setAvatar(QStringList addresses, quint64 session, qint64 userId)
+{
+    // Signed out meanwhile: the picture was the previous user's choice; nothing is set. A
+    // cancelled or failed upload was told by the upload.
+    if (addresses.isEmpty() || session != m_api->session() || !m_userInfo->user() || m_userInfo->user()->id != userId)
         co_return;
-    }
-    if (m_uploadCancelled) {
-        m_overlay->hide();
-        m_toast->showToast(QStringLiteral("已取消上传"), ToastService::Error);
-        co_return;
-    }
-    if (addresses.isEmpty() || addresses.first().isEmpty()) {
-        m_overlay->hide();
-        m_toast->showToast(QStringLiteral("头像上传失败，请稍后再试"), ToastService::Error);
-        co_return;
-    }
     QJsonObject body;
     body.insert(QStringLiteral("id"), userId);
     body.insert(QStringLiteral("avatar"), addresses.first());
@@ -141,10 +124,7 @@ QCoro::Task<void> PersonalInfoPageModel::changeAvatar()
 
 void PersonalInfoPageModel::cancelUpload()
 {
-    if (!m_uploading)
-        return;
-    m_uploadCancelled = true;
-    m_files->cancelUploads();
+    m_upload->cancel();
 }
 
 QCoro::Task<bool> PersonalInfoPageModel::updateUserInfo(QJsonObject body)
@@ -172,8 +152,8 @@ QCoro::Task<bool> PersonalInfoPageModel::updateUserInfo(QJsonObject body)
 void PersonalInfoPageModel::resetSession()
 {
     setNameInput(QString());
-    if (m_uploading)
-        cancelUpload();
+    cancelUpload();
+    m_upload->dismiss();
 }
 
 } // namespace quorix

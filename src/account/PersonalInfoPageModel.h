@@ -2,8 +2,9 @@
 // The name dialog edits `nameInput` (refilled from the user record by initUserName); a name
 // of only blanks or over the server's limit is refused here with a message. The avatar is
 // chosen with the image dialog, checked (a picture, at most AvatarFile::MaxBytes), uploaded
-// with `uploading`/`uploadPercent` shown and cancelUpload() offered, and then set; a
-// cancelled or failed upload changes nothing. After a change the user record is reloaded.
+// in the panel's own upload row (`avatarUpload`: progress, cancel; nothing covers the window),
+// and then set; a cancelled or failed upload changes nothing, a failed one is offered again
+// (retryAvatar). After a change the user record is reloaded.
 // QML singleton.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QQmlEngine>
+
+#include "net/AvatarUpload.h"
 
 namespace quorix {
 
@@ -27,8 +30,7 @@ class PersonalInfoPageModel : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString nameInput READ nameInput WRITE setNameInput NOTIFY nameInputChanged)
     Q_PROPERTY(bool uploading READ uploading NOTIFY uploadChanged)
-    // 0 to 100 while uploading.
-    Q_PROPERTY(int uploadPercent READ uploadPercent NOTIFY uploadChanged)
+    Q_PROPERTY(quorix::AvatarUpload *avatarUpload READ avatarUpload CONSTANT)
 
 public:
     // The longest name the server keeps.
@@ -41,8 +43,8 @@ public:
 
     QString nameInput() const { return m_nameInput; }
     void setNameInput(const QString &text);
-    bool uploading() const { return m_uploading; }
-    int uploadPercent() const { return m_uploadPercent; }
+    bool uploading() const { return m_upload->uploading(); }
+    AvatarUpload *avatarUpload() const { return m_upload; }
 
     // "" when name may be sent, else the message to show.
     static QString nameProblem(const QString &name);
@@ -52,6 +54,9 @@ public:
     QCoro::Task<void> changeUserName();
     Q_INVOKABLE void selectSingleImage() { changeAvatar(); }
     QCoro::Task<void> changeAvatar();
+    // The failed upload's pictures again, then set as changeAvatar() does.
+    Q_INVOKABLE void retryAvatar() { retryAvatarUpload(); }
+    QCoro::Task<void> retryAvatarUpload();
     Q_INVOKABLE void cancelUpload();
     // Sends body ("id" first, then the one changed field) and reloads the user record.
     QCoro::Task<bool> updateUserInfo(QJsonObject body);
@@ -63,17 +68,15 @@ signals:
     void uploadChanged();
 
 private:
-    void setUploading(bool on);
+    QCoro::Task<void> setAvatar(QStringList addresses, quint64 session, qint64 userId);
 
     ApiService *m_api;
     ToastService *m_toast;
     LoadingOverlayState *m_overlay;
     FilePickerHelper *m_files;
     UserInfoModel *m_userInfo;
+    AvatarUpload *m_upload;
     QString m_nameInput;
-    bool m_uploading = false;
-    bool m_uploadCancelled = false;
-    int m_uploadPercent = 0;
 };
 
 } // namespace quorix

@@ -25,6 +25,8 @@ class SignedInUser : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("UserInfoModel.user holds the one signed-in user")
     Q_PROPERTY(qint64 id READ id NOTIFY changed)
+    // The id as text, "" while none is loaded (what a drawn default avatar is seeded with).
+    Q_PROPERTY(QString idText READ idText NOTIFY changed)
     Q_PROPERTY(QString userName READ userName NOTIFY changed)
     Q_PROPERTY(QString realName READ realName NOTIFY changed)
     Q_PROPERTY(QString avatar READ avatar NOTIFY changed)
@@ -35,6 +37,7 @@ public:
     using QObject::QObject;
 
     qint64 id() const { return m_record.id; }
+    QString idText() const { return m_record.id ? QString::number(m_record.id) : QString(); }
     QString userName() const { return m_record.userName; }
     QString realName() const { return m_record.realName; }
     QString avatar() const { return m_record.avatar; }

@@ -35,6 +35,7 @@
 #include "contacts/OperateGroupMemberPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
 #include "core/ChatFocus.h"
+#include "core/Clock.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
 #include "core/Log.h"
@@ -120,7 +121,7 @@ void AppModels::build(AppPlatform &platform)
     m_api = m_registry.registerPermanent(new ApiService(m_storage, m_toast));
     m_api->setBaseUrl(platform.apiBase);
     m_api->setRequestTimeout(platform.requestTimeoutMs);
-    m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast, m_overlay));
+    m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast));
     m_files->setBaseUrl(m_api->baseUrl());
     m_files->setRequestTimeout(platform.requestTimeoutMs);
     m_pushClient = m_registry.registerPermanent(new GeTuiModel);
@@ -309,6 +310,16 @@ void AppModels::connectModels()
         const qsizetype recovered = m_cache->recoveredEntries();
         m_toast->showToast(recovered > 0 ? texts.cacheDamagedRecovered(qlonglong(recovered)) : texts.cacheDamaged(),
                            ToastService::Error);
+    });
+
+    // A message the disk refused stays in memory and on screen and is written once the disk
+    // takes it again: told once per refusal, in the system's words unless the disk is full.
+    m_cache->setRetrySchedule([](int ms, QObject *context, std::function<void()> fn) {
+        Clock::instance()->callAfter(ms, context, std::move(fn));
+    });
+    connect(m_cache, &store::LocalStoreManager::writeFailed, m_toast, [this](const QString &error, bool outOfSpace) {
+        const S &texts = LocalizationHelper::texts();
+        m_toast->showToast(outOfSpace ? texts.cacheDiskFull() : texts.cacheWriteFailed(error), ToastService::Error);
     });
 
     // The rest of the cache could not be opened: told once (what needs it fails with the error).

@@ -134,9 +134,8 @@ QCoro::Task<void> start(AppModels *models, QtWindowHost *host, QQuickWindow *win
     window->setTitle(QStringLiteral("Quorix"));
     if (!models->api()->token().value_or(QString()).isEmpty()) {
         const QRect saved = windowGeometryFrom(models->storage()->setting(WindowGeometryKey).value_or(QString()));
-        if (saved.isValid())
-            host->place(saved);
-        else
+        // A size saved on a larger screen would not fit this one: the normal size instead.
+        if (!saved.isValid() || !host->place(saved))
             host->resize(HomePageModel::NormalWidth, HomePageModel::NormalHeight);
     }
     host->showAndFocus();

@@ -85,6 +85,12 @@ ChatSetPageModel::ChatSetPageModel(ApiService *api, store::LocalStoreManager *st
     , m_chat(chat)
     , m_upload(new AvatarUpload(files, toast, this))
 {
+    // The upload row belongs to the settings of the chat it was started in: another chat
+    // opened ends it (and its offer to retry) there and then.
+    connect(m_chat, &ChatPageModel::chatGroupIdChanged, this, [this] {
+        m_upload->cancel();
+        m_upload->dismiss();
+    });
 }
 
 ChatSetPageModel *ChatSetPageModel::create(QQmlEngine *, QJSEngine *)
@@ -244,16 +250,31 @@ void ChatSetPageModel::selectSingleImage()
 
 QCoro::Task<bool> ChatSetPageModel::changeGroupAvatar()
 {
+    co_return co_await uploadGroupAvatar(false);
+}
+
+void ChatSetPageModel::retryGroupAvatar()
+{
+    if (m_upload->failed())
+        uploadGroupAvatar(true);
+}
+
+QCoro::Task<bool> ChatSetPageModel::uploadGroupAvatar(bool again)
+{
     if (!isOwner())
         co_return false;
     QPointer<ChatSetPageModel> self(this);
     const QString groupId = m_chat->chatGroupId();
     const int session = m_session;
-    const QString address = co_await m_upload->pickAndUpload();
+    QString address;
+    if (again) {
+        const QStringList addresses = co_await m_upload->retry();
+        address = addresses.value(0);
+    } else {
+        address = co_await m_upload->pickAndUpload();
+    }
     if (!self)
         co_return false;
-    // The upload leaves its overlay shown; updateGroupInfo shows its own.
-    m_overlay->hide();
     // Nothing came back, or the chat changed (or the session ended) while uploading.
     if (address.isEmpty() || session != m_session || m_chat->chatGroupId() != groupId)
         co_return false;

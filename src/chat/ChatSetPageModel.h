@@ -87,6 +87,8 @@ public:
     // The owner picks a new avatar: checked, uploaded, then set with updateGroupAvatar.
     Q_INVOKABLE void selectSingleImage();
     QCoro::Task<bool> changeGroupAvatar();
+    // The failed upload's picture again, then set as changeGroupAvatar() does.
+    Q_INVOKABLE void retryGroupAvatar();
     // Sets `groupAvatarUrl` as the open group's avatar, with the avatar notice.
     QCoro::Task<bool> updateGroupAvatar();
 
@@ -118,6 +120,7 @@ signals:
     void conversationLeft(const QString &groupId);
 
 private:
+    QCoro::Task<bool> uploadGroupAvatar(bool again);
     bool openChatIsGroup() const;
     bool isOwner() const;
     QCoro::Task<bool> postGroupExit(QString path, QString groupId, QString operation);

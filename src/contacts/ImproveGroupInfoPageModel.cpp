@@ -100,14 +100,25 @@ void ImproveGroupInfoPageModel::setGroupAvatar(const QString &address)
 
 QCoro::Task<void> ImproveGroupInfoPageModel::pickAvatar()
 {
+    co_await uploadAvatar(false);
+}
+
+void ImproveGroupInfoPageModel::retryAvatar()
+{
+    if (m_upload->failed())
+        uploadAvatar(true);
+}
+
+QCoro::Task<void> ImproveGroupInfoPageModel::uploadAvatar(bool again)
+{
     QPointer<ImproveGroupInfoPageModel> self(this);
     const int session = m_session;
-    const QString address = co_await m_upload->pickAndUpload();
-    if (!self)
-        co_return;
-    // The upload leaves its overlay for its caller to hide.
-    m_overlay->hide();
-    if (address.isEmpty() || session != m_session)
+    QString address;
+    if (again)
+        address = (co_await m_upload->retry()).value(0);
+    else
+        address = co_await m_upload->pickAndUpload();
+    if (!self || address.isEmpty() || session != m_session)
         co_return;
     setGroupAvatar(address);
     m_toast->showToast(strings().uploadSuccess(), ToastService::Success);
@@ -224,6 +235,7 @@ void ImproveGroupInfoPageModel::reset()
     ++m_session;
     m_launched.reset();
     m_upload->cancel();
+    m_upload->dismiss();
     setGroupNameController(QString());
     setGroupAvatar(QString());
     setProblem(QString());

@@ -66,6 +66,8 @@ public:
 
     Q_INVOKABLE void selectSingleImage() { pickAvatar(); }
     QCoro::Task<void> pickAvatar();
+    // The failed upload's picture again.
+    Q_INVOKABLE void retryAvatar();
     Q_INVOKABLE void create() { useLaunchChatGroup(); }
     // True when the group was created and announced.
     QCoro::Task<bool> useLaunchChatGroup();
@@ -83,6 +85,7 @@ signals:
     void groupCreated(const QString &groupId, const QString &title);
 
 private:
+    QCoro::Task<void> uploadAvatar(bool again);
     void setCreating(bool on);
     void setProblem(const QString &text);
     void setGroupAvatar(const QString &address);

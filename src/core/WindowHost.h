@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <qnamespace.h>
 
 namespace quorix {
 
@@ -17,6 +18,9 @@ public:
     virtual void maximize() = 0;
     // Starts moving the window with the pointer (the window has no system title bar).
     virtual void startDrag() = 0;
+    // Starts resizing the window with the pointer from the given edges (one, or two for a
+    // corner): the frameless window has no borders of the window manager's to grab.
+    virtual void startResize(Qt::Edges edges) = 0;
     // A close request from our own close button: the shell decides (hide to tray).
     virtual void requestClose() = 0;
     // Shows the window (also hidden to the tray or minimised), raises it and gives it the focus.

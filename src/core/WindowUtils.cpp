@@ -53,6 +53,12 @@ void WindowUtils::dragWindow()
         m_host->startDrag();
 }
 
+void WindowUtils::resizeWindow(int edges)
+{
+    if (m_host && edges != 0)
+        m_host->startResize(Qt::Edges(edges));
+}
+
 void WindowUtils::showAndFocus()
 {
     if (m_host)

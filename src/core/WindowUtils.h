@@ -30,6 +30,8 @@ public:
     Q_INVOKABLE void close();
     // dragWindow of the page frames: never waits.
     Q_INVOKABLE void dragWindow();
+    // The window's resize grips: edges as Qt.Edges flags (Qt.LeftEdge | Qt.TopEdge, …).
+    Q_INVOKABLE void resizeWindow(int edges);
     // Brings the window to the person (a notification was clicked).
     void showAndFocus();
 

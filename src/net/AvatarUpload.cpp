@@ -12,12 +12,21 @@ namespace quorix {
 
 namespace {
 
-// (Built outside the coroutine: GCC 12 cannot compile a braced initializer list inside a
+// (Built outside the coroutines: GCC 12 cannot compile a braced initializer list inside a
 // coroutine body.)
-QList<PickedFile> oneFile(const QString &path)
+QStringList onePath(const QString &path)
 {
-    const QFileInfo info(path);
-    return {PickedFile{info.fileName(), info.size(), path, {}}};
+    return QStringList(path);
+}
+
+QList<PickedFile> filesOf(const QStringList &paths)
+{
+    QList<PickedFile> files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        files.append(PickedFile{info.fileName(), info.size(), path, {}});
+    }
+    return files;
 }
 
 } // namespace
@@ -60,21 +69,41 @@ QCoro::Task<QString> AvatarUpload::pickAndUpload()
         m_toast->showToast(problem, ToastService::Error);
         co_return QString();
     }
+    const QStringList addresses = co_await uploadPaths(onePath(path));
+    co_return addresses.isEmpty() ? QString() : addresses.first();
+}
+
+QCoro::Task<QStringList> AvatarUpload::uploadPaths(QStringList paths)
+{
+    if (m_uploading || paths.isEmpty())
+        co_return {};
+    QPointer<AvatarUpload> self(this);
+    m_failedPaths.clear();
     m_cancelled = false;
     setUploading(true);
-    const QStringList addresses = co_await m_files->uploadFiles(oneFile(path), Folder);
+    const QStringList addresses = co_await m_files->uploadFiles(filesOf(paths), Folder);
     if (!self)
-        co_return QString();
-    setUploading(false);
+        co_return {};
     if (m_cancelled) {
+        setUploading(false);
         m_toast->showToast(strings().uploadCancelled(), ToastService::Error);
-        co_return QString();
+        co_return {};
     }
-    if (addresses.isEmpty() || addresses.first().isEmpty()) {
+    if (addresses.size() != paths.size() || addresses.contains(QString())) {
+        m_failedPaths = paths;
+        setUploading(false);
         m_toast->showToast(strings().avatarUploadFailed(), ToastService::Error);
-        co_return QString();
+        co_return {};
     }
-    co_return addresses.first();
+    setUploading(false);
+    co_return addresses;
+}
+
+QCoro::Task<QStringList> AvatarUpload::retry()
+{
+    if (m_uploading || m_failedPaths.isEmpty())
+        co_return {};
+    co_return co_await uploadPaths(m_failedPaths);
 }
 
 void AvatarUpload::cancel()
@@ -83,6 +112,14 @@ void AvatarUpload::cancel()
         return;
     m_cancelled = true;
     m_files->cancelUploads();
+}
+
+void AvatarUpload::dismiss()
+{
+    if (m_failedPaths.isEmpty())
+        return;
+    m_failedPaths.clear();
+    emit uploadChanged();
 }
 
 } // namespace quorix

@@ -1,7 +1,6 @@
 #include "net/FilePickerHelper.h"
 
 #include "core/Clock.h"
-#include "core/LoadingOverlayState.h"
 #include "core/Log.h"
 #include "core/ToastService.h"
 #include "net/ImagePicker.h"
@@ -23,12 +22,10 @@
 
 namespace quorix {
 
-FilePickerHelper::FilePickerHelper(StorageService *storage, ToastService *toast, LoadingOverlayState *overlay,
-                                   QObject *parent)
+FilePickerHelper::FilePickerHelper(StorageService *storage, ToastService *toast, QObject *parent)
     : QObject(parent)
     , m_storage(storage)
     , m_toast(toast)
-    , m_overlay(overlay)
     , m_network(new QNetworkAccessManager(this))
 {
 }
@@ -81,7 +78,6 @@ QCoro::Task<QStringList> FilePickerHelper::uploadFiles(QList<PickedFile> files, 
         qCInfo(lcNet).noquote() << "⚠️ 没有可上传的文件";
         co_return {};
     }
-    m_overlay->show(QStringLiteral("正在上传..."));
     QPointer<FilePickerHelper> self(this);
     QStringList addresses;
     m_cancelled = false;

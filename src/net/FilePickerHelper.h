@@ -1,7 +1,9 @@
 // FilePickerHelper: picks images with the system dialog and uploads them one after the other
 // to "/corvale/file/upload?target=local&dir=<dir>" as the multipart part "fileName",
 // yielding the server addresses ("" for an upload that failed). Uploads use their own
-// HTTP client and none of ApiService's reply handling. QML singleton `FilePicker`.
+// HTTP client and none of ApiService's reply handling, and never cover the window: the caller
+// shows the upload in its own row (progress, cancel); every upload ends by itself when the
+// server stays silent. QML singleton `FilePicker`.
 #pragma once
 
 #include <QByteArray>
@@ -21,7 +23,6 @@ class QNetworkReply;
 namespace quorix {
 
 class ImagePicker;
-class LoadingOverlayState;
 class StorageService;
 class ToastService;
 
@@ -54,8 +55,7 @@ class FilePickerHelper : public QObject
     QML_UNCREATABLE("FilePickerHelper is owned by the application")
 
 public:
-    FilePickerHelper(StorageService *storage, ToastService *toast, LoadingOverlayState *overlay,
-                     QObject *parent = nullptr);
+    FilePickerHelper(StorageService *storage, ToastService *toast, QObject *parent = nullptr);
     ~FilePickerHelper() override;
 
     void setBaseUrl(const QUrl &base) { m_base = base; }
@@ -67,7 +67,6 @@ public:
 
     QCoro::Task<QStringList> pickFiles(QString dir, bool allowMultiple = false, bool isUpload = true,
                                        std::optional<int> maxCount = std::nullopt);
-    // Leaves the loading overlay shown: the caller hides it after its follow-up request.
     QCoro::Task<QStringList> uploadFiles(QList<PickedFile> files, QString dir);
     QCoro::Task<QString> uploadImg(QString dir, PickedFile form);
     // Uploads one file under ticket's control: "" when it failed (ticket says why), was
@@ -84,7 +83,6 @@ signals:
 private:
     StorageService *m_storage;
     ToastService *m_toast;
-    LoadingOverlayState *m_overlay;
     ImagePicker *m_picker = nullptr;
     QNetworkAccessManager *m_network;
     QUrl m_base;

@@ -33,10 +33,10 @@ void QtWindowHost::resize(int width, int height)
     m_window->setGeometry(fitted(target, area));
 }
 
-void QtWindowHost::place(const QRect &geometry)
+bool QtWindowHost::place(const QRect &geometry)
 {
     if (!m_window)
-        return;
+        return false;
     QScreen *best = QGuiApplication::primaryScreen();
     int bestArea = -1;
     for (QScreen *screen : QGuiApplication::screens()) {
@@ -48,10 +48,14 @@ void QtWindowHost::place(const QRect &geometry)
         }
     }
     if (!best)
-        return;
+        return false;
+    const QRect area = best->availableGeometry();
+    if (geometry.width() > area.width() || geometry.height() > area.height())
+        return false;
     m_placed = true;
     m_window->setScreen(best);
-    m_window->setGeometry(fitted(geometry, best->availableGeometry()));
+    m_window->setGeometry(fitted(geometry, area));
+    return true;
 }
 
 QRect QtWindowHost::fitted(QRect geometry, const QRect &area)
@@ -86,6 +90,12 @@ void QtWindowHost::startDrag()
 {
     if (m_window && !m_window->startSystemMove())
         qCDebug(lcPlatform) << "the window system does not move windows for us";
+}
+
+void QtWindowHost::startResize(Qt::Edges edges)
+{
+    if (m_window && !m_window->startSystemResize(edges))
+        qCDebug(lcPlatform) << "the window system does not resize windows for us";
 }
 
 void QtWindowHost::requestClose()

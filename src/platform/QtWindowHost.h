@@ -27,12 +27,14 @@ public:
     void minimize() override;
     void maximize() override;
     void startDrag() override;
+    void startResize(Qt::Edges edges) override;
     void requestClose() override;
 
     void showAndFocus() override;
-    // Places the window at a geometry it had before (a saved one), fitted onto the screen that
-    // holds most of it (or the primary screen).
-    void place(const QRect &geometry);
+    // Places the window at a geometry it had before (a saved one) on the screen that holds
+    // most of it (or the primary screen), moved wholly onto it. A size the screen cannot hold
+    // (saved on a larger screen) is not restored: false, and nothing changes.
+    bool place(const QRect &geometry);
     // geometry fitted onto area: no larger than area, and wholly inside it.
     static QRect fitted(QRect geometry, const QRect &area);
 

@@ -187,7 +187,7 @@ void PushHandler::handleChat(const QJsonObject &message)
             emit messageReceived(stored ? stored : std::make_shared<const ChatMsgModel>(msg));
         }
     } catch (const std::exception &e) {
-        qCWarning(lcRealtime).noquote() << "❌ JSON 解析失败: " + QString::fromUtf8(e.what());
+        qCWarning(lcRealtime).noquote() << "❌ 消息无法存入本地缓存: " + QString::fromUtf8(e.what());
     }
     if (msg.sendMsgUserId == me)
         emit ownMessageEchoed(msg.msgId);

@@ -623,7 +623,7 @@ void Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &ops) {
         if (m_injectedFailure) {
             const QString error = *m_injectedFailure;
             m_injectedFailure.reset();
-            throw BoxError(error);
+            throw BoxError(error, m_injectedErrno);
         }
         m_data.writeAt(m_writeOffset, m_buffer.constData(), m_buffer.size());
     } catch (const BoxError &) {

@@ -158,7 +158,11 @@ public:
     // Set when this open found damage (not a merely torn last frame) and cut it off.
     const std::optional<Damage> &damage() const { return m_damage; }
     // Makes the next append fail with the given error, as a full disk would.
-    void failNextAppendForTesting(const QString &error) { m_injectedFailure = error; }
+    // systemError: the error number the refusal carries (0: a failure of another kind).
+    void failNextAppendForTesting(const QString &error, int systemError = 0) {
+        m_injectedFailure = error;
+        m_injectedErrno = systemError;
+    }
 
 private:
     friend class BoxStore;
@@ -231,6 +235,7 @@ private:
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextListenerId = 1;
     std::optional<QString> m_injectedFailure;
+    int m_injectedErrno = 0;
     std::optional<Damage> m_damage;
 };
 

@@ -19,6 +19,14 @@
 
 namespace quorix::store {
 
+bool BoxError::isOutOfSpace() const {
+#ifdef EDQUOT
+    if (m_systemError == EDQUOT)
+        return true;
+#endif
+    return m_systemError == ENOSPC || m_systemError == EFBIG;
+}
+
 QString systemErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -226,7 +234,8 @@ void DataFile::writeAt(qint64 offset, const char *data, qint64 size) {
                 } catch (const BoxError &) {
                 }
             }
-            throw BoxError(QStringLiteral("Cannot write to %1: %2").arg(m_path, systemErrorText(error)));
+            throw BoxError(QStringLiteral("Cannot write to %1: %2").arg(m_path, systemErrorText(error)),
+                           error);
         }
         done += n;
     }

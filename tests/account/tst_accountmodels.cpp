@@ -41,6 +41,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -506,6 +507,32 @@ private slots:
                  (QJsonObject{{"id", 7}, {"avatar", address}}));
         QCOMPARE(app->userInfo()->user()->avatar, address);
         QVERIFY(!app->overlay()->isShown());
+
+        // A server that never answers: nothing covers the window meanwhile, the upload ends on
+        // the clock, and the retry sends the same picture (no second dialog) and sets it.
+        nextToastWindow();
+        backend->clearRequests();
+        picker.choice = QStringList{png.fileName()};
+        picker.asked = 0;
+        backend->hold("/corvale/file/upload");
+        auto silent = app->personalInfo()->changeAvatar();
+        QTRY_COMPARE(backend->heldCount(), 1);
+        QVERIFY(app->personalInfo()->uploading());
+        QVERIFY(!app->overlay()->isShown());
+        clock.advance(app->files()->uploadTimeoutMs(QFileInfo(png.fileName()).size()));
+        test::await(std::move(silent));
+        QCOMPARE(toast()->text(), QStringLiteral("头像上传失败，请稍后再试"));
+        QVERIFY(app->personalInfo()->avatarUpload()->failed());
+        QCOMPARE(backend->count("/corvale/imUser/updateUserInfo"), 0);
+        backend->release("/corvale/file/upload");
+        test::await(app->personalInfo()->retryAvatarUpload());
+        QCOMPARE(picker.asked, 1);
+        QCOMPARE(backend->count("/corvale/file/upload"), 2);
+        QCOMPARE(backend->count("/corvale/imUser/updateUserInfo"), 1);
+        QVERIFY(!app->personalInfo()->avatarUpload()->failed());
+        // Nothing failed now: a retry does nothing.
+        test::await(app->personalInfo()->retryAvatarUpload());
+        QCOMPARE(backend->count("/corvale/file/upload"), 2);
     }
 
     void clearHistory()

@@ -14,6 +14,9 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace quorix;
 using namespace quorix::test;
 
@@ -544,6 +547,76 @@ private slots:
         QVERIFY(f.chat.sendDisabled());
         QVERIFY(f.chat.currentChat()->chatGroupStatus);
         QVERIFY(!f.store.getMessage("g1")->chatGroupStatus); // the cache learns it from the server
+    }
+
+    // A full disk under the data folder (a file size limit of nothing: every append refused,
+    // as the operating system refuses it) while messages are pushed into the open chat and
+    // another one, the user's own echo among them: told once, every message shown and
+    // counted, none lost, and all written once the disk takes writes again.
+    void fullDiskLosesNoPushedMessage()
+    {
+        ChatFixture f;
+        open(f, members({7, 9}));
+        QVERIFY(f.openSocket());
+        auto frameOf = [&](const QString &id, const QString &group, qint64 sender) {
+            const QJsonObject message{{"id", id},
+                                      {"chatGroupId", group},
+                                      {"userId", sender},
+                                      {"meFlag", sender == Me},
+                                      {"userName", sender == Me ? "alice" : "bob"},
+                                      {"userAvatar", ""},
+                                      {"messageType", 1},
+                                      {"contentType", 1},
+                                      {"timestamp", f.clock.nowMs() + id.mid(1).toLongLong()},
+                                      {"platFrom", 1},
+                                      {"showTimeFlag", false},
+                                      {"groupName", group == "g1" ? "Team" : "Other"},
+                                      {"groupType", 1},
+                                      {"memberCounts", 3},
+                                      {"groupAvatar", ""},
+                                      {"mobile", ""},
+                                      {"content", QJsonObject{{"text", "hello " + id}}}};
+            return QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"code", "Chatting"}, {"message", message}}).toJson(QJsonDocument::Compact));
+        };
+        QStringList keys;
+        {
+            struct Limit
+            {
+                rlimit old{};
+                Limit()
+                {
+                    getrlimit(RLIMIT_FSIZE, &old);
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit none = old;
+                    none.rlim_cur = 0;
+                    setrlimit(RLIMIT_FSIZE, &none);
+                }
+                ~Limit() { setrlimit(RLIMIT_FSIZE, &old); }
+            } full;
+            for (int i = 1; i <= 20; ++i) {
+                const QString id = QStringLiteral("m%1").arg(i);
+                const QString group = i % 4 == 0 ? "g2" : "g1";
+                f.backend.wsSendToAll(frameOf(id, group, i == 10 ? Me : 9));
+                keys.append(id + "_7");
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(f.store.unwrittenMessages(), 20, 20000);
+        }
+        QCOMPARE(f.toasts.count("err:磁盘空间不足，消息无法保存到本地"), 1);
+        QCOMPARE(f.chat.messages()->rowCount(), 15);
+        QCOMPARE(f.store.getMessage("g2")->unReadNum, QStringLiteral("5"));
+        QCOMPARE(f.store.getChatMsgList("g1", 0).size(), 15);
+        for (const QString &key : std::as_const(keys))
+            QVERIFY2(!f.store.boxes().chatMsg->contains(key), qPrintable(key));
+
+        // Room again: the next retry writes every one of them, once.
+        f.clock.advance(store::LocalStoreManager::RetryWriteMs);
+        QCOMPARE(f.store.unwrittenMessages(), 0);
+        for (const QString &key : std::as_const(keys))
+            QVERIFY2(f.store.boxes().chatMsg->contains(key), qPrintable(key));
+        QCOMPARE(f.chat.messages()->rowCount(), 15);
+        QCOMPARE(f.store.getMessage("g2")->unReadNum, QStringLiteral("5"));
+        QCOMPARE(f.toasts.count("err:磁盘空间不足，消息无法保存到本地"), 1);
     }
 
     // Removed from the open group (told by a push) or refused its information later: the chat

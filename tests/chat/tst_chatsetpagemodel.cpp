@@ -16,6 +16,7 @@
 #include "net/ImagePicker.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace quorix;
 using namespace quorix::test;
@@ -348,6 +349,77 @@ private slots:
         QVERIFY(set(f).groupAvatarUrl().isEmpty());
         QVERIFY(!f.overlay.isShown());
         QVERIFY(f.sentChatFrames().isEmpty());
+    }
+
+    // An upload that never ends by itself would hold the settings panel: it runs in its own
+    // row with nothing covering the window, a silent server ends it on the clock, a failure
+    // is offered again with the same picture, and a cancel or another chat ends it quietly.
+    void avatarUploadNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("offeredAgain");
+        QTest::newRow("server silent") << "silent"
+                                       << "err:头像上传失败，请稍后再试" << true;
+        QTest::newRow("server fails") << "fails"
+                                      << "err:头像上传失败，请稍后再试" << true;
+        QTest::newRow("cancelled") << "cancel"
+                                   << "err:已取消上传" << false;
+        QTest::newRow("another chat opened") << "other chat"
+                                             << "err:已取消上传" << false;
+    }
+    void avatarUploadNeverHoldsTheWindow()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, toast);
+        QFETCH(bool, offeredAgain);
+        ChatFixture f;
+        f.filePicker.setPicker(&picker);
+        open(f);
+        const QString path = file("a.png", Png);
+        picker.choice = QStringList{path};
+        if (end == "fails")
+            f.backend.onJson(Upload, ChatFixture::ok(QJsonValue()), 500);
+        else
+            f.backend.hold(Upload);
+        f.backend.onJson(Set::GroupInfoPath, ChatFixture::ok(QJsonValue()));
+        AvatarUpload *upload = set(f).avatarUpload();
+
+        auto running = set(f).changeGroupAvatar();
+        if (end != "fails") {
+            QTRY_COMPARE_WITH_TIMEOUT(f.backend.heldCount(), 1, 20000);
+            QVERIFY(upload->uploading());
+            QVERIFY(!f.overlay.isShown());
+            if (end == "silent")
+                f.clock.advance(f.filePicker.uploadTimeoutMs(QFileInfo(path).size()));
+            else if (end == "cancel")
+                upload->cancel();
+            else
+                await(f.chat.updateChatGroupId("g2"));
+        }
+        QVERIFY(!await(std::move(running)));
+        QVERIFY(!upload->uploading());
+        QCOMPARE(upload->failed(), offeredAgain);
+        QVERIFY(!f.overlay.isShown());
+        QCOMPARE(f.toasts, QStringList{toast});
+        QCOMPARE(f.backend.count(Set::GroupInfoPath), 0);
+        QVERIFY(set(f).groupAvatarUrl().isEmpty());
+        f.backend.release(Upload);
+        if (!offeredAgain)
+            return;
+
+        // The retry sends the same picture without asking for it again, then sets it.
+        const QString address = QStringLiteral("https://files/g1.png");
+        f.backend.onJson(Upload, ChatFixture::ok(QJsonObject{{"fullPath", address}}));
+        const int uploads = f.backend.count(Upload);
+        picker.asked = 0;
+        set(f).retryGroupAvatar();
+        QTRY_COMPARE_WITH_TIMEOUT(set(f).groupAvatarUrl(), address, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.backend.count(Set::GroupInfoPath), 1, 20000);
+        QCOMPARE(picker.asked, 0);
+        QCOMPARE(f.backend.count(Upload), uploads + 1);
+        QVERIFY(f.backend.requests(Upload).last().body.contains(Png));
+        QVERIFY(!upload->failed());
     }
 
     void clearHistoryKeepsTheConversation()

@@ -20,6 +20,7 @@ private slots:
     void momentsFeedLikesComments();
     void notices();
     void pushesWaitForThoseAway();
+    void keptPushesExpireAfterSevenDays();
     void refusals_data();
     void refusals();
 };
@@ -252,6 +253,50 @@ void tst_DevServerMoments::pushesWaitForThoseAway() {
     QVERIFY(barrier(*m_api, *again, away.id));
     QCOMPARE(again->frames(QStringLiteral("SystemNotice")).size(), 1); // the barrier's
     QVERIFY(again->frames(QStringLiteral("FriendBindChange")).isEmpty());
+}
+
+// Kept for those away for seven days on the server's clock: a notice seven days less a
+// minute old still arrives, the same notice a minute past the seven days does not, and what
+// was posted meanwhile does.
+void tst_DevServerMoments::keptPushesExpireAfterSevenDays() {
+    const TestUser early = user(QStringLiteral("按时上线")), late = user(QStringLiteral("久未上线"));
+    auto notice = [&](const QString &title, const QJsonArray &to) {
+        const auto reply = m_api->post(QStringLiteral("/corvale/admin/notice"),
+                                       {{QStringLiteral("noticeTitle"), title},
+                                        {QStringLiteral("noticeContent"), QStringLiteral("内容")},
+                                        {QStringLiteral("userIds"), to}});
+        return reply.code == 200 ? reply.data[QStringLiteral("noticeId")].toInteger() : -1;
+    };
+    auto advance = [&](qint64 ms) {
+        return m_api->post(QStringLiteral("/corvale/admin/clock"), {{QStringLiteral("advanceMs"), ms}}).code;
+    };
+    auto kept = [&](PushClient &client) {
+        QList<qint64> ids;
+        for (const QJsonObject &m : client.frames(QStringLiteral("SystemNotice")))
+            if (!m[QStringLiteral("content")][QStringLiteral("noticeTitle")].toString().startsWith(
+                    u"barrier-"))
+                ids.append(m[QStringLiteral("content")][QStringLiteral("noticeId")].toInteger());
+        return ids;
+    };
+    constexpr qint64 Minute = 60 * 1000;
+    constexpr qint64 Week = 7 * 24 * 60 * Minute;
+
+    const qint64 both = notice(QStringLiteral("一周前的"), QJsonArray{early.id, late.id});
+    QVERIFY(both > 0);
+    QCOMPARE(advance(Week - Minute), 200);
+    {
+        auto client = connectUser(early);
+        QVERIFY(barrier(*m_api, *client, early.id));
+        QCOMPARE(kept(*client), QList<qint64>{both});
+    }
+    QCOMPARE(advance(2 * Minute), 200);
+    const qint64 fresh = notice(QStringLiteral("刚发的"), QJsonArray{late.id});
+    auto client = connectUser(late);
+    QVERIFY(barrier(*m_api, *client, late.id));
+    QCOMPARE(kept(*client), QList<qint64>{fresh});
+
+    // The clock only goes ahead.
+    QCOMPARE(advance(-Minute), 400);
 }
 
 void tst_DevServerMoments::refusals_data() {

@@ -5,7 +5,6 @@
 #include "ScriptedPicker.h"
 #include "TestBackend.h"
 
-#include "core/LoadingOverlayState.h"
 #include "core/ToastService.h"
 #include "net/FilePickerHelper.h"
 #include "net/ImagePicker.h"
@@ -35,7 +34,6 @@ private:
     std::unique_ptr<TestBackend> backend;
     std::unique_ptr<StorageService> storage;
     ToastService toast{nullptr};
-    LoadingOverlayState overlay{nullptr};
     ScriptedPicker picker;
     std::unique_ptr<FilePickerHelper> helper;
     QTemporaryDir dir;
@@ -57,10 +55,9 @@ private slots:
         storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), nullptr,
                                                    QStringLiteral("userToken"));
         test::await(storage->setItem(StorageService::TokenKey, "upload-token"));
-        helper = std::make_unique<FilePickerHelper>(storage.get(), &toast, &overlay);
+        helper = std::make_unique<FilePickerHelper>(storage.get(), &toast);
         helper->setBaseUrl(backend->baseUrl());
         helper->setPicker(&picker);
-        overlay.hide();
         picker.asked = 0;
     }
 
@@ -120,9 +117,6 @@ private slots:
         QCOMPARE(requests.size(), 2);
         QVERIFY(requests.at(0).body.contains("filename=\"mem.png\""));
         QVERIFY(requests.at(1).body.contains("disk-bytes"));
-        // The caller hides it after its own follow-up request.
-        QVERIFY(overlay.isShown());
-        QCOMPARE(overlay.text(), QStringLiteral("正在上传..."));
     }
 
     void pickCancelled()
@@ -134,7 +128,6 @@ private slots:
         QVERIFY(picker.lastAllowMultiple);
         QCOMPARE(toasts.size(), 0);
         QCOMPARE(backend->requests().size(), 0);
-        QVERIFY(!overlay.isShown());
     }
 
     void pickMaxCountUploadsOnlyFirst()

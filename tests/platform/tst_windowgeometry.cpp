@@ -97,23 +97,36 @@ private slots:
     void aSavedPlaceOffTheScreenComesBack_data()
     {
         QTest::addColumn<QRect>("saved");
-        QTest::newRow("on a screen that is gone") << QRect(5000, 200, 1250, 900);
-        QTest::newRow("half off the top left") << QRect(-600, -400, 1250, 900);
-        QTest::newRow("fits") << QRect(10, 10, 900, 700);
+        QTest::addColumn<bool>("restored"); // false: the size does not fit, nothing is placed
+        QTest::newRow("on a screen that is gone") << QRect(5000, 200, 900, 600) << true;
+        QTest::newRow("half off the top left") << QRect(-600, -400, 900, 600) << true;
+        QTest::newRow("fits") << QRect(10, 10, 900, 700) << true;
+        QTest::newRow("as large as the screen") << QRect(QPoint(0, 0), g_screen) << true;
+        QTest::newRow("a pixel too wide") << QRect(0, 0, g_screen.width() + 1, 600) << false;
+        QTest::newRow("saved on a larger screen") << QRect(0, 0, 2400, 1300) << false;
     }
 
     void aSavedPlaceOffTheScreenComesBack()
     {
         QFETCH(QRect, saved);
+        QFETCH(bool, restored);
+        // The available area is the screen's here: Xvfb runs no panel.
+        if (restored)
+            QVERIFY(saved.width() <= area().width() && saved.height() <= area().height());
         QWindow window;
         window.setFlags(Qt::Window | Qt::FramelessWindowHint);
         QtWindowHost host(&window);
-        host.place(saved);
+        const QRect before = window.geometry();
+        QCOMPARE(host.place(saved), restored);
+        if (!restored) {
+            QCOMPARE(window.geometry(), before);
+            return;
+        }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect g = settled(window, QtWindowHost::fitted(saved, area()));
         QVERIFY(inside(g, area()));
-        QCOMPARE(g.size(), saved.size().boundedTo(area().size()));
+        QCOMPARE(g.size(), saved.size());
         if (inside(saved, area()))
             QCOMPARE(g, saved);
     }

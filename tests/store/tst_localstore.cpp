@@ -11,9 +11,13 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace quorix::store;
 using testing::chatMsg;
@@ -608,6 +612,104 @@ private slots:
     // A box with a damaged frame in the middle gets its later messages back from the good frames
     // after the damage (those of the copy it keeps); what the box still holds stays as it is, and
     // the next start finds nothing to take back twice.
+    // A write the system refuses loses no message: it is announced and read back as if stored
+    // (in the list, the page, the row's count), the refusal is told once, and once the disk
+    // takes writes again everything is written in order, counted once, and there after a
+    // restart. How it is refused: a real file size limit (the disk as good as full), a refusal
+    // of the row after the message was written, and an error of another kind.
+    void refusedWritesAreKeptAndWrittenLater_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("outOfSpace");
+        QTest::newRow("no room left") << "limit" << true;
+        QTest::newRow("row refused after the message") << "row" << true;
+        QTest::newRow("input/output error") << "io" << false;
+    }
+    void refusedWritesAreKeptAndWrittenLater() {
+        QFETCH(QString, refusal);
+        QFETCH(bool, outOfSpace);
+        for (int i = 1; i <= 3; ++i)
+            m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());
+        QSignalSpy failed(m_store.get(), &LocalStoreManager::writeFailed);
+        QSignalSpy resumed(m_store.get(), &LocalStoreManager::writesResumed);
+        m_heard = Announcements();
+
+        if (refusal == "limit") {
+            struct rlimit old {};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit none = old;
+            none.rlim_cur = 0;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+            bool kept = true;
+            for (int i = 4; i <= 8; ++i)
+                kept = m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge()) && kept;
+            // The same message pushed again: shown once, counted once.
+            kept = m_store->updateChatMsg(*chatMsg("6", "g", 1, 2, 1, "again"), unreadMerge()) && kept;
+            setrlimit(RLIMIT_FSIZE, &old);
+            QVERIFY(kept);
+        } else {
+            const bool row = refusal == "row";
+            m_store->boxStore()
+                .openBox(row ? kMsgListBox : kChatMsgBox)
+                ->failNextAppendForTesting(QStringLiteral("refused"), row ? ENOSPC : EIO);
+            for (int i = 4; i <= 8; ++i)
+                QVERIFY(m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge()));
+            QVERIFY(m_store->updateChatMsg(*chatMsg("6", "g", 1, 2, 1, "again"), unreadMerge()));
+        }
+
+        if (refusal == "limit") {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().at(1).toBool(), outOfSpace);
+            QCOMPARE(m_store->unwrittenMessages(), 5);
+            QCOMPARE(m_heard.added, 5);
+            QStringList shown;
+            for (const auto &m : m_store->getChatMsgList("g", 0))
+                shown.append(m->msgId);
+            QCOMPARE(shown, (QStringList{"8", "7", "6", "5", "4", "3", "2", "1"}));
+            QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("8"));
+            QCOMPARE(m_store->getUserMsgList().size(), 1);
+            QCOMPARE(m_store->getUserMsgList().first()->unReadNum, QStringLiteral("8"));
+            QVERIFY(m_store->hasChatMsg("8_1"));
+            QCOMPARE(m_store->getChatMsg("6_1")->content.member(u"text").toString(), QStringLiteral("again"));
+            QCOMPARE(m_heard.conversations.size(), 5);
+            // The disk is back: written in order, told once.
+            m_store->retryWrites();
+        } else {
+            // Refused once: the next message writes it first.
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().at(1).toBool(), outOfSpace);
+            QCOMPARE(failed.first().at(0).toString(), QStringLiteral("refused"));
+        }
+        QCOMPARE(resumed.size(), 1);
+        QCOMPARE(m_store->unwrittenMessages(), 0);
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("8"));
+
+        m_store.reset();
+        m_store = std::make_unique<LocalStoreManager>([this] { return m_userId; });
+        m_store->init(m_dir.path());
+        QStringList stored;
+        for (const auto &m : m_store->getChatMsgList("g", 0))
+            stored.append(m->msgId);
+        QCOMPARE(stored, (QStringList{"8", "7", "6", "5", "4", "3", "2", "1"}));
+        QCOMPARE(m_store->getMessage("g")->unReadNum, QStringLiteral("8"));
+        QCOMPARE(m_store->getMessage("g")->lastMsgTime, chatMsg("8", "g", 1, 2)->timestamp);
+        QCOMPARE(m_store->getChatMsg("6_1")->content.member(u"text").toString(), QStringLiteral("again"));
+    }
+
+    // Kept messages of a conversation the owner clears are not written later.
+    void clearedWhileRefusedStaysCleared() {
+        m_store->updateChatMsg(*chatMsg("1", "g", 1, 2), unreadMerge());
+        m_store->boxStore().openBox(kChatMsgBox)->failNextAppendForTesting(QStringLiteral("refused"), ENOSPC);
+        QVERIFY(m_store->updateChatMsg(*chatMsg("2", "g", 1, 2), unreadMerge()));
+        QCOMPARE(m_store->unwrittenMessages(), 1);
+        QVERIFY(m_store->clearHistory("g"));
+        QCOMPARE(m_store->unwrittenMessages(), 0);
+        QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
+        m_store->retryWrites();
+        QVERIFY(m_store->getChatMsgList("g", 0).isEmpty());
+        QVERIFY(!m_store->updateChatMsg(*chatMsg("2", "g", 1, 2), unreadMerge()));
+    }
+
     void laterMessagesComeBackFromTheCopy() {
         for (int i = 1; i <= 12; ++i)
             m_store->updateChatMsg(*chatMsg(QString::number(i), "g", 1, 2), unreadMerge());

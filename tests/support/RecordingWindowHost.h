@@ -28,6 +28,7 @@ struct RecordingWindowHost : WindowHost
     void minimize() override { calls.append(QStringLiteral("minimize")); }
     void maximize() override { calls.append(QStringLiteral("maximize")); }
     void startDrag() override { calls.append(QStringLiteral("drag")); }
+    void startResize(Qt::Edges edges) override { calls.append(QStringLiteral("resize edges %1").arg(int(edges))); }
     void requestClose() override { calls.append(QStringLiteral("close")); }
     void showAndFocus() override { calls.append(QStringLiteral("show")); }
 };

@@ -6,6 +6,7 @@
 // cancelling the account and clearing the history; the notice cards laid out from the bottom
 // and a bulletin opening its details panel.
 #include "Await.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "TestApp.h"
 #include "TestBackend.h"
@@ -113,6 +114,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         backend = std::make_unique<test::TestBackend>();
         QVERIFY(backend->start());
         dir = std::make_unique<QTemporaryDir>();
@@ -175,6 +177,48 @@ private slots:
         QCOMPARE(backend->requests("/corvale/imUser/updateUserInfo").first().json().value("userName").toString(),
                  QStringLiteral("小z"));
         QTRY_VERIFY(!item("nameField"));
+    }
+
+    // A 32-character nickname is cut inside its row, right of its label, and shown whole in a
+    // tooltip under the pointer.
+    void longNicknameStaysInItsRow()
+    {
+        const QString nickname = QString::fromUtf8("一二三四五六七八九十").repeated(3) + QStringLiteral("ab");
+        QCOMPARE(nickname.size(), 32);
+        test::await(app->userInfo()->updateUserInfo(QVariantMap{{"balance", 0},
+                                                                {"id", 7},
+                                                                {"mobile", "13800000007"},
+                                                                {"userName", nickname},
+                                                                {"realName", "小明"},
+                                                                {"trcSdkAppId", 1},
+                                                                {"userSign", "s"},
+                                                                {"chatNumber", "Q0007"},
+                                                                {"activeStatus", 1},
+                                                                {"delFlag", 0},
+                                                                {"level", 1}}));
+        openSettingsRow("personalInfo");
+        QTRY_VERIFY(item("personalInfoPanelFrame"));
+        QQuickItem *frame = item("personalInfoPanelFrame");
+        QQuickItem *value = item("nicknameRowValue");
+        QVERIFY(value);
+        QCOMPARE(value->property("text").toString(), nickname);
+        QTRY_VERIFY(value->property("truncated").toBool());
+        const QRectF shown = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
+        const QRectF panel = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        QVERIFY2(panel.contains(shown), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
+                                                       .arg(shown.left())
+                                                       .arg(shown.right())
+                                                       .arg(panel.left())
+                                                       .arg(panel.right())));
+        // Clear of the label "昵称" on the row's left.
+        QQuickItem *label = item("nicknameRowLabel");
+        QVERIFY(label);
+        QVERIFY(shown.left() >= label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).right() + 10);
+
+        QTest::mouseMove(window, shown.center().toPoint());
+        QTRY_VERIFY(item("elidedLabelTipText"));
+        QCOMPARE(item("elidedLabelTipText")->property("text").toString(), nickname);
+        QCOMPARE(item("elidedLabelTipText")->property("textFormat").toInt(), int(Qt::PlainText));
     }
 
     void signOutFromThePanel()

@@ -2,6 +2,7 @@
 // messages under the inputs, one request for a double press, the digits-only filter, the
 // send-code control counting down on a hand-driven clock, and registration ending on "/login".
 #include "ManualClock.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "TestBackend.h"
 
@@ -76,6 +77,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         clock.advance(60'000);
         backend = std::make_unique<TestBackend>();
         QVERIFY(backend->start());

@@ -7,12 +7,14 @@
 
 #include "ChatPanesHarness.h"
 #include "HostileText.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "account/UserInfoModel.h"
 #include "chat/ChatSetPageModel.h"
 #include "contacts/MemberPickListModel.h"
 #include "contacts/OperateGroupMemberPageModel.h"
 
+#include "core/AvatarLook.h"
 #include "core/ModelRegistry.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
@@ -161,6 +163,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         opened.clear();
         fx = std::make_unique<ChatFixture>();
         connect(&fx->chat, &chat::ChatPageModel::friendProfileRequested, this,
@@ -234,6 +237,34 @@ private slots:
         QCOMPARE(item("conversationTitle", row)->property("textFormat").toInt(), int(Qt::PlainText));
         QCOMPARE(textOf("conversationTime", row), QStringLiteral("刚刚"));
         QCOMPARE(item("mutedMark", row) != nullptr, muted);
+    }
+
+    // The unread badge sits on the picture: with one, two or three digits ("99+") the title
+    // beside it is drawn exactly as in a row with no badge (a comparison of the two pictures).
+    void badgesLeaveTheTitleClear()
+    {
+        addRow("g0", "Team", 0, "0", false);
+        addRow("g1", "Team", 0, "7", false);
+        addRow("g2", "Team", 0, "42", false);
+        addRow("g3", "Team", 0, "150", false);
+        SHOW_WINDOW();
+        QTRY_VERIFY(item("conversationRow_g3"));
+        const QImage shot = window->grabWindow();
+        const qreal dpr = shot.devicePixelRatio();
+        const auto titleArea = [&](const QString &groupId) {
+            QQuickItem *title = item("conversationTitle", item("conversationRow_" + groupId));
+            // From 5 px left of the title (half the gap after the picture) over its first
+            // characters.
+            const QPointF at = title->mapToScene(QPointF(-5, 0));
+            return shot.copy(QRectF(at * dpr, QSizeF(60, title->height()) * dpr).toRect());
+        };
+        const QImage clear = titleArea("g0");
+        for (const QString &groupId : {QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3")}) {
+            QQuickItem *badge = item("unreadBadge", item("conversationRow_" + groupId));
+            QVERIFY2(badge, qPrintable(groupId));
+            QCOMPARE(titleArea(groupId), clear);
+        }
+        QCOMPARE(textOf("unreadBadgeText", item("conversationRow_g3")), QStringLiteral("99+"));
     }
 
     // A hostile friend's name, group name, preview and message texts are drawn as typed in the
@@ -486,8 +517,7 @@ private slots:
         QTest::addColumn<bool>("served");
         QTest::addColumn<QString>("shown"); // what the picture loads in the end
         QTest::addColumn<bool>("errorMark");
-        QTest::newRow("no address: the fallback")
-            << "" << false << "qrc:/Quorix/Ui/assets/images/default_avatar.jpg" << false;
+        QTest::newRow("no address: the fallback") << "" << false << "qrc:/Quorix/Ui/assets/images/notice.png" << false;
         QTest::newRow("loaded") << "/files/a.png" << true << "/files/a.png" << false;
         QTest::newRow("not found: the error mark") << "/files/missing.png" << false << "/files/missing.png" << true;
     }
@@ -515,7 +545,7 @@ private slots:
 
         QQmlComponent component(engine.get());
         component.setData("import Quorix.Ui\nNetworkImage { width: 40; height: 40; "
-                          "fallback: \"qrc:/Quorix/Ui/assets/images/default_avatar.jpg\" }",
+                          "fallback: \"qrc:/Quorix/Ui/assets/images/notice.png\" }",
                           QUrl(QStringLiteral("qrc:/chatscreens/Probe.qml")));
         std::unique_ptr<QObject> object(component.createWithInitialProperties({{"source", url}}));
         auto *image = qobject_cast<QQuickItem *>(object.get());
@@ -531,6 +561,68 @@ private slots:
                  path.isEmpty() ? shown : base + shown);
         QTRY_COMPARE(item("networkImageError", image) != nullptr, errorMark);
         QCOMPARE(image->property("status").toInt(), errorMark ? 3 : 1); // Image.Error, Image.Ready
+    }
+
+    // With no picture set, an avatar is the name's first character on the id's colour, drawn
+    // as plain text at the size shown; with one, the picture and no tile.
+    void avatarTile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("initial"); // "" for the person outline
+        QTest::newRow("Latin, small") << "alice"
+                                      << "7" << 36 << "A";
+        QTest::newRow("Chinese, large") << QString::fromUtf8("张三") << "8" << 80 << QString::fromUtf8("张");
+        QTest::newRow("emoji") << QString::fromUtf8("🎉 party") << "9" << 40 << QString::fromUtf8("🎉");
+        QTest::newRow("markup is not read") << "<b>Eve</b>"
+                                            << "10" << 40 << "<";
+        QTest::newRow("empty name") << ""
+                                    << "11" << 40 << "";
+        QTest::newRow("no id: colour from the name") << "bob"
+                                                     << "" << 40 << "B";
+    }
+
+    void avatarTile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, seed);
+        QFETCH(int, size);
+        QFETCH(QString, initial);
+        SHOW_WINDOW();
+        QQmlComponent component(engine.get());
+        component.setData("import Quorix.Ui\nAvatar { x: 20; y: 20 }",
+                          QUrl(QStringLiteral("qrc:/chatscreens/Avatar.qml")));
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{"name", name}, {"seed", seed}, {"width", size}, {"height", size}}));
+        auto *avatar = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(avatar, qPrintable(component.errorString()));
+        avatar->setParentItem(window->contentItem());
+
+        QVERIFY(item("avatarTile", avatar));
+        QVERIFY(!item("avatarPicture", avatar));
+        const QColor expected(AvatarLook::colour(seed.isEmpty() ? name : seed));
+        QCOMPARE(item("avatarTile", avatar)->property("color").value<QColor>(), expected);
+        QQuickItem *letter = item("avatarInitial", avatar);
+        QCOMPARE(letter != nullptr, !initial.isEmpty());
+        if (letter) {
+            QCOMPARE(letter->property("text").toString(), initial);
+            QCOMPARE(letter->property("textFormat").toInt(), int(Qt::PlainText));
+            // Drawn for the box it fills: large enough to read, inside the tile.
+            const qreal glyph = letter->property("contentHeight").toReal();
+            QVERIFY2(glyph > size * 0.4 && glyph < size, qPrintable(QString::number(glyph)));
+        }
+        // The tile is painted: its left edge, clear of the glyph and the rounded corners,
+        // has the colour.
+        const QImage shot = window->grabWindow();
+        const qreal dpr = shot.devicePixelRatio();
+        const QColor edge = shot.pixelColor(QPoint(int((20 + 2) * dpr), int((20 + size / 2) * dpr)));
+        QCOMPARE(edge.rgb(), expected.rgb());
+
+        // A picture set replaces the tile.
+        avatar->setProperty("source", fx->backend.baseUrl().toString() + QStringLiteral("/files/a.png"));
+        QVERIFY(!item("avatarTile", avatar));
+        QVERIFY(item("avatarPicture", avatar));
     }
 
     void olderPagesKeepTheScreenStill()

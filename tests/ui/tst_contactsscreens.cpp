@@ -4,6 +4,7 @@
 // kinds of rows, the "+" menu, the search dialog (empty field, a user found) and the send-request
 // dialog, and the profile dialog a chat opens.
 #include "ContactsFixture.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 
 #include "contacts/CreateGroupPageModel.h"
@@ -72,6 +73,7 @@ class ContactsScreensTest : public QObject
 private slots:
     void init()
     {
+        test::failOnQmlWarnings();
         fx = std::make_unique<ContactsFixture>();
         LocalizationHelper::instance()->setAppLookup(fx->texts);
         serveDirectory();

@@ -4,6 +4,7 @@
 // on the way must tell assistive technology its name and role. And the Tab order of the
 // sign-in form and of the chat pane, both ways round.
 #include "ChatFixture.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "RecordingWindowHost.h"
 #include "TestBackend.h"
@@ -202,6 +203,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         trail.clear();
         unnamed.clear();
         backend = std::make_unique<test::TestBackend>();

@@ -3,6 +3,7 @@
 // notice conversation is open, the window buttons (recorded by a window host that keeps
 // requests) and the settings pop-up and moments panel; and that every QML file of the window
 // compiles, the ones built only when first shown included.
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "RecordingCallingKit.h"
 #include "RecordingWindowHost.h"
@@ -79,6 +80,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         backend = std::make_unique<test::TestBackend>();
         QVERIFY(backend->start());
         dir = std::make_unique<QTemporaryDir>();
@@ -194,6 +196,46 @@ private slots:
         }
     }
 
+    // A menu badge, however many digits it shows, leaves the icon it sits on readable: it may
+    // cover a corner, never a large part (compared against the icon drawn without a badge).
+    void badgesLeaveTheIconsReadable_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("1") << 1;
+        QTest::newRow("42") << 42;
+        QTest::newRow("120") << 120;
+        QTest::newRow("1000") << 1000;
+    }
+
+    void badgesLeaveTheIconsReadable()
+    {
+        QFETCH(int, count);
+        const auto icons = [&] {
+            const QImage shot = window->grabWindow();
+            QList<QImage> out;
+            for (const QString &name : {QStringLiteral("messagesButton"), QStringLiteral("contactsButton")}) {
+                QQuickItem *button = item(name);
+                const QPointF at = button->mapToScene(QPointF(0, 0));
+                out.append(
+                    shot.copy(QRectF(at * shot.devicePixelRatio(), button->size() * shot.devicePixelRatio()).toRect()));
+            }
+            return out;
+        };
+        const QList<QImage> bare = icons();
+        home->updateMessageBadge(count);
+        home->updateContactsBadge(count);
+        QTRY_VERIFY(item("messagesButtonBadge") && item("contactsButtonBadge"));
+        const QList<QImage> badged = icons();
+        for (int i = 0; i < bare.size(); ++i) {
+            int changed = 0;
+            for (int y = 0; y < bare[i].height(); ++y)
+                for (int x = 0; x < bare[i].width(); ++x)
+                    changed += bare[i].pixel(x, y) != badged[i].pixel(x, y);
+            const double share = double(changed) / (bare[i].width() * bare[i].height());
+            QVERIFY2(share < 0.12, qPrintable(QStringLiteral("%1% of the icon covered").arg(share * 100, 0, 'f', 1)));
+        }
+    }
+
     void windowButtons()
     {
         QVERIFY(item("maximizeButton"));
@@ -214,6 +256,40 @@ private slots:
         QTRY_VERIFY(item("loginButton"));
         QVERIFY(item("minimizeButton") && item("closeButton"));
         QVERIFY(!item("maximizeButton") && !item("restoreButton"));
+    }
+
+    // A press on the window's border resizes it from that edge or corner, through the window
+    // system; inside the border a press is the page's, and a maximised window has no border.
+    void resizeGrips_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("edges"); // 0: no resize
+        QTest::newRow("top") << QPoint(600, 1) << int(Qt::TopEdge);
+        QTest::newRow("bottom") << QPoint(600, 898) << int(Qt::BottomEdge);
+        QTest::newRow("left, beside the menu column") << QPoint(1, 450) << int(Qt::LeftEdge);
+        QTest::newRow("right") << QPoint(1248, 450) << int(Qt::RightEdge);
+        QTest::newRow("top left") << QPoint(3, 3) << int(Qt::TopEdge | Qt::LeftEdge);
+        QTest::newRow("top right, over the close button") << QPoint(1246, 2) << int(Qt::TopEdge | Qt::RightEdge);
+        QTest::newRow("bottom left") << QPoint(2, 897) << int(Qt::BottomEdge | Qt::LeftEdge);
+        QTest::newRow("bottom right") << QPoint(1247, 897) << int(Qt::BottomEdge | Qt::RightEdge);
+        QTest::newRow("inside: a drag") << QPoint(800, 450) << 0;
+    }
+
+    void resizeGrips()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(int, edges);
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QCOMPARE(host.calls,
+                 QStringList{edges ? QStringLiteral("resize edges %1").arg(edges) : QStringLiteral("drag")});
+
+        host.calls.clear();
+        window->showMaximized();
+        // The window system tells the new state a moment later; the grips go with it.
+        QTRY_VERIFY(!item("resizeGrips"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(!host.calls.join(' ').contains("resize edges"));
     }
 
     void dragOnAnEmptyPartMovesTheWindow()
@@ -365,12 +441,12 @@ private slots:
         QVERIFY(files > 30);
     }
 
-    void avatarFallsBackToTheDefault()
+    void avatarWithoutPictureIsATile()
     {
         QQuickItem *avatar = item("menuAvatar");
         QVERIFY(avatar);
         QCOMPARE(avatar->property("source").toString(), QString());
-        QTRY_COMPARE(avatar->property("status").toInt(), 1); // Image.Ready: the bundled picture
+        QVERIFY(test::findVisibleItem(avatar, QStringLiteral("avatarTile")));
         QCOMPARE(avatar->width(), 45.0);
     }
 };

@@ -7,6 +7,7 @@
 #include "MomentsFixture.h"
 
 #include "HostileText.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 
 #include "i18n/AppLocalizationDelegate.h"
@@ -120,7 +121,11 @@ private slots:
         LocalizationHelper::instance()->setAppLookup(zh.get());
     }
 
-    void init() { fx = std::make_unique<MomentsFixture>(); }
+    void init()
+    {
+        test::failOnQmlWarnings();
+        fx = std::make_unique<MomentsFixture>();
+    }
 
     void cleanup()
     {
@@ -254,9 +259,13 @@ private slots:
         fx->backend.onJson(
             LikePath, ChatFixture::ok(
                           QJsonObject{{"circleId", 6}, {"isPraise", true}, {"praise", jsonText({like(7, "alice")})}}));
-        click(item("momentLikeButton", entry(6)));
+        QQuickItem *heart = item("momentLikeButton", entry(6));
+        const QPointF heartAt = heart->mapToScene(QPointF(0, 0));
+        click(heart);
         QTRY_VERIFY(item("momentLikesLine", entry(6)));
         QCOMPARE(fx->backend.requests(LikePath).first().json().value("isPraise").toBool(), true);
+        // The likes line appears below the buttons: a second click lands on the heart again.
+        QCOMPARE(heart->mapToScene(QPointF(0, 0)), heartAt);
 
         // Answering carol's comment: blank text cannot be confirmed; typed text is sent.
         fx->backend.onJson(CommentPath, ChatFixture::ok(QJsonObject{}));
@@ -290,6 +299,43 @@ private slots:
         click(item("confirmOk"));
         QTRY_VERIFY(!entry(5));
         QCOMPARE(fx->backend.requests(DeletePath).first().json().value("circleId").toInt(), 5);
+    }
+
+    // Closing a dialog opened from an entry in the middle of the list leaves the list where it
+    // was, and the keyboard focus on the control that opened it.
+    void closingADialogKeepsTheListStill_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("from the keyboard") << true;
+    }
+
+    void closingADialogKeepsTheListStill()
+    {
+        QFETCH(bool, byKeyboard);
+        QJsonArray moments;
+        for (int id = 13; id >= 1; --id)
+            moments.append(momentJson(id, 9, id));
+        SHOW_MOMENTS(moments);
+        reveal(7);
+        QQuickItem *list = item("momentsList");
+        QQuickItem *button = item("momentCommentButton", entry(7));
+        QVERIFY(button);
+        if (byKeyboard)
+            button->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!list->property("moving").toBool());
+        const qreal contentY = list->property("contentY").toReal();
+        QVERIFY(contentY > 0);
+        if (byKeyboard)
+            QTest::keyClick(window, Qt::Key_Return);
+        else
+            click(button);
+        QTRY_VERIFY(item("momentCommentInput"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!item("momentCommentInput"));
+        QCOMPARE(list->property("contentY").toReal(), contentY);
+        if (byKeyboard)
+            QTRY_COMPARE(window->activeFocusItem(), button);
     }
 
     // The answer goes to the comment that was clicked, though the feed was refreshed while the
@@ -366,7 +412,8 @@ private slots:
         QCOMPARE(fx->backend.count(FeedPath), asked + 1);
     }
 
-    // Tab goes through an entry's controls and on to the next entry's avatar.
+    // Tab goes through an entry's controls and on to the next entry's avatar; Shift+Tab from
+    // that avatar comes back to the entry's last comment.
     void tabReachesTheNextEntry()
     {
         SHOW_MOMENTS(
@@ -387,8 +434,13 @@ private slots:
             order.append(owner + ":" + focused->objectName());
             QTest::keyClick(window, Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{fx->key(6) + ":momentAvatar", fx->key(6) + ":momentComment_0",
-                                     fx->key(6) + ":momentLikeButton", fx->key(6) + ":momentCommentButton",
+        // Back from 5's comment button, past its like button and avatar.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("momentComment_0"));
+        // In the order drawn: the buttons, then the comments below them.
+        QCOMPARE(order, (QStringList{fx->key(6) + ":momentAvatar", fx->key(6) + ":momentLikeButton",
+                                     fx->key(6) + ":momentCommentButton", fx->key(6) + ":momentComment_0",
                                      fx->key(5) + ":momentAvatar", fx->key(5) + ":momentLikeButton"}));
     }
 };

@@ -5,6 +5,7 @@
 #include "ChatFixture.h"
 
 #include "ChatPanesHarness.h"
+#include "QmlWarnings.h"
 #include "QuickItems.h"
 
 #include "chat/MessageSearchModel.h"
@@ -98,6 +99,7 @@ private slots:
 
     void init()
     {
+        test::failOnQmlWarnings();
         fx = std::make_unique<ChatFixture>();
         fill();
     }

@@ -43,7 +43,7 @@ PageFrame {
             Layout.fillWidth: true
             label: S.mobile
             hint: S.yourMobile
-            icon: "☎"
+            icon: "mobile"
             digitsOnly: true
             errorText: page.model.mobileError
             onTextChanged: page.model.mobile = text
@@ -55,7 +55,7 @@ PageFrame {
             Layout.fillWidth: true
             label: S.password
             hint: S.yourPassword
-            icon: "✱"
+            icon: "lock"
             obscure: true
             errorText: page.model.passwordError
             onTextChanged: page.model.password = text

@@ -1,5 +1,5 @@
 // The personal-information panel: avatar (click: choose and upload a picture, with its
-// progress and a cancel button while it uploads), name (click: the change-name dialog),
+// progress and a cancel button while it uploads, a retry after a failure), name (click: the change-name dialog),
 // mobile number, and the sign-out button. The avatar row has the focus first.
 import QtQuick
 import QtQuick.Controls
@@ -30,40 +30,22 @@ PanelDialog {
                     label: S.avatar
                     enabled: !PersonalInfoPageModel.uploading
                     trailing: Component {
-                        NetworkImage {
+                        Avatar {
                             objectName: "personalAvatar"
                             width: 40
                             height: 40
                             source: UserInfoModel.user.avatar
-                            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+                            name: UserInfoModel.user.userName
+                            seed: UserInfoModel.user.idText
                         }
                     }
                     onClicked: PersonalInfoPageModel.selectSingleImage()
                 }
-                Item {
+                UploadProgress {
                     objectName: "avatarUpload"
-                    visible: PersonalInfoPageModel.uploading
                     width: parent.width
-                    height: visible ? 40 : 0
-                    ProgressBar {
-                        objectName: "avatarUploadProgress"
-                        anchors { left: parent.left; leftMargin: 10; right: cancelUpload.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
-                        from: 0
-                        to: 100
-                        value: PersonalInfoPageModel.uploadPercent
-                        Accessible.name: "正在上传头像"
-                    }
-                    Button {
-                        id: cancelUpload
-                        objectName: "cancelUploadButton"
-                        anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
-                        text: S.cancel
-                        Accessible.name: "取消上传"
-                        Accessible.role: Accessible.Button
-                        Keys.onReturnPressed: cancelUpload.clicked()
-                        Keys.onEnterPressed: cancelUpload.clicked()
-                        onClicked: PersonalInfoPageModel.cancelUpload()
-                    }
+                    upload: PersonalInfoPageModel.avatarUpload
+                    onRetry: PersonalInfoPageModel.retryAvatar()
                 }
                 SettingsRow {
                     objectName: "nicknameRow"

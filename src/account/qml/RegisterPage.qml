@@ -48,7 +48,7 @@ PageFrame {
             Layout.fillWidth: true
             label: S.nickname
             hint: S.yourNickname
-            icon: "☺"
+            icon: "user"
             text: page.model.userName
             errorText: page.model.userNameError
             onTextChanged: page.model.userName = text
@@ -59,7 +59,7 @@ PageFrame {
             Layout.fillWidth: true
             label: S.mobile
             hint: S.yourMobile
-            icon: "☎"
+            icon: "mobile"
             digitsOnly: true
             text: page.model.mobile
             errorText: page.model.mobileError
@@ -72,7 +72,7 @@ PageFrame {
             Layout.fillWidth: true
             label: S.password
             hint: S.yourPassword
-            icon: "✱"
+            icon: "lock"
             obscure: true
             text: page.model.password
             errorText: page.model.passwordError
@@ -86,7 +86,7 @@ PageFrame {
             Layout.fillWidth: true
             label: S.validateCode
             hint: S.enterVerification
-            icon: "✉"
+            icon: "mail"
             text: page.model.validateCode
             errorText: page.model.validateCodeError
             onTextChanged: page.model.validateCode = text

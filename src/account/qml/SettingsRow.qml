@@ -26,6 +26,8 @@ PlainButton {
     }
     contentItem: Item {
         Label {
+            id: labelText
+            objectName: row.objectName + "Label"
             anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
             textFormat: Text.PlainText
             text: row.label
@@ -34,19 +36,21 @@ PlainButton {
             font.pixelSize: Theme.fontNormal
         }
         Row {
+            id: trailingRow
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             spacing: 6
             Loader { sourceComponent: row.trailing; anchors.verticalCenter: parent.verticalCenter; active: row.trailing !== null }
-            Label {
+            // A long value (a 32-character nickname) is cut before the label, never over it.
+            ElidedLabel {
                 objectName: row.objectName + "Value"
                 visible: row.trailing === null && row.value !== ""
+                width: Math.min(implicitWidth, row.width - labelText.x - labelText.width - 20 - (arrow.visible ? arrow.width + trailingRow.spacing : 0) - trailingRow.anchors.rightMargin)
                 text: row.value
-                textFormat: Text.PlainText
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontNormal
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Icon { visible: row.opens; name: "arrow"; tint: row.arrowTint; size: 16; anchors.verticalCenter: parent.verticalCenter }
+            Icon { id: arrow; visible: row.opens; name: "arrow"; tint: row.arrowTint; size: 16; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

@@ -13,6 +13,9 @@ PlainButton {
     // A picture before the arrow (the group avatar), 32 by 32; none when hasPicture is false.
     property bool hasPicture: false
     property string picture
+    // Whose picture: the tile drawn while none is set.
+    property string pictureName
+    property string pictureSeed
     width: parent ? parent.width : 300
     height: 50
     ringInside: true
@@ -42,14 +45,15 @@ PlainButton {
             color: Theme.textSecondary
             font.pixelSize: Theme.fontNormal
         }
-        NetworkImage {
+        Avatar {
             objectName: "settingsRowPicture"
             visible: row.hasPicture
             anchors { right: arrow.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
             width: 32
             height: 32
             source: row.picture
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: row.pictureName
+            seed: row.pictureSeed
         }
         Icon {
             id: arrow

@@ -81,6 +81,7 @@ Rectangle {
                                 width: memberGrid.width / 5
                                 name: model.friendName !== "" ? model.friendName : model.userName
                                 avatar: model.userAvatar
+                                seed: String(model.userId)
                                 onClicked: ChatSetPageModel.checkFriend(model.userId)
                             }
                         }
@@ -110,6 +111,7 @@ Rectangle {
                     width: (parent.width - 30) / 5
                     name: ChatPageModel.groupName
                     avatar: ChatPageModel.groupAvatar
+                    seed: ChatPageModel.chatGroupId
                     onClicked: ChatSetPageModel.checkPartner()
                 }
             }
@@ -135,6 +137,8 @@ Rectangle {
                     text: S.ChatGroupAvatar
                     hasPicture: true
                     picture: ChatPageModel.groupAvatar
+                    pictureName: ChatPageModel.groupName
+                    pictureSeed: ChatPageModel.chatGroupId
                     enabled: !ChatSetPageModel.avatarUpload.uploading
                     onClicked: ChatSetPageModel.selectSingleImage()
                 }
@@ -142,6 +146,7 @@ Rectangle {
                     objectName: "groupAvatarUpload"
                     width: parent.width
                     upload: ChatSetPageModel.avatarUpload
+                    onRetry: ChatSetPageModel.retryGroupAvatar()
                 }
                 ChatSetRow {
                     objectName: "disableSendRow"

@@ -62,9 +62,10 @@ Item {
     Label {
         id: status
         objectName: "connectionStatus"
-        anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: visible ? 6 : 0 }
+        anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: 6 }
         visible: MsgPageModel.loading || (UserInfoModel.loaded && !MsgPageModel.online)
-        height: visible ? implicitHeight + 6 : 0
+        topPadding: 3
+        bottomPadding: 3
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: Theme.textSecondary
@@ -81,7 +82,7 @@ Item {
     ListView {
         id: list
         objectName: "conversationList"
-        anchors { left: parent.left; right: parent.right; top: status.bottom; topMargin: 10 }
+        anchors { left: parent.left; right: parent.right; top: status.visible ? status.bottom : search.bottom; topMargin: 10 }
         // While searching, the matching conversations take what they need, up to half the pane.
         height: pane.searching ? Math.min(contentHeight, (pane.height - y) / 2) : pane.height - y
         clip: true

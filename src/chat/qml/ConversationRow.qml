@@ -49,7 +49,7 @@ ItemDelegate {
     contentItem: Item {
         objectName: "conversationRowArea"
 
-        NetworkImage {
+        Avatar {
             id: picture
             objectName: "conversationPicture"
             x: 12
@@ -57,13 +57,15 @@ ItemDelegate {
             height: 40
             anchors.verticalCenter: parent.verticalCenter
             source: row.isNotice ? "qrc:/Quorix/Ui/assets/images/notice.png" : row.groupAvatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: row.groupName
+            seed: row.groupId
         }
         UnreadBadge {
-            // Overlaps the picture's top-right corner by 10 each way, above the title.
+            // On the picture's top-right corner; however wide "99+" grows, it grows to the left,
+            // over the picture, and never reaches the title 10 px to the right.
             z: 1
-            x: picture.x + picture.width - 10
-            y: picture.y - height + 10
+            x: picture.x + picture.width + 4 - width
+            y: picture.y - 4
             count: row.unReadNum
             muted: row.isMuted
         }
@@ -102,14 +104,14 @@ ItemDelegate {
                 objectName: "draftTag"
                 visible: row.showsDraft
                 anchors { left: parent.left; verticalCenter: marks.verticalCenter }
-                width: visible ? implicitWidth + 2 : 0
+                rightPadding: 2
                 text: S.draftTag
                 color: Theme.danger
                 font.pixelSize: Theme.fontSmall
             }
             Label {
                 objectName: "conversationPreview"
-                anchors { left: draftTag.right; right: marks.left; rightMargin: 6; verticalCenter: marks.verticalCenter }
+                anchors { left: draftTag.visible ? draftTag.right : parent.left; right: marks.left; rightMargin: 6; verticalCenter: marks.verticalCenter }
                 text: row.showsDraft ? row.draft.replace(/\s+/g, " ")
                     : row.isGroup ? row.lastMsgUserName + ": " + row.lastMsgContent : row.lastMsgContent
                 textFormat: Text.PlainText

@@ -58,14 +58,13 @@ Popup {
             objectName: "imageViewerPrevious"
             Accessible.name: "上一张"
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
-            text: "\u2039"
             onClicked: viewer.chat.images.updateImgIndex(viewer.chat.images.index - 1)
         }
         ViewerArrow {
             objectName: "imageViewerNext"
             Accessible.name: "下一张"
             anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-            text: "\u203A"
+            forward: true
             onClicked: viewer.chat.images.updateImgIndex(viewer.chat.images.index + 1)
         }
     }

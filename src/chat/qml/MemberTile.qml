@@ -10,17 +10,19 @@ PlainButton {
     objectName: "memberTile"
     property string name
     property string avatar
+    property string seed
     height: 62
     text: name
     Accessible.name: name !== "" ? name : S.avatar
     contentItem: Item {
-        NetworkImage {
+        Avatar {
             id: picture
             anchors.horizontalCenter: parent.horizontalCenter
             width: 40
             height: 40
             source: tile.avatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: tile.name
+            seed: tile.seed
         }
         Label {
             anchors { top: picture.bottom; topMargin: 4; left: parent.left; right: parent.right }

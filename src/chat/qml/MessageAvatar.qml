@@ -9,12 +9,15 @@ PlainButton {
     id: avatar
     objectName: "messageAvatar"
     property string name
+    // The sender's id: the colour of the tile drawn when there is no picture.
+    property string seed
     property alias source: picture.source
     width: 40
     height: 40
     Accessible.name: name !== "" ? name : S.avatar
-    contentItem: NetworkImage {
+    contentItem: Avatar {
         id: picture
-        fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+        name: avatar.name
+        seed: avatar.seed
     }
 }

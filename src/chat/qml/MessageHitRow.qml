@@ -38,7 +38,7 @@ ItemDelegate {
     background: Rectangle { color: row.keyboardCurrent || row.hovered ? Theme.rowSelected : Theme.background }
 
     contentItem: Item {
-        NetworkImage {
+        Avatar {
             id: picture
             visible: row.showConversation
             x: 12
@@ -46,7 +46,8 @@ ItemDelegate {
             height: 36
             anchors.verticalCenter: parent.verticalCenter
             source: row.conversationAvatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: row.conversationName
+            seed: row.groupId
         }
         Label {
             id: name

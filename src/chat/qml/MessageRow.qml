@@ -14,6 +14,8 @@ Item {
     property bool showName: false
     property string userName
     property string userAvatar
+    // The sender's id, for the tile drawn while there is no picture.
+    property string userSeed
     property int body: ChatMessageListModel.Text
     property string text
     property string fullPath
@@ -30,6 +32,7 @@ Item {
         x: row.own ? row.width - width - 12 : 12
         source: row.userAvatar
         name: row.userName
+        seed: row.userSeed
         onClicked: row.avatarClicked()
     }
     Column {

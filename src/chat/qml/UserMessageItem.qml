@@ -26,6 +26,7 @@ MessageItem {
         showName: !item.own && item.inGroup
         userName: item.userName
         userAvatar: item.userAvatar
+        userSeed: String(item.sendMsgUserId)
         body: item.body
         text: item.text
         fullPath: item.fullPath

@@ -3,6 +3,7 @@
 // Space opens the profile, as a click does.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Core
 import Quorix.I18n
 import Quorix.MainWindow
 import Quorix.Ui
@@ -12,6 +13,7 @@ ItemDelegate {
     objectName: "contactRow_" + mobile
     required property int index
     required property string mobile
+    required property var friendId
     required property string displayName
     required property string avatar
     required property string updateTime
@@ -28,33 +30,33 @@ ItemDelegate {
     background: Rectangle { color: row.selected ? Theme.contactSelected : Theme.background }
 
     contentItem: Item {
-        NetworkImage {
+        Avatar {
             id: picture
             x: 12
             width: 40
             height: 40
             anchors.verticalCenter: parent.verticalCenter
             source: row.avatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: row.displayName
+            seed: String(row.friendId)
         }
         Column {
             anchors { left: picture.right; leftMargin: 10; right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
             spacing: 2
-            Label {
+            ElidedLabel {
                 objectName: "contactName"
                 width: parent.width
                 text: row.displayName
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
                 font.bold: true
                 font.pixelSize: Theme.fontContactName
             }
-            Label {
+            // The time as the lists say it ("昨天 22:25"): the server's full "yyyy-MM-dd HH:mm:ss"
+            // does not fit beside the label in the pane's width.
+            ElidedLabel {
+                objectName: "contactLastOnline"
+                readonly property double ms: TimeFormat.toTimestampMs(row.updateTime)
                 width: parent.width
-                text: S.lastOnlineTime + ": " + row.updateTime
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
+                text: S.lastOnlineTime + ": " + (ms > 0 ? TimeFormat.formatRelativeTime(ms) : row.updateTime)
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSmall
             }

@@ -60,6 +60,7 @@ PanelDialog {
                     width: friends.width
                     name: model.displayName
                     avatar: model.avatar
+                    seed: String(model.friendId)
                     chatNumber: model.chatNumber
                     ticked: model.selected
                     current: friends.activeFocus && friends.currentIndex === row.index

@@ -21,13 +21,13 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: userName
 
-    NetworkImage {
+    Avatar {
         id: picture
         width: 40
         height: 40
         anchors.verticalCenter: parent.verticalCenter
         source: row.avatar
-        fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+        name: row.userName
     }
     Column {
         anchors { left: picture.right; leftMargin: 10; right: actions.left; rightMargin: 8; verticalCenter: parent.verticalCenter }

@@ -33,12 +33,13 @@ Column {
 
     Row {
         spacing: 16
-        NetworkImage {
+        Avatar {
             objectName: "profileAvatar"
             width: 80
             height: 80
             source: FriendInfoPageModel.avatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: FriendInfoPageModel.displayName
+            seed: String(FriendInfoPageModel.friendId)
             Accessible.role: Accessible.Graphic
             Accessible.name: S.avatar
         }

@@ -13,7 +13,7 @@ PanelDialog {
 
     Connections {
         target: FriendInfoPageModel
-        function onChatOpened() { dialog.close() }
+        function onChatRequested() { dialog.close() }
     }
     Connections {
         target: FriendSetPageModel

@@ -36,13 +36,22 @@ PanelDialog {
                     enabled: !ImproveGroupInfoPageModel.avatarUpload.uploading
                     ringRadius: 5
                     contentItem: Item {
+                        // Before a picture is chosen: a camera on a light tile says what a
+                        // click does.
                         Rectangle {
+                            objectName: "groupAvatarPlaceholder"
                             anchors.fill: parent
                             visible: ImproveGroupInfoPageModel.groupAvatar === ""
                             radius: 5
-                            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
-                            border.width: 2
+                            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, picker.hovered ? 0.16 : 0.08)
+                            border.width: 1
                             border.color: Theme.primary
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "camera"
+                                tint: "green"
+                                size: 40
+                            }
                         }
                         NetworkImage {
                             objectName: "newGroupAvatar"
@@ -63,6 +72,7 @@ PanelDialog {
                     objectName: "newGroupAvatarUpload"
                     width: parent.width
                     upload: ImproveGroupInfoPageModel.avatarUpload
+                    onRetry: ImproveGroupInfoPageModel.retryAvatar()
                 }
                 Item { width: 1; height: 50 }
                 Row {

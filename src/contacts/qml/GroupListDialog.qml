@@ -60,13 +60,14 @@ PanelDialog {
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                     FocusRing { visible: row.highlighted; inside: true }
                     contentItem: Item {
-                        NetworkImage {
+                        Avatar {
                             id: picture
                             width: 40
                             height: 40
                             anchors.verticalCenter: parent.verticalCenter
                             source: row.modelData.groupAvatar
-                            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+                            name: row.modelData.label
+                            seed: row.modelData.groupId
                         }
                         Label {
                             objectName: "groupLabel"

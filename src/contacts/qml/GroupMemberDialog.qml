@@ -91,6 +91,7 @@ PanelDialog {
                         width: parent.width
                         name: entry.displayName
                         avatar: entry.avatar
+                        seed: String(entry.userId)
                         chatNumber: entry.chatNumber
                         ticked: entry.selected
                         current: list.activeFocus && list.currentIndex === entry.index

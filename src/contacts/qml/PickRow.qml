@@ -13,6 +13,7 @@ ItemDelegate {
     property bool current: false
     property string name
     property string avatar
+    property string seed
     property string chatNumber
     implicitHeight: 60
     padding: 0
@@ -33,13 +34,14 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             selected: row.ticked
         }
-        NetworkImage {
+        Avatar {
             id: picture
             anchors { left: mark.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
             width: 40
             height: 40
             source: row.avatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: row.name
+            seed: row.seed
         }
         Column {
             anchors { left: picture.right; leftMargin: 10; right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }

@@ -48,6 +48,12 @@ ApplicationWindow {
         }
     }
 
+    // Above the pages, below every dialog and pop-up (those are in the overlay).
+    ResizeGrips {
+        z: 1
+        visible: window.visibility !== Window.Maximized && window.visibility !== Window.FullScreen
+    }
+
     // Quits from anywhere in the window, also on a desktop without a tray.
     Shortcut {
         objectName: "quitShortcut"

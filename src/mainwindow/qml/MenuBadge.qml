@@ -1,5 +1,6 @@
-// The red count on a menu button: drawn only above 0, the count in plain decimal with no cap,
-// overlapping the icon's top-right corner (10 above, 6 right of the icon box).
+// The red count on a menu button: drawn only above 0, the count in plain decimal with no cap.
+// It sits on the icon's top-right corner and grows to the right, into the column's margin,
+// so the icon stays readable whatever the count.
 import QtQuick
 import Quorix.Ui
 
@@ -8,13 +9,12 @@ Rectangle {
     property int count: 0
     visible: count > 0
     color: Theme.menuBadge
-    height: Math.max(18, label.implicitHeight + 10)
+    height: 18
     width: Math.max(height, label.implicitWidth + 10)
     radius: height / 2
-    anchors.right: parent.right
-    anchors.top: parent.top
-    anchors.rightMargin: -6
-    anchors.topMargin: -10
+    // A quarter of the badge's height over the icon at most, however wide it grows.
+    x: parent.width - 8
+    y: -height + 8
     Text {
         id: label
         objectName: badge.objectName + "Text"
@@ -22,6 +22,7 @@ Rectangle {
         textFormat: Text.PlainText
         text: String(badge.count)
         color: Theme.textOnPrimary
-        font.pointSize: Theme.menuBadgePointSize
+        font.pixelSize: Theme.fontBadge + 1
+        font.bold: true
     }
 }

@@ -22,13 +22,14 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 25
 
-        NetworkImage {
+        Avatar {
             objectName: "menuAvatar"
             width: 45
             height: 45
             anchors.horizontalCenter: parent.horizontalCenter
             source: UserInfoModel.user.avatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: UserInfoModel.user.userName
+            seed: UserInfoModel.user.idText
             Accessible.role: Accessible.Graphic
             Accessible.name: S.avatar
         }

@@ -13,6 +13,8 @@ Rectangle {
     property var comments: []
     // The comment's id (not its place: the list may have changed before the answer is sent).
     signal commentClicked(double commentId)
+    // The last comment's line: where Tab leaves the entry.
+    function lastLine() { return repeater.count > 0 ? repeater.itemAt(repeater.count - 1) : null }
     color: Theme.momentBlock
     height: lines.height + 8
 
@@ -28,6 +30,7 @@ Rectangle {
         width: block.width - 12
         spacing: 2
         Repeater {
+            id: repeater
             model: block.comments
             delegate: PlainButton {
                 id: line

@@ -38,15 +38,33 @@ FocusScope {
     ListView.onPooled: visible = false
     ListView.onReused: visible = true
 
-    // The control with the keyboard focus, while it is in this entry.
+    // The control with the keyboard focus, while it is in this entry. Only Tab scrolls to it:
+    // focus that comes back when a dialog closes lands where the user already is, and must not
+    // move the list.
     readonly property Item focusedControl: activeFocus ? Window.activeFocusItem : null
-    onFocusedControlChanged: if (focusedControl && ListView.view) ListView.view.reveal(focusedControl)
+    onFocusedControlChanged: {
+        if (focusedControl && ListView.view
+                && (focusedControl.focusReason === Qt.TabFocusReason || focusedControl.focusReason === Qt.BacktabFocusReason))
+            ListView.view.reveal(focusedControl)
+    }
 
+    // The entry's last control in Tab order: its last comment when it has comments (they are
+    // drawn below the buttons), else its last button.
+    function lastControl() {
+        const line = comments.visible ? comments.lastLine() : null
+        return line ? line : entry.isOwn ? deleteButton : commentButton
+    }
     function takeFocus(first) {
         if (first)
             avatar.forceActiveFocus(Qt.TabFocusReason)
         else
-            (entry.isOwn ? deleteButton : commentButton).forceActiveFocus(Qt.BacktabFocusReason)
+            lastControl().forceActiveFocus(Qt.BacktabFocusReason)
+    }
+    Keys.onTabPressed: (event) => {
+        if (Window.activeFocusItem === lastControl())
+            tabOut(event, true)
+        else
+            event.accepted = false
     }
     function tabOut(event, forward) {
         const list = entry.ListView.view
@@ -61,9 +79,10 @@ FocusScope {
         width: 40
         height: 40
         Accessible.name: entry.userName !== "" ? entry.userName + " " + S.avatar : S.avatar
-        contentItem: NetworkImage {
+        contentItem: Avatar {
             source: entry.userHeadImg
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: entry.userName
+            seed: String(entry.userId)
         }
         Keys.onBacktabPressed: (event) => entry.tabOut(event, false)
         onClicked: MomentItemModel.goFriendInfo(entry.userId)
@@ -101,18 +120,6 @@ FocusScope {
             onPictureClicked: (index) => entry.pictureClicked(entry.pictures, index)
         }
         Item { width: 1; height: 10 }
-        MomentLikesLine {
-            width: column.width
-            visible: entry.likers.length > 0
-            likers: entry.likers
-        }
-        MomentComments {
-            width: column.width
-            visible: entry.comments.length > 0
-            comments: entry.comments
-            onCommentClicked: (commentId) => entry.commentRequested(entry.circleKey, commentId)
-        }
-        Item { width: 1; height: 10 }
         Item {
             width: column.width
             height: Math.max(time.height, actions.height)
@@ -144,7 +151,6 @@ FocusScope {
                     objectName: "momentCommentButton"
                     iconName: "comment"
                     Accessible.name: S.momentComment
-                    Keys.onTabPressed: (event) => entry.isOwn ? (event.accepted = false) : entry.tabOut(event, true)
                     onClicked: entry.commentRequested(entry.circleKey, 0)
                 }
                 MomentActionButton {
@@ -154,11 +160,25 @@ FocusScope {
                     iconName: "delete"
                     iconSize: 18
                     Accessible.name: S.delete_
-                    Keys.onTabPressed: (event) => entry.tabOut(event, true)
                     onClicked: Dialogs.showConfirmDialog(S.momentDeleteTips,
                                                          () => MomentItemModel.deleteOwnMoment(entry.circleId))
                 }
             }
+        }
+        // Below the time and the buttons, so a first like or comment leaves the buttons where
+        // they were under the pointer.
+        Item { width: 1; height: 8; visible: entry.likers.length > 0 || entry.comments.length > 0 }
+        MomentLikesLine {
+            width: column.width
+            visible: entry.likers.length > 0
+            likers: entry.likers
+        }
+        MomentComments {
+            id: comments
+            width: column.width
+            visible: entry.comments.length > 0
+            comments: entry.comments
+            onCommentClicked: (commentId) => entry.commentRequested(entry.circleKey, commentId)
         }
     }
 

@@ -72,14 +72,13 @@ Popup {
             objectName: "momentImageViewerPrevious"
             Accessible.name: S.momentPrevious
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
-            text: "\u2039"
             onClicked: viewer.step(-1)
         }
         ViewerArrow {
             objectName: "momentImageViewerNext"
             Accessible.name: S.momentNext
             anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-            text: "\u203A"
+            forward: true
             onClicked: viewer.step(1)
         }
     }

@@ -39,12 +39,13 @@ Item {
             font.pixelSize: Theme.fontLarge
             font.bold: true
         }
-        NetworkImage {
+        Avatar {
             objectName: "momentsUserAvatar"
             width: 70
             height: 70
             source: header.user.avatar
-            fallback: "qrc:/Quorix/Ui/assets/images/default_avatar.jpg"
+            name: header.user.userName
+            seed: header.user.idText
             Accessible.role: Accessible.Graphic
             Accessible.name: S.avatar
         }

@@ -93,10 +93,14 @@ ListView {
     Component { id: imageViewer; MomentImageViewer {} }
     Component { id: commentDialog; MomentCommentDialog {} }
     function openViewer(pictures, index) {
-        imageViewer.createObject(Dialogs.host, { pictures: pictures, index: index }).open()
+        const viewer = imageViewer.createObject(Dialogs.host, { pictures: pictures, index: index })
+        Dialogs.returnFocus(viewer)
+        viewer.open()
     }
     function openCommentDialog(circleKey, commentId) {
         MomentItemModel.cleanContent()
-        commentDialog.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId }).open()
+        const dialog = commentDialog.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId })
+        Dialogs.returnFocus(dialog)
+        dialog.open()
     }
 }

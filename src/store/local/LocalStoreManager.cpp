@@ -9,6 +9,7 @@
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -335,10 +336,27 @@ void LocalStoreManager::putMsgRow(const std::shared_ptr<MsgListModel> &row) {
 // The conversation rows are what the first screen shows: they are answered while the rest of the
 // cache is still to be opened (by a walk of the rows, a few thousand at most).
 QList<Shared<MsgListModel>> LocalStoreManager::getUserMsgList() const {
-    return load<MsgListModel>(m_boxes.msgList, lookup().conversations(getCurrentUserId()));
+    QList<Shared<MsgListModel>> rows =
+        load<MsgListModel>(m_boxes.msgList, lookup().conversations(getCurrentUserId()));
+    if (m_unwrittenRows.isEmpty())
+        return rows;
+    // The rows as the messages kept in memory make them.
+    const qint64 owner = getCurrentUserId();
+    QHash<QString, std::shared_ptr<MsgListModel>> kept = m_unwrittenRows;
+    for (Shared<MsgListModel> &row : rows)
+        if (const auto found = kept.value(row->groupId); found && found->ownerId == owner) {
+            row = found;
+            kept.remove(row->groupId);
+        }
+    for (const auto &row : std::as_const(kept))
+        if (row->ownerId == owner)
+            rows.append(row);
+    return rows;
 }
 
 Shared<MsgListModel> LocalStoreManager::getMessage(const QString &groupId) const {
+    if (const auto kept = m_unwrittenRows.value(groupId); kept && kept->ownerId == getCurrentUserId())
+        return kept;
     return loadOne<MsgListModel>(m_boxes.msgList, lookup().conversation(getCurrentUserId(), groupId));
 }
 
@@ -469,6 +487,10 @@ ClearMark LocalStoreManager::markOfCached(qint64 owner, const QString &groupId) 
     if (const auto row = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, groupId)))
         mark.time = row->lastMsgTime;
     auto messages = load<ChatMsgModel>(m_boxes.chatMsg, all().messages(owner, groupId));
+    // What is shown from memory (the disk refused it) is cleared as well.
+    for (const Unwritten &kept : m_unwritten)
+        if (kept.owner == owner && kept.msg->groupId == groupId && !kept.known)
+            messages.append(kept.msg);
     std::stable_sort(messages.begin(), messages.end(),
                      [](const auto &a, const auto &b) { return a->timestamp > b->timestamp; });
     for (const auto &msg : std::as_const(messages)) {
@@ -513,6 +535,7 @@ void LocalStoreManager::deleteMessage(const QString &groupId) {
 
 void LocalStoreManager::deleteMessagesByGroupId(const QString &groupId) {
     needAll();
+    dropUnwritten(getCurrentUserId(), groupId);
     const auto keys = all().messages(getCurrentUserId(), groupId);
     m_boxes.chatMsg->removeMany(QList<BoxKey>(keys.begin(), keys.end()));
     emit messagesRemoved(groupId);
@@ -521,6 +544,7 @@ void LocalStoreManager::deleteMessagesByGroupId(const QString &groupId) {
 void LocalStoreManager::clearAllMessages() {
     needAll();
     const qint64 owner = getCurrentUserId();
+    dropUnwritten(owner, QString());
     for (const auto &row : getUserMsgList())
         m_clearMarks.set(owner, row->groupId, markOfCached(owner, row->groupId));
     for (const BoxKey &key : all().conversations(owner))
@@ -538,24 +562,78 @@ void LocalStoreManager::clearAllMessages() {
 
 bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const MessageMerge &merge) {
     needAll();
-    const qint64 owner = getCurrentUserId();
     // What the owner cleared stays cleared, whoever brings it back.
-    if (!m_boxes.chatMsg->contains(incoming.msgKey) &&
+    if (!m_boxes.chatMsg->contains(incoming.msgKey) && !isUnwritten(incoming.msgKey) &&
         isCleared(incoming.groupId, incoming.timestamp, incoming.msgId))
         return false;
+    // Nothing overtakes a message the disk refused: those are written first, in order, and
+    // while the disk still refuses, this one waits behind them.
+    const qint64 owner = getCurrentUserId();
+    if (!m_unwritten.empty() && !writeUnwritten()) {
+        keepUnwritten(incoming, merge, owner, m_boxes.chatMsg->contains(incoming.msgKey), std::nullopt);
+        return true;
+    }
+    const bool known = m_boxes.chatMsg->contains(incoming.msgKey);
+    try {
+        return mergeChatMsg(incoming, merge, owner, known);
+    } catch (const BoxError &e) {
+        // Only a write the system refused is kept for later; anything else is a fault.
+        if (e.systemError() == 0)
+            throw;
+        keepUnwritten(incoming, merge, owner, known, e);
+        return true;
+    }
+}
+
+std::shared_ptr<MsgListModel> LocalStoreManager::mergedRow(const ChatMsgModel &msg, const MessageMerge &merge,
+                                                           qint64 owner,
+                                                           const Shared<MsgListModel> &current) {
+    const bool fromMe = msg.sendMsgUserId == owner;
+    std::shared_ptr<MsgListModel> row;
+    if (!current) {
+        row = std::make_shared<MsgListModel>();
+        row->groupId = msg.groupId;
+        row->groupType = msg.groupType;
+        row->memberCounts = msg.memberCounts;
+        row->groupAvatar = (msg.groupType != SingleChat || fromMe) ? msg.groupAvatar : msg.userAvatar;
+        row->unReadNum = merge.read ? QStringLiteral("0") : QStringLiteral("1");
+        row->ownerId = owner;
+        row->createUser = 0;
+        row->msgListKey = RecordKeys::conversation(msg.groupId, owner);
+    } else {
+        row = editable(current);
+        if (!merge.read)
+            row->unReadNum = QString::number(row->unReadNum.toLongLong() + 1);
+    }
+    row->lastMsgContent = merge.preview;
+    row->lastMsgUserName = merge.senderLabel.value_or(msg.userName);
+    row->groupName = (msg.groupType != SingleChat || fromMe) ? msg.groupName : msg.userName;
+    row->lastMsgTime = msg.timestamp;
+    return row;
+}
+
+Shared<ContactsModel> LocalStoreManager::senderContact(ChatMsgModel &msg, qint64 owner) const {
+    auto contact =
+        loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, msg.sendMsgUserId));
+    if (!contact)
+        return nullptr;
+    if (!contact->friendName.isEmpty() && contact->friendName != contact->realName)
+        msg.userName = contact->friendName;
+    else if (!contact->userName.isEmpty())
+        msg.userName = contact->userName;
+    else
+        msg.userName = contact->realName;
+    return contact;
+}
+
+bool LocalStoreManager::mergeChatMsg(const ChatMsgModel &incoming, const MessageMerge &merge, qint64 owner,
+                                     bool known) {
     auto msg = stored(incoming);
     bool linked = false;
 
     // 1. The sender's name as the owner knows the contact; a friend's message in a one-to-one
     // chat tells the contact which conversation is theirs.
-    if (auto contact =
-            loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(owner, msg->sendMsgUserId))) {
-        if (!contact->friendName.isEmpty() && contact->friendName != contact->realName)
-            msg->userName = contact->friendName;
-        else if (!contact->userName.isEmpty())
-            msg->userName = contact->userName;
-        else
-            msg->userName = contact->realName;
+    if (auto contact = senderContact(*msg, owner)) {
         if (msg->groupType == SingleChat && msg->sendMsgUserId != owner &&
             contact->chatGroupId != msg->groupId && !msg->groupId.isEmpty()) {
             auto changed = editable(contact);
@@ -566,18 +644,22 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
     }
 
     // 2. A message already stored only gets its body replaced (a red envelope's new state).
-    if (auto known =
-            std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msg->msgKey).toRecord())) {
-        auto changed = editable(known);
-        changed->content = msg->content;
-        m_boxes.chatMsg->put(changed->msgKey, BoxValue(changed));
-        if (linked)
-            emit contactsChanged();
-        emit messageUpdated(changed);
-        return true;
+    if (known) {
+        if (auto stored =
+                std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msg->msgKey).toRecord())) {
+            auto changed = editable(stored);
+            changed->content = msg->content;
+            m_boxes.chatMsg->put(changed->msgKey, BoxValue(changed));
+            if (linked)
+                emit contactsChanged();
+            emit messageUpdated(changed);
+            return true;
+        }
     }
 
-    // 3. Store it.
+    // 3. Store it. Every write from here to the row may be done again when a later one is
+    // refused (the record under its key, once more): the row, which counts the message, is
+    // written last, so a message written again is never counted twice.
     m_boxes.chatMsg->put(msg->msgKey, BoxValue(msg));
 
     // 4. Images go to the chat's image list.
@@ -592,33 +674,8 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
         m_boxes.msgImg->put(img->msgKey, BoxValue(img));
     }
 
-    // 5. The conversation row: found and written with nothing in between.
+    // 5. Calls leave a call record.
     const bool fromMe = msg->sendMsgUserId == owner;
-    const QString title = (msg->groupType != SingleChat || fromMe) ? msg->groupName : msg->userName;
-    const auto current = loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, msg->groupId));
-    std::shared_ptr<MsgListModel> row;
-    if (!current) {
-        row = std::make_shared<MsgListModel>();
-        row->groupId = msg->groupId;
-        row->groupType = msg->groupType;
-        row->memberCounts = msg->memberCounts;
-        row->groupAvatar = (msg->groupType != SingleChat || fromMe) ? msg->groupAvatar : msg->userAvatar;
-        row->unReadNum = merge.read ? QStringLiteral("0") : QStringLiteral("1");
-        row->ownerId = owner;
-        row->createUser = 0;
-        row->msgListKey = RecordKeys::conversation(msg->groupId, owner);
-    } else {
-        row = editable(current);
-        if (!merge.read)
-            row->unReadNum = QString::number(row->unReadNum.toLongLong() + 1);
-    }
-    row->lastMsgContent = merge.preview;
-    row->lastMsgUserName = merge.senderLabel.value_or(msg->userName);
-    row->groupName = title;
-    row->lastMsgTime = msg->timestamp;
-    putMsgRow(row);
-
-    // 6. Calls leave a call record.
     const bool call = isCallContent(msg->contentType);
     if (call) {
         auto record = std::make_shared<CallRecordModel>();
@@ -636,6 +693,11 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
         m_boxes.callRecord->put(record->recordKey, BoxValue(record));
     }
 
+    // 6. The conversation row: found and written with nothing in between.
+    const auto row = mergedRow(
+        *msg, merge, owner, loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, msg->groupId)));
+    putMsgRow(row);
+
     // 7. Tell the world, now that everything is written.
     if (linked)
         emit contactsChanged();
@@ -648,10 +710,143 @@ bool LocalStoreManager::updateChatMsg(const ChatMsgModel &incoming, const Messag
     return true;
 }
 
+// ---- messages the disk refused ---------------------------------------------------------------
+
+bool LocalStoreManager::isUnwritten(const QString &msgKey) const {
+    return std::any_of(m_unwritten.begin(), m_unwritten.end(),
+                       [&](const Unwritten &u) { return u.msg->msgKey == msgKey; });
+}
+
+void LocalStoreManager::keepUnwritten(const ChatMsgModel &incoming, const MessageMerge &merge, qint64 owner,
+                                      bool known, const std::optional<BoxError> &error) {
+    auto msg = stored(incoming);
+    senderContact(*msg, owner);
+    // The same message again (a push repeated) only takes the new body, as it would stored.
+    for (Unwritten &kept : m_unwritten) {
+        if (kept.msg->msgKey != msg->msgKey)
+            continue;
+        auto changed = editable(Shared<ChatMsgModel>(kept.msg));
+        changed->content = msg->content;
+        kept.msg = changed;
+        emit messageUpdated(changed);
+        return;
+    }
+    // A body change of a stored message needs no row; a new message is shown with the row it
+    // makes, counted on top of what the rows kept here already count.
+    if (known) {
+        if (auto stored =
+                std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msg->msgKey).toRecord())) {
+            auto changed = editable(stored);
+            changed->content = msg->content;
+            msg = changed;
+        }
+    }
+    m_unwritten.push_back({msg, merge, owner, known});
+    if (known) {
+        emit messageUpdated(msg);
+    } else {
+        const auto shown = m_unwrittenRows.value(msg->groupId);
+        const auto row = mergedRow(
+            *msg, merge, owner,
+            shown ? shown : loadOne<MsgListModel>(m_boxes.msgList, all().conversation(owner, msg->groupId)));
+        m_unwrittenRows.insert(msg->groupId, row);
+        emit messageAdded(msg);
+        emit conversationChanged(row);
+    }
+    if (!m_writeRefused) {
+        m_writeRefused = true;
+        const QString why = error ? error->message() : QString();
+        qCWarning(lcLocalStore).noquote() << "messages are kept in memory until they can be written:" << why;
+        emit writeFailed(why, error && error->isOutOfSpace());
+    }
+    if (!m_retryArmed)
+        scheduleRetry();
+}
+
+void LocalStoreManager::retryWrites() {
+    m_retryArmed = false;
+    try {
+        if (m_unwritten.empty() || writeUnwritten() || m_retryArmed)
+            return;
+    } catch (const std::exception &e) {
+        // The boxes themselves failed (closed, say): trying again would fail the same way.
+        qCWarning(lcLocalStore).noquote() << "the messages kept in memory cannot be written:" << e.what();
+        return;
+    }
+    scheduleRetry();
+}
+
+void LocalStoreManager::scheduleRetry() {
+    m_retryArmed = true;
+    QPointer<LocalStoreManager> self(this);
+    auto retry = [self] {
+        if (self)
+            self->retryWrites();
+    };
+    if (m_schedule)
+        m_schedule(RetryWriteMs, this, retry);
+    else
+        QTimer::singleShot(RetryWriteMs, this, retry);
+}
+
+bool LocalStoreManager::writeUnwritten() {
+    while (!m_unwritten.empty()) {
+        const Unwritten &next = m_unwritten.front();
+        try {
+            mergeChatMsg(*next.msg, next.merge, next.owner, next.known);
+        } catch (const BoxError &e) {
+            if (e.systemError() == 0)
+                throw;
+            return false;
+        }
+        m_unwritten.pop_front();
+    }
+    m_unwrittenRows.clear();
+    if (m_writeRefused) {
+        m_writeRefused = false;
+        qCInfo(lcLocalStore) << "the messages kept in memory are written";
+        emit writesResumed();
+    }
+    return true;
+}
+
+void LocalStoreManager::dropUnwritten(qint64 owner, const QString &groupId) {
+    const auto gone = [&](const Unwritten &u) {
+        return u.owner == owner && (groupId.isEmpty() || u.msg->groupId == groupId);
+    };
+    m_unwritten.erase(std::remove_if(m_unwritten.begin(), m_unwritten.end(), gone), m_unwritten.end());
+    m_unwrittenRows.removeIf([&](const auto &entry) {
+        return entry.value()->ownerId == owner && (groupId.isEmpty() || entry.key() == groupId);
+    });
+}
+
 QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &groupId, int page) const {
     needAll();
-    return load<ChatMsgModel>(
-        m_boxes.chatMsg, all().messagePage(getCurrentUserId(), groupId, page * kChatPageSize, kChatPageSize));
+    const qint64 owner = getCurrentUserId();
+    QList<Shared<ChatMsgModel>> list = load<ChatMsgModel>(
+        m_boxes.chatMsg, all().messagePage(owner, groupId, page * kChatPageSize, kChatPageSize));
+    if (page != 0 || m_unwritten.empty())
+        return list;
+    // The messages kept in memory are the newest: they come with the first page, newest first.
+    bool added = false;
+    for (const Unwritten &kept : m_unwritten) {
+        if (kept.owner != owner || kept.msg->groupId != groupId)
+            continue;
+        const auto same = std::find_if(list.begin(), list.end(), [&](const Shared<ChatMsgModel> &m) {
+            return m->msgKey == kept.msg->msgKey;
+        });
+        if (same != list.end())
+            *same = kept.msg;
+        else
+            list.append(kept.msg);
+        added = true;
+    }
+    if (added)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Shared<ChatMsgModel> &a, const Shared<ChatMsgModel> &b) {
+                             return a->timestamp > b->timestamp;
+                         });
+    return list;
 }
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
@@ -661,13 +856,16 @@ Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode)
 
 Shared<ChatMsgModel> LocalStoreManager::getChatMsg(const QString &msgKey) const {
     needAll();
+    for (const Unwritten &kept : m_unwritten)
+        if (kept.msg->msgKey == msgKey)
+            return kept.owner == getCurrentUserId() ? kept.msg : nullptr;
     auto msg = std::dynamic_pointer_cast<const ChatMsgModel>(m_boxes.chatMsg->get(msgKey).toRecord());
     return msg && msg->userId == getCurrentUserId() ? msg : nullptr;
 }
 
 bool LocalStoreManager::hasChatMsg(const QString &msgKey) const {
     needAll();
-    return m_boxes.chatMsg->contains(msgKey);
+    return m_boxes.chatMsg->contains(msgKey) || isUnwritten(msgKey);
 }
 
 // ---- chat images ---------------------------------------------------------------------------
@@ -992,6 +1190,7 @@ size_t LocalStoreManager::searchIndexBytes() const {
 void LocalStoreManager::forgetCurrentUser() {
     needAll();
     const qint64 owner = getCurrentUserId();
+    dropUnwritten(owner, QString());
     const CacheLookup &lookup = all();
     auto removeAll = [](Box *box, const std::vector<BoxKey> &keys) {
         for (const BoxKey &key : keys)

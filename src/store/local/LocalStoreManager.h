@@ -17,17 +17,21 @@
 #include "MergeContext.h"
 #include "MessageSearchDriver.h"
 
+#include "store/BoxError.h"
 #include "store/BoxStore.h"
 #include "store/records/Records.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorix::store {
 
@@ -118,7 +122,23 @@ public:
     // Messages. A message not stored yet is stored and merged into its conversation row as
     // `merge` says; one stored already only takes msg's body (a red envelope's new state); one
     // the owner cleared (isCleared) is dropped. False when nothing was written.
+    //
+    // A message the system refuses to write (a full disk, the file size allowed, an input/output
+    // error) is not lost: it is kept in memory, announced and shown as if stored (messageAdded,
+    // conversationChanged with the row it makes, the reads below), and written with its merge,
+    // in arrival order and ahead of every later message, at the next message or retry
+    // (RetryWriteMs) the disk takes. writeFailed tells the first refusal, writesResumed the
+    // end. Kept messages are not written when the program ends first: the catch-up brings
+    // them back from the server, as the cache does not hold them.
     bool updateChatMsg(const ChatMsgModel &msg, const MessageMerge &merge = {});
+    static constexpr int RetryWriteMs = 10'000;
+    // How a retry is scheduled (a clock's delayed call); unset: a timer.
+    using Schedule = std::function<void(int ms, QObject *context, std::function<void()> fn)>;
+    void setRetrySchedule(Schedule schedule) { m_schedule = std::move(schedule); }
+    // Messages kept in memory because the disk refused them.
+    int unwrittenMessages() const { return int(m_unwritten.size()); }
+    // Tries to write the kept messages now (a retry does it by itself).
+    void retryWrites();
     QList<Shared<ChatMsgModel>> getChatMsgList(const QString &groupId, int page) const;
     Shared<ChatMsgModel> getChatMsgItem(const QString &tradeCode) const;
     Shared<ChatMsgModel> getChatMsg(const QString &msgKey) const;
@@ -223,8 +243,32 @@ signals:
     void searchIndexBuilding(double progress);
     // The search index of the signed-in user is ready: searches answer at once.
     void searchReady();
+    // A message could not be written and is kept in memory (see updateChatMsg): error is the
+    // system's reason, outOfSpace when the disk or the file size allowed is full. Sent once
+    // until writesResumed.
+    void writeFailed(const QString &error, bool outOfSpace);
+    // Every message kept in memory is written now.
+    void writesResumed();
 
 private:
+    struct Unwritten {
+        std::shared_ptr<ChatMsgModel> msg;
+        MessageMerge merge;
+        qint64 owner = 0;
+        bool known = false; // stored already: only its body changes
+    };
+    bool mergeChatMsg(const ChatMsgModel &incoming, const MessageMerge &merge, qint64 owner, bool known);
+    static std::shared_ptr<MsgListModel> mergedRow(const ChatMsgModel &msg, const MessageMerge &merge,
+                                                   qint64 owner, const Shared<MsgListModel> &current);
+    // The sender's contact, with msg's sender name set as the owner knows it.
+    Shared<ContactsModel> senderContact(ChatMsgModel &msg, qint64 owner) const;
+    bool isUnwritten(const QString &msgKey) const;
+    void keepUnwritten(const ChatMsgModel &incoming, const MessageMerge &merge, qint64 owner, bool known,
+                       const std::optional<BoxError> &error);
+    // Writes the kept messages in order; false when the disk still refuses one.
+    bool writeUnwritten();
+    void scheduleRetry();
+    void dropUnwritten(qint64 owner, const QString &groupId);
     template <class T> QList<Shared<T>> load(const Box *box, const std::vector<BoxKey> &keys) const;
     template <class T> Shared<T> loadOne(const Box *box, const std::optional<BoxKey> &key) const;
     void putMsgRow(const std::shared_ptr<MsgListModel> &row);
@@ -257,6 +301,13 @@ private:
     QString m_openError; // set when opening the rest failed here too after the other thread failed
 
     MessageSearchDriver *m_search;
+
+    std::deque<Unwritten> m_unwritten;
+    // The rows the kept messages make, as shown (what the cache would hold).
+    QHash<QString, std::shared_ptr<MsgListModel>> m_unwrittenRows;
+    bool m_writeRefused = false;
+    bool m_retryArmed = false;
+    Schedule m_schedule;
 };
 
 } // namespace quorix::store

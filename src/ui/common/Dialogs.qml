@@ -8,16 +8,31 @@ QtObject {
     property Item host: null
     readonly property Component confirmDialog: Component { ConfirmDialog {} }
     readonly property Component panelDialog: Component { PanelDialog {} }
+    // When popup closes, the keyboard focus goes back to the control that had it when the
+    // popup was opened (Qt alone gives it to whatever its scope remembers, often another
+    // entry of a list, which then scrolls to it). Nothing happens when that control is gone.
+    function returnFocus(popup) {
+        const win = host ? host.Window.window : null
+        const opener = win ? win.activeFocusItem : null
+        if (!opener)
+            return
+        popup.closed.connect(() => {
+            if (opener && opener.visible && opener.enabled)
+                opener.forceActiveFocus(Qt.PopupFocusReason)
+        })
+    }
     function showConfirmDialog(content, confirm, title, body) {
         const props = { content: content, onConfirm: confirm }
         if (title !== undefined && title !== "") props.title = title
         if (body !== undefined) props.body = body
         const d = confirmDialog.createObject(host, props)
+        returnFocus(d)
         d.open()
         return d
     }
     function showPanelDialog(content, width, height) {
         const d = panelDialog.createObject(host, { content: content, panelWidth: width || 400, panelHeight: height || 500 })
+        returnFocus(d)
         d.open()
         return d
     }

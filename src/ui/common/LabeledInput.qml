@@ -11,6 +11,7 @@ ColumnLayout {
     id: root
     property string label
     property string hint
+    // The line icon before the text (an assets/icons shape: "user", "mobile", "lock", "mail").
     property string icon
     property bool obscure: false
     property bool digitsOnly: false
@@ -44,7 +45,7 @@ ColumnLayout {
             border.width: 2
             border.color: root.errorText ? Theme.error : Theme.primary
         }
-        Label { text: root.icon; textFormat: Text.PlainText; anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: root.icon; tint: Theme.iconAccent; size: 18; anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter }
         PasswordVisibilityToggle {
             id: toggle
             objectName: root.objectName + "Toggle"

@@ -26,6 +26,8 @@ QtObject {
     readonly property color searchBackground: "#EEEFF4"
     // A picture's box while there is no picture in it.
     readonly property color pictureBackground: "#EEEEEE"
+    // Behind the white text of a tooltip.
+    readonly property color tooltipBackground: "#4C4C4C"
     // A switch that is off.
     readonly property color switchOff: "#CCCCCC"
     readonly property color viewerBackground: "black"
@@ -94,8 +96,6 @@ QtObject {
     readonly property int fontContactName: 18
     readonly property int fontProfileName: 20
     readonly property int fontLetterHint: 30
-    readonly property int fontViewerArrow: 40
-    readonly property int menuBadgePointSize: 12
     // The error mark of a picture: half the box, within these bounds.
     function errorMarkPixelSize(boxHeight) { return Math.max(fontBadge, Math.min(24, boxHeight / 2)) }
 
