@@ -95,7 +95,8 @@ int main(int argc, char *argv[])
         const QString name = nameFor(i, rng, &letter);
         const QString mobile =
             QStringLiteral("13%1").arg(100'000'000 + i * 7919 % 900'000'000, 9, 10, QLatin1Char('0'));
-        fx->store.updateContactsList(ContactsFixture::friendJson(100'000 + i, 20'000 + i, name, mobile), letter);
+        fx->store.updateContactsList(
+            ContactsFixture::listed(ContactsFixture::friendJson(100'000 + i, 20'000 + i, name, mobile), letter));
     }
     std::printf("cache: %d contacts written in %lld ms\n", kContacts, fill.elapsed());
 

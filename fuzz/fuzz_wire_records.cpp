@@ -4,19 +4,19 @@
 // that cannot be read must end in ApiError or WireError, never in a crash or another exception;
 // a chat message record that was read must read back the same from what the client writes.
 
-#include "chat/wire/ChatGroupInfoJson.h"
-#include "chat/wire/HistoryMessageJson.h"
-#include "chat/wire/MemberItemJson.h"
-#include "chat/wire/SendMsgParam.h"
-#include "chat/wire/WireError.h"
-#include "contacts/FriendWire.h"
-#include "contacts/GroupMemberWire.h"
 #include "core/Clock.h"
 #include "core/ToastService.h"
 #include "net/ApiError.h"
 #include "net/ApiService.h"
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
+#include "wire/ChatGroupInfoJson.h"
+#include "wire/FriendWire.h"
+#include "wire/GroupMemberWire.h"
+#include "wire/HistoryMessageJson.h"
+#include "wire/MemberItemJson.h"
+#include "wire/SendMsgParam.h"
+#include "wire/WireError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,19 +33,19 @@ namespace {
 template <typename Read> void tryRead(Read read) {
     try {
         read();
-    } catch (const chat::WireError &) {
+    } catch (const wire::WireError &) {
     }
 }
 
 void readAsRecords(const QJsonValue &value) {
     const QJsonObject o = value.toObject();
-    tryRead([&] { (void)chat::ChatGroupInfoJson::fromJson(o); });
-    tryRead([&] { (void)chat::HistoryMessageJson::fromJson(o); });
-    tryRead([&] { (void)chat::MemberItemJson::fromJson(o); });
+    tryRead([&] { (void)wire::ChatGroupInfoJson::fromJson(o); });
+    tryRead([&] { (void)wire::HistoryMessageJson::fromJson(o); });
+    tryRead([&] { (void)wire::MemberItemJson::fromJson(o); });
     tryRead([&] {
-        const chat::SendMsgParam first = chat::SendMsgParam::fromJson(o);
+        const wire::SendMsgParam first = wire::SendMsgParam::fromJson(o);
         const QJsonObject written = first.toJson();
-        const QJsonObject again = chat::SendMsgParam::fromJson(written).toJson();
+        const QJsonObject again = wire::SendMsgParam::fromJson(written).toJson();
         if (again != written) {
             std::fprintf(stderr, "a chat message record does not read back as written:\n%s\n%s\n",
                          QJsonDocument(written).toJson().constData(),
@@ -53,14 +53,14 @@ void readAsRecords(const QJsonValue &value) {
             std::abort();
         }
     });
-    tryRead([&] { (void)contacts::FriendsItemJson::fromJson(o); });
-    tryRead([&] { (void)contacts::MyFriendListItemJson::fromJson(o); });
-    tryRead([&] { (void)contacts::MyFriendJson::fromJson(value); });
-    tryRead([&] { (void)contacts::FriendApplyItemJson::fromJson(o); });
-    tryRead([&] { (void)contacts::FriendApplyItemJson::listFromJson(value.toArray()); });
-    tryRead([&] { (void)contacts::NewFriendJson::fromJson(o); });
-    tryRead([&] { (void)contacts::AddableFriendJson::fromJson(o); });
-    tryRead([&] { (void)contacts::DelFriendJson::fromJson(o); });
+    tryRead([&] { (void)wire::FriendsItemJson::fromJson(o); });
+    tryRead([&] { (void)wire::MyFriendListItemJson::fromJson(o); });
+    tryRead([&] { (void)wire::MyFriendJson::fromJson(value); });
+    tryRead([&] { (void)wire::FriendApplyItemJson::fromJson(o); });
+    tryRead([&] { (void)wire::FriendApplyItemJson::listFromJson(value.toArray()); });
+    tryRead([&] { (void)wire::NewFriendJson::fromJson(o); });
+    tryRead([&] { (void)wire::AddableFriendJson::fromJson(o); });
+    tryRead([&] { (void)wire::DelFriendJson::fromJson(o); });
 }
 
 // The data itself, and the objects and lists one and two levels inside it (lists of records

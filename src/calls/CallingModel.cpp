@@ -4,11 +4,11 @@
 #include "calls/CallDuration.h"
 #include "calls/CallsLog.h"
 #include "chat/MessageIdGenerator.h"
-#include "chat/wire/SendMsgParam.h"
 #include "core/Clock.h"
 #include "core/ModelRegistry.h"
 #include "realtime/WebSocketManager.h"
 #include "store/local/LocalStoreManager.h"
+#include "wire/SendMsgParam.h"
 
 #include <QLocale>
 
@@ -68,7 +68,7 @@ QCoro::Task<PlacedCall> CallingModel::placeCall(QString friendMobile, bool video
         co_return refused("notFriend", QStringLiteral("对方不是好友"));
     const auto chat = m_store->getMessage(contact->chatGroupId);
 
-    chat::SendMsgParam p;
+    wire::SendMsgParam p;
     const qint64 now = Clock::instance()->nowMs();
     p.id = m_ids->next(now);
     p.chatGroupId = contact->chatGroupId;

@@ -21,7 +21,7 @@ QVariant ChatMemberListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const MemberItemJson &m = m_members.at(index.row());
+    const wire::MemberItemJson &m = m_members.at(index.row());
     switch (role) {
     case UserIdRole: return m.userId;
     case Qt::DisplayRole:
@@ -35,10 +35,10 @@ QVariant ChatMemberListModel::data(const QModelIndex &index, int role) const
 bool ChatMemberListModel::contains(qint64 userId) const
 {
     return std::any_of(m_members.cbegin(), m_members.cend(),
-                       [&](const MemberItemJson &m) { return m.userId == userId; });
+                       [&](const wire::MemberItemJson &m) { return m.userId == userId; });
 }
 
-void ChatMemberListModel::setMembers(const QList<MemberItemJson> &members)
+void ChatMemberListModel::setMembers(const QList<wire::MemberItemJson> &members)
 {
     const bool countChanges = members.size() != m_members.size();
     beginResetModel();

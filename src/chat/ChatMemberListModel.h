@@ -3,7 +3,7 @@
 // the group's member list is loaded.
 #pragma once
 
-#include "chat/wire/MemberItemJson.h"
+#include "wire/MemberItemJson.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
@@ -27,15 +27,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_members.size()); }
-    const QList<MemberItemJson> &members() const { return m_members; }
+    const QList<wire::MemberItemJson> &members() const { return m_members; }
     bool contains(qint64 userId) const;
-    void setMembers(const QList<MemberItemJson> &members);
+    void setMembers(const QList<wire::MemberItemJson> &members);
 
 signals:
     void countChanged();
 
 private:
-    QList<MemberItemJson> m_members;
+    QList<wire::MemberItemJson> m_members;
 };
 
 } // namespace quorix::chat

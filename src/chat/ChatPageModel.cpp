@@ -5,17 +5,16 @@
 #include "chat/DraftStore.h"
 
 #include "chat/ChatLog.h"
-#include "chat/wire/ChatGroupInfoJson.h"
-#include "chat/wire/ChatRequestParams.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
 #include "core/ModelRegistry.h"
-#include "core/TimeFormat.h"
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
 #include "store/records/ChatCodes.h"
-#include "store/records/RecordKeys.h"
+#include "wire/ChatGroupInfoJson.h"
+#include "wire/ChatRequestParams.h"
+#include "wire/RecordConverters.h"
 
 #include <QPointer>
 
@@ -249,7 +248,7 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
     const QString requested = m_chatGroupId;
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
-        const QJsonObject body = GetChatGroupInfoParam{requested}.toJson();
+        const QJsonObject body = wire::GetChatGroupInfoParam{requested}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
@@ -263,31 +262,18 @@ QCoro::Task<void> ChatPageModel::getChatGroupInfo()
         if (!checkReply(reply, m_toast))
             co_return;
         m_closed->reopen(requested);
-        const ChatGroupInfoJson info = ChatGroupInfoJson::fromJson(reply.object());
+        const wire::ChatGroupInfoJson info = wire::ChatGroupInfoJson::fromJson(reply.object());
         if (!m_user->isSet())
             throw std::runtime_error("no user record is loaded");
         const qint64 me = m_user->id();
 
-        store::MsgListModel row;
         const auto &group = info.imGroup;
-        row.groupName = group.groupType == store::GroupChat                          ? group.groupName
-                        : (m_currentChat && m_currentChat->groupId == group.groupId) ? m_currentChat->groupName
-                                                                                     : group.groupName;
-        row.groupId = group.groupId;
-        row.groupType = group.groupType;
-        row.memberCounts = group.memberCounts;
-        row.groupAvatar = group.groupAvatar;
-        row.lastMsgContent = info.imGroupMessageRef.lastMsgContent;
-        row.lastMsgUserName =
-            store::senderLabel(info.imGroupMessageRef.msgFromUserId, me, info.imGroupMessageRef.userName);
-        row.lastMsgTime = TimeFormat::stringToTimestampMs(info.imGroupMessageRef.createTime);
+        store::MsgListModel row = wire::conversationRow(info, me);
+        // A one-to-one chat keeps the name it is shown under (the friend's remark); and the open
+        // chat has nothing unread.
+        if (group.groupType != store::GroupChat && m_currentChat && m_currentChat->groupId == group.groupId)
+            row.groupName = m_currentChat->groupName;
         row.unReadNum = QStringLiteral("0");
-        row.ownerId = me;
-        row.isPinned = info.groupUser.topFlag == 1;
-        row.isMuted = info.groupUser.chatStatus == 1;
-        row.createUser = info.groupUser.createUser;
-        row.chatGroupStatus = group.groupStatus != 0;
-        row.msgListKey = store::RecordKeys::conversation(group.groupId, me);
 
         // The server's last message was cleared here: the row keeps showing none.
         if (!info.imGroupMessageRef.createTime.isEmpty()
@@ -321,7 +307,7 @@ QCoro::Task<void> ChatPageModel::getChatGroupMembers()
     const QString requested = m_chatGroupId;
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupMembers");
-        const QJsonObject body = GetChatGroupInfoParam{requested}.toJson();
+        const QJsonObject body = wire::GetChatGroupInfoParam{requested}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
@@ -330,10 +316,10 @@ QCoro::Task<void> ChatPageModel::getChatGroupMembers()
             co_return;
         if (!checkReply(reply, m_toast))
             co_return;
-        QList<MemberItemJson> members;
+        QList<wire::MemberItemJson> members;
         const QJsonArray items = reply.array();
         for (const QJsonValue &item : items)
-            members.append(MemberItemJson::fromJson(item.toObject()));
+            members.append(wire::MemberItemJson::fromJson(item.toObject()));
         if (requested != m_chatGroupId)
             co_return;
         m_members->setMembers(members);
@@ -541,7 +527,7 @@ QCoro::Task<QString> ChatPageModel::createSingleChat(QString friendName, qint64 
     m_overlay->show();
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/createSingleChat");
-        const QJsonObject body = CreateSingleChatParam{friendName, friendId, userId}.toJson();
+        const QJsonObject body = wire::CreateSingleChatParam{friendName, friendId, userId}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return QString();

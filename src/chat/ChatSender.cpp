@@ -4,7 +4,6 @@
 #include "chat/ChatPageModel.h"
 #include "chat/ClockDelay.h"
 #include "chat/Outbox.h"
-#include "chat/wire/SendMsgParam.h"
 #include "core/Clock.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
@@ -16,6 +15,8 @@
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 #include "store/records/RecordKeys.h"
+#include "wire/RecordConverters.h"
+#include "wire/SendMsgParam.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -88,7 +89,7 @@ QCoro::Task<bool> ChatSender::sendMsg(qint64 messageType, qint64 contentType, QJ
             co_return false;
     }
 
-    SendMsgParam p;
+    wire::SendMsgParam p;
     const qint64 now = Clock::instance()->nowMs();
     p.id = m_ids.next(now);
     p.chatGroupId = groupId;
@@ -186,30 +187,13 @@ void ChatSender::showEntryState(const QString &msgKey, int state, qint64 sent, q
 std::shared_ptr<store::ChatMsgModel> ChatSender::pendingRow(const QJsonObject &message,
                                                             const QString &localPicture) const
 {
-    const SendMsgParam p = SendMsgParam::fromJson(message);
-    auto msg = std::make_shared<store::ChatMsgModel>();
-    msg->msgId = p.id;
-    msg->groupId = p.chatGroupId;
-    msg->sendMsgUserId = p.userId;
-    msg->userName = p.userName;
-    msg->userAvatar = p.userAvatar;
-    msg->mobile = p.mobile;
-    msg->messageType = p.messageType;
-    msg->contentType = p.contentType;
+    wire::SendMsgParam p = wire::SendMsgParam::fromJson(message);
     QJsonObject content = p.contentObject();
     // Until it is uploaded the picture shows from its file.
     if (!localPicture.isEmpty())
         content.insert(QStringLiteral("fullPath"), QUrl::fromLocalFile(localPicture).toString());
-    msg->content = store::boxValueFromJson(content);
-    msg->timestamp = p.timestamp;
-    msg->platFrom = p.platFrom;
-    msg->groupType = p.groupType;
-    msg->memberCounts = p.memberCounts;
-    msg->groupName = p.groupName;
-    msg->groupAvatar = p.groupAvatar;
-    msg->userId = m_user->id();
-    msg->msgKey = keyOf(p.id);
-    return msg;
+    p.content = content;
+    return std::make_shared<store::ChatMsgModel>(wire::cachedMessage(p, m_user->id()));
 }
 
 void ChatSender::showPending()

@@ -3,9 +3,6 @@
 #include "chat/ChatLog.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatPageModel.h"
-#include "chat/wire/ChatGroupInfoJson.h"
-#include "chat/wire/ChatRequestParams.h"
-#include "chat/wire/HistoryMessageJson.h"
 #include "core/ChatFocus.h"
 #include "core/Clock.h"
 #include "core/CurrentUser.h"
@@ -17,6 +14,10 @@
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 #include "store/records/RecordKeys.h"
+#include "wire/ChatGroupInfoJson.h"
+#include "wire/ChatRequestParams.h"
+#include "wire/HistoryMessageJson.h"
+#include "wire/RecordConverters.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -165,26 +166,9 @@ void MsgPageModel::setLoading(bool loading)
     emit loadingChanged();
 }
 
-store::Shared<store::MsgListModel> MsgPageModel::templateOf(const ChatGroupInfoJson &info, qint64 owner) const
+store::Shared<store::MsgListModel> MsgPageModel::templateOf(const wire::ChatGroupInfoJson &info, qint64 owner) const
 {
-    auto t = std::make_shared<store::MsgListModel>();
-    t->groupId = info.imGroup.groupId;
-    t->lastMsgContent = info.imGroupMessageRef.lastMsgContent;
-    t->lastMsgUserName =
-        store::senderLabel(info.imGroupMessageRef.msgFromUserId, owner, info.imGroupMessageRef.userName);
-    t->groupName = info.imGroup.groupName;
-    t->groupType = info.imGroup.groupType;
-    t->memberCounts = info.imGroup.memberCounts;
-    t->groupAvatar = info.imGroup.groupAvatar;
-    t->lastMsgTime = TimeFormat::stringToTimestampMs(info.imGroupMessageRef.createTime);
-    t->unReadNum = QString::number(info.groupUser.unReadNum);
-    t->ownerId = owner;
-    t->isPinned = info.groupUser.topFlag == 1;
-    t->isMuted = info.groupUser.chatStatus == 1;
-    t->createUser = info.groupUser.createUser;
-    t->chatGroupStatus = info.imGroup.groupStatus != 0;
-    t->msgListKey = store::RecordKeys::conversation(t->groupId, owner);
-    return t;
+    return std::make_shared<const store::MsgListModel>(wire::conversationRow(info, owner));
 }
 
 QCoro::Task<void> MsgPageModel::getMyChatGroupList()
@@ -193,7 +177,7 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
     setLoading(true);
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getMyChatGroupList");
-        const QJsonObject body = ChatGroupListParam{1, GroupPageSize}.toJson();
+        const QJsonObject body = wire::ChatGroupListParam{1, GroupPageSize}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return;
@@ -201,13 +185,13 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
             if (!m_user->isSet())
                 throw std::runtime_error("no user record is loaded");
             const qint64 me = m_user->id();
-            QList<ChatGroupInfoJson> groups;
+            QList<wire::ChatGroupInfoJson> groups;
             const QJsonArray items = reply.array();
             for (const QJsonValue &item : items)
-                groups.append(ChatGroupInfoJson::fromJson(item.toObject()));
+                groups.append(wire::ChatGroupInfoJson::fromJson(item.toObject()));
             const quint64 run = ++m_catchUpRun;
             QList<std::shared_ptr<CatchUp>> pending;
-            for (const ChatGroupInfoJson &group : std::as_const(groups)) {
+            for (const wire::ChatGroupInfoJson &group : std::as_const(groups)) {
                 // A bad time text leaves out this conversation, not the ones after it.
                 store::Shared<store::MsgListModel> templ;
                 try {
@@ -265,7 +249,7 @@ QCoro::Task<void> MsgPageModel::getMyChatGroupList()
     }
 }
 
-bool MsgPageModel::hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const
+bool MsgPageModel::hasNewsFor(const wire::ChatGroupInfoJson &server, qint64 owner) const
 {
     // The server names its last message; a cache that does not hold it missed something. (The
     // row itself may already show that message: opening a chat copies the server's row.) One
@@ -275,7 +259,7 @@ bool MsgPageModel::hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) con
            && !lastIsCleared(server);
 }
 
-bool MsgPageModel::lastIsCleared(const ChatGroupInfoJson &server) const
+bool MsgPageModel::lastIsCleared(const wire::ChatGroupInfoJson &server) const
 {
     const auto &ref = server.imGroupMessageRef;
     if (ref.msgId.isEmpty() && ref.createTime.isEmpty())
@@ -329,7 +313,7 @@ QCoro::Task<MsgPageModel::PageResult> MsgPageModel::mergeHistoryPage(QString gro
     PageResult result;
     try {
         const QString path = QStringLiteral("/corvale/imMessageGroup/getMessageListByChatGroupId");
-        const QJsonObject body = MessageListParam{groupId, page, count}.toJson();
+        const QJsonObject body = wire::MessageListParam{groupId, page, count}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return result;
@@ -344,27 +328,8 @@ QCoro::Task<MsgPageModel::PageResult> MsgPageModel::mergeHistoryPage(QString gro
         QList<store::ChatMsgModel> messages;
         const QJsonArray data = reply.array();
         for (qsizetype i = data.size() - 1; i >= 0; --i) {
-            const HistoryMessageJson h = HistoryMessageJson::fromJson(data.at(i).toObject());
-            store::ChatMsgModel msg;
-            msg.msgId = h.id;
-            msg.groupId = templ->groupId;
-            msg.groupName = templ->groupName;
-            msg.groupType = templ->groupType;
-            msg.memberCounts = templ->memberCounts;
-            msg.groupAvatar = templ->groupAvatar;
-            msg.sendMsgUserId = h.userId;
-            msg.userName = h.userName;
-            msg.userAvatar = h.userAvatar;
-            msg.mobile = h.mobile;
-            msg.messageType = h.messageType;
-            msg.contentType = h.contentType;
-            msg.content = store::boxValueFromJson(h.content);
-            msg.platFrom = h.platFrom;
-            msg.timestamp = TimeFormat::stringToTimestampMs(h.createTime);
-            msg.userId = me;
-            msg.showTimeFlag = false;
-            msg.msgKey = store::RecordKeys::message(h.id, me);
-            messages.append(msg);
+            const wire::HistoryMessageJson h = wire::HistoryMessageJson::fromJson(data.at(i).toObject());
+            messages.append(wire::cachedMessage(h, *templ, me));
         }
         // Messages the cache holds already, and those the user cleared, are counted out: a page
         // of them is where the catch-up of missed messages stops.
@@ -472,7 +437,7 @@ QCoro::Task<bool> MsgPageModel::markReadOnServer(QString groupId)
     QPointer<MsgPageModel> self(this);
     try {
         const QString path = QStringLiteral("/corvale/imChatGroup/getChatGroupInfo");
-        const QJsonObject body = GetChatGroupInfoParam{groupId}.toJson();
+        const QJsonObject body = wire::GetChatGroupInfoParam{groupId}.toJson();
         const ApiReply reply = co_await m_api->post(path, body);
         if (!self)
             co_return false;

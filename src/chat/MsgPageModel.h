@@ -18,6 +18,10 @@
 #include <QObject>
 #include <QQmlEngine>
 
+namespace quorix::wire {
+struct ChatGroupInfoJson;
+} // namespace quorix::wire
+
 namespace quorix {
 class ApiService;
 class ChatFocus;
@@ -28,7 +32,6 @@ class ToastService;
 namespace quorix::chat {
 
 class ChatPageModel;
-struct ChatGroupInfoJson;
 
 class MsgPageModel : public QObject
 {
@@ -133,9 +136,9 @@ signals:
 
 private:
     void setLoading(bool loading);
-    bool hasNewsFor(const ChatGroupInfoJson &server, qint64 owner) const;
+    bool hasNewsFor(const wire::ChatGroupInfoJson &server, qint64 owner) const;
     // The server's last message of the conversation lies before the user's clear mark.
-    bool lastIsCleared(const ChatGroupInfoJson &server) const;
+    bool lastIsCleared(const wire::ChatGroupInfoJson &server) const;
     // One conversation's reading back: how far it came and what is left.
     struct CatchUp
     {
@@ -162,7 +165,7 @@ private:
     // Shows row as the row of groupId (null: the group has no row any more).
     void showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row);
     void showRows(QList<store::Shared<store::MsgListModel>> rows);
-    store::Shared<store::MsgListModel> templateOf(const ChatGroupInfoJson &info, qint64 owner) const;
+    store::Shared<store::MsgListModel> templateOf(const wire::ChatGroupInfoJson &info, qint64 owner) const;
 
     ApiService *m_api;
     store::LocalStoreManager *m_store;

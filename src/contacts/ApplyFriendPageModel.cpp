@@ -1,12 +1,12 @@
 #include "contacts/ApplyFriendPageModel.h"
 
 #include "contacts/ContactsLog.h"
-#include "contacts/FriendWire.h"
 #include "core/CurrentUser.h"
 #include "core/ModelRegistry.h"
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
+#include "wire/FriendWire.h"
 
 #include <QPointer>
 
@@ -76,7 +76,7 @@ QCoro::Task<void> ApplyFriendPageModel::sendRequest()
     if (m_submitBtnLoad)
         co_return;
     QPointer<ApplyFriendPageModel> self(this);
-    ApplyFriendParam param;
+    wire::ApplyFriendParam param;
     param.friendId = m_friendId;
     param.friendName = m_friendName;
     param.friendTag = m_remark;

@@ -1,6 +1,6 @@
 #include "contacts/ContactRules.h"
 
-#include "contacts/FriendWire.h"
+#include "wire/FriendWire.h"
 
 #include <algorithm>
 
@@ -76,11 +76,11 @@ QString requesterId(const QString &fromWith)
     return cut < 0 ? fromWith : fromWith.left(cut);
 }
 
-int pendingRequestCount(const QList<FriendApplyItemJson> &requests, qint64 me)
+int pendingRequestCount(const QList<wire::FriendApplyItemJson> &requests, qint64 me)
 {
     const QString myId = QString::number(me);
     int count = 0;
-    for (const FriendApplyItemJson &r : requests)
+    for (const wire::FriendApplyItemJson &r : requests)
         if (!r.isFriend && requesterId(r.fromWith) != myId)
             ++count;
     return count;

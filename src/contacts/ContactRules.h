@@ -12,9 +12,11 @@
 
 #include <memory>
 
-namespace quorix::contacts {
-
+namespace quorix::wire {
 struct FriendApplyItemJson;
+} // namespace quorix::wire
+
+namespace quorix::contacts {
 
 // The name shown for a contact everywhere: the relation's name (which holds the remark) when
 // it is set and differs from the real name, otherwise the user name.
@@ -50,7 +52,7 @@ bool matchesNeedle(const QString &needle, const QString &lowerName, const QStrin
 // The id of the user who sent a request: the text of "fromWith" before the first "_".
 QString requesterId(const QString &fromWith);
 // The contacts badge: requests that are not friendships yet and were not sent by the user.
-int pendingRequestCount(const QList<FriendApplyItemJson> &requests, qint64 me);
+int pendingRequestCount(const QList<wire::FriendApplyItemJson> &requests, qint64 me);
 
 // What a typed number is searched as: blanks and dashes inside it are dropped, and a mobile
 // number written with the country code "+86" (or "0086") loses it.

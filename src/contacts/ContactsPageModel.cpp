@@ -1,10 +1,12 @@
 #include "contacts/ContactsPageModel.h"
 
-#include "chat/wire/WireError.h"
 #include "contacts/ContactsLog.h"
 #include "core/CurrentUser.h"
 #include "core/ModelRegistry.h"
 #include "net/ApiService.h"
+#include "wire/FriendWire.h"
+#include "wire/RecordConverters.h"
+#include "wire/WireError.h"
 
 #include <QPointer>
 
@@ -93,18 +95,13 @@ QCoro::Task<void> ContactsPageModel::getMyFriendList()
             co_return;
         }
         // The whole reply is read before anything of it reaches the cache.
-        const MyFriendJson list = MyFriendJson::fromJson(reply.data);
+        const wire::MyFriendJson list = wire::MyFriendJson::fromJson(reply.data);
         QSet<qint64> listed;
-        for (const MyFriendListItemJson &group : list.myFriendList) {
+        for (const wire::MyFriendListItemJson &group : list.myFriendList) {
             const QString letter = indexLetter(group.firstLetter);
-            for (const FriendsItemJson &item : group.friends) {
-                FriendsItemJson f = item;
-                f.firstLetter = letter;
-                // The remark replaces the name the relation carries.
-                if (f.friendName == f.realName && !f.friendTag.isEmpty())
-                    f.friendName = f.friendTag;
-                m_store->updateContactsList(f.toJson(), letter);
-                listed.insert(f.friendId);
+            for (const wire::FriendsItemJson &item : group.friends) {
+                m_store->updateContactsList(wire::listedContact(item, letter));
+                listed.insert(item.friendId);
             }
         }
         m_store->updateFriendsNotListed(listed);
@@ -131,7 +128,7 @@ QCoro::Task<void> ContactsPageModel::checkFriendApply()
             m_applies->setRequests({});
             co_return;
         }
-        const QList<FriendApplyItemJson> requests = FriendApplyItemJson::listFromJson(reply.data.toArray());
+        const QList<wire::FriendApplyItemJson> requests = wire::FriendApplyItemJson::listFromJson(reply.data.toArray());
         m_applies->setRequests(requests);
         emit badgeCounted(0);
         emit badgeCounted(pendingRequestCount(requests, m_user->id()));

@@ -20,7 +20,7 @@ QVariant FriendApplyListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const FriendApplyItemJson &r = m_shown.at(index.row());
+    const wire::FriendApplyItemJson &r = m_shown.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case UserNameRole: return r.userName;
@@ -34,9 +34,9 @@ QVariant FriendApplyListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void FriendApplyListModel::setRequests(const QList<FriendApplyItemJson> &requests)
+void FriendApplyListModel::setRequests(const QList<wire::FriendApplyItemJson> &requests)
 {
-    QList<FriendApplyItemJson> shown = requests;
+    QList<wire::FriendApplyItemJson> shown = requests;
     std::reverse(shown.begin(), shown.end());
     m_requests = requests;
     const bool sameRows = shown.size() == m_shown.size()
@@ -45,8 +45,8 @@ void FriendApplyListModel::setRequests(const QList<FriendApplyItemJson> &request
                              });
     if (sameRows) {
         for (int i = 0; i < shown.size(); ++i) {
-            const FriendApplyItemJson &a = shown.at(i);
-            const FriendApplyItemJson &b = m_shown.at(i);
+            const wire::FriendApplyItemJson &a = shown.at(i);
+            const wire::FriendApplyItemJson &b = m_shown.at(i);
             const bool changed = a.status != b.status || a.isFriend != b.isFriend || a.remark != b.remark
                                  || a.createTime != b.createTime || a.avatar != b.avatar || a.userName != b.userName;
             m_shown[i] = a;
@@ -68,7 +68,7 @@ void FriendApplyListModel::setRequests(const QList<FriendApplyItemJson> &request
     emit countChanged();
 }
 
-std::optional<FriendApplyItemJson> FriendApplyListModel::requestAt(int row) const
+std::optional<wire::FriendApplyItemJson> FriendApplyListModel::requestAt(int row) const
 {
     if (row < 0 || row >= m_shown.size())
         return std::nullopt;

@@ -3,7 +3,7 @@
 // status changed, so the row the keyboard is on keeps its place.
 #pragma once
 
-#include "contacts/FriendWire.h"
+#include "wire/FriendWire.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
@@ -36,17 +36,17 @@ public:
     int count() const { return int(m_shown.size()); }
 
     // The requests in the server's order.
-    void setRequests(const QList<FriendApplyItemJson> &requests);
-    const QList<FriendApplyItemJson> &requests() const { return m_requests; }
+    void setRequests(const QList<wire::FriendApplyItemJson> &requests);
+    const QList<wire::FriendApplyItemJson> &requests() const { return m_requests; }
     // The request shown at this row (the server's last first); nullopt when out of range.
-    std::optional<FriendApplyItemJson> requestAt(int row) const;
+    std::optional<wire::FriendApplyItemJson> requestAt(int row) const;
 
 signals:
     void countChanged();
 
 private:
-    QList<FriendApplyItemJson> m_requests;
-    QList<FriendApplyItemJson> m_shown; // reversed
+    QList<wire::FriendApplyItemJson> m_requests;
+    QList<wire::FriendApplyItemJson> m_shown; // reversed
 };
 
 } // namespace quorix::contacts

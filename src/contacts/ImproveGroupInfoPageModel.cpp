@@ -1,7 +1,6 @@
 #include "contacts/ImproveGroupInfoPageModel.h"
 
 #include "chat/ClockDelay.h"
-#include "chat/wire/SendMsgParam.h"
 #include "contacts/ContactsLog.h"
 #include "contacts/CreateGroupPageModel.h"
 #include "contacts/GroupListPageModel.h"
@@ -15,6 +14,7 @@
 #include "net/AvatarUpload.h"
 #include "realtime/WebSocketManager.h"
 #include "store/records/ChatCodes.h"
+#include "wire/SendMsgParam.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -191,7 +191,7 @@ QCoro::Task<bool> ImproveGroupInfoPageModel::sendGroupSysMsg(QString groupId, QS
     if (!me)
         co_return false;
     const qint64 now = Clock::instance()->nowMs();
-    chat::SendMsgParam p;
+    wire::SendMsgParam p;
     p.id = QString::number(now);
     p.chatGroupId = groupId;
     p.userId = me->id;

@@ -49,7 +49,7 @@ void NewFriendPageModel::useUnHandleFriendApply(qint64 id)
     reject(id);
 }
 
-QCoro::Task<void> NewFriendPageModel::accept(FriendApplyItemJson request)
+QCoro::Task<void> NewFriendPageModel::accept(wire::FriendApplyItemJson request)
 {
     if (m_busy)
         co_return;

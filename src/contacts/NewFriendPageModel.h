@@ -6,7 +6,7 @@
 // QML singleton: `busy`, useHandleFriendApply(row) and useUnHandleFriendApply(id).
 #pragma once
 
-#include "contacts/FriendWire.h"
+#include "wire/FriendWire.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -46,7 +46,7 @@ public:
     Q_INVOKABLE void useHandleFriendApply(int row);
     // The "拒绝" button: the request of this user.
     Q_INVOKABLE void useUnHandleFriendApply(qint64 id);
-    QCoro::Task<void> accept(FriendApplyItemJson request);
+    QCoro::Task<void> accept(wire::FriendApplyItemJson request);
     QCoro::Task<void> reject(qint64 id);
 
 signals:

@@ -3,7 +3,6 @@
 #include "chat/ChatPageModel.h"
 #include "contacts/ContactRules.h"
 #include "contacts/ContactsLog.h"
-#include "contacts/GroupMemberWire.h"
 #include "core/CurrentUser.h"
 #include "core/LoadingOverlayState.h"
 #include "core/ModelRegistry.h"
@@ -11,6 +10,7 @@
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
 #include "store/records/ChatCodes.h"
+#include "wire/GroupMemberWire.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -30,8 +30,8 @@ QList<MemberPickListModel::Entry> addableEntries(const QJsonArray &data)
 {
     QList<MemberPickListModel::Entry> entries;
     for (const QJsonValue &v : data) {
-        const AddableFriendJson f = AddableFriendJson::fromJson(v.toObject());
-        const FriendsItemJson &item = f.friendItem;
+        const wire::AddableFriendJson f = wire::AddableFriendJson::fromJson(v.toObject());
+        const wire::FriendsItemJson &item = f.friendItem;
         entries.append({item.friendId, displayName(item.friendName, item.realName, item.userName), item.userName,
                         item.headImg, item.chatNumber, item.friendMobile, indexLetter(f.initials)});
     }
@@ -45,7 +45,7 @@ QList<MemberPickListModel::Entry> removableEntries(const QJsonArray &data, qint6
 {
     QList<MemberPickListModel::Entry> entries;
     for (const QJsonValue &v : data) {
-        const DelFriendJson m = DelFriendJson::fromJson(v.toObject());
+        const wire::DelFriendJson m = wire::DelFriendJson::fromJson(v.toObject());
         if (m.userId == me)
             continue; // the user never removes himself here
         entries.append({m.userId, m.userName, m.userName, m.headImg, m.chatNumber, m.mobile, QString()});
@@ -150,7 +150,8 @@ QCoro::Task<bool> OperateGroupMemberPageModel::loadList(bool adding)
     setLoading(true);
     bool done = false;
     try {
-        const ApiReply reply = co_await m_api->post(adding ? AddListPath : DelListPath, groupFriendListParam(groupId));
+        const ApiReply reply =
+            co_await m_api->post(adding ? AddListPath : DelListPath, wire::groupFriendListParam(groupId));
         if (!self || request != m_listRequest)
             co_return false;
         if (checkReply(reply, m_toast)) {
@@ -222,7 +223,8 @@ QCoro::Task<bool> OperateGroupMemberPageModel::sureOperate()
 {
     if (m_selectedIds.isEmpty() || !m_user->isSet() || m_chat->chatGroupId().isEmpty())
         co_return false;
-    const QJsonObject param = operateMemberParam(m_chat->chatGroupId(), m_user->id(), m_selectedNames, m_selectedIds);
+    const QJsonObject param =
+        wire::operateMemberParam(m_chat->chatGroupId(), m_user->id(), m_selectedNames, m_selectedIds);
     QPointer<OperateGroupMemberPageModel> self(this);
     const bool done = adding() ? co_await addMemberForGroup(param) : co_await deleteMemberForGroup(param);
     // A refused operation empties the choice too: the list is read again anyway.
@@ -234,7 +236,7 @@ QCoro::Task<bool> OperateGroupMemberPageModel::sureOperate()
 QCoro::Task<bool> OperateGroupMemberPageModel::addMemberForGroup(QJsonObject param)
 {
     const QString inviter = m_user->isSet() ? m_user->user()->userName : QString();
-    co_return co_await runMemberCall(AddPath, param, joinMembersNotice(inviter, memberNamesOf(param)), true);
+    co_return co_await runMemberCall(AddPath, param, wire::joinMembersNotice(inviter, memberNamesOf(param)), true);
 }
 
 QCoro::Task<bool> OperateGroupMemberPageModel::deleteMemberForGroup(QJsonObject param)
@@ -244,7 +246,7 @@ QCoro::Task<bool> OperateGroupMemberPageModel::deleteMemberForGroup(QJsonObject 
         m_toast->showToast(strings().onlyOwnerCanModify(), ToastService::Error);
         co_return false;
     }
-    co_return co_await runMemberCall(DeletePath, param, deleteMembersNotice(memberNamesOf(param)), false);
+    co_return co_await runMemberCall(DeletePath, param, wire::deleteMembersNotice(memberNamesOf(param)), false);
 }
 
 QCoro::Task<bool> OperateGroupMemberPageModel::runMemberCall(QString path, QJsonObject param, QJsonObject notice,

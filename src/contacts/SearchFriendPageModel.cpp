@@ -1,14 +1,15 @@
 #include "contacts/SearchFriendPageModel.h"
 
-#include "chat/wire/WireError.h"
 #include "contacts/ContactRules.h"
 #include "contacts/ContactsLog.h"
-#include "contacts/FriendWire.h"
 #include "core/CurrentUser.h"
 #include "core/ModelRegistry.h"
 #include "core/ToastService.h"
 #include "i18n/LocalizationHelper.h"
 #include "net/ApiService.h"
+#include "wire/FriendWire.h"
+#include "wire/RecordConverters.h"
+#include "wire/WireError.h"
 
 #include <QPointer>
 
@@ -78,7 +79,7 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
     };
     setBusy(true);
     try {
-        const QJsonObject body = searchParam(keyWord, userId);
+        const QJsonObject body = wire::searchParam(keyWord, userId);
         const ApiReply reply = co_await m_api->post(SearchPath, body);
         if (!self)
             co_return;
@@ -92,7 +93,7 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
             co_return;
         }
         if (!reply.data.isArray())
-            throw chat::WireError(QStringLiteral("searchUser: data is not a list"));
+            throw wire::WireError(QStringLiteral("searchUser: data is not a list"));
         if (reply.data.toArray().isEmpty()) {
             m_toast->showToast(strings().userNotFound(), ToastService::Error);
             setBusy(false);
@@ -100,15 +101,15 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
         }
         const QJsonValue first = reply.data.toArray().first();
         if (!first.isObject())
-            throw chat::WireError(QStringLiteral("NewFriendJson: not an object"));
-        const NewFriendJson user = NewFriendJson::fromJson(first.toObject());
+            throw wire::WireError(QStringLiteral("NewFriendJson: not an object"));
+        const wire::NewFriendJson user = wire::NewFriendJson::fromJson(first.toObject());
         if (m_user->isSet() && user.id == m_user->id()) {
             // Oneself is no contact: nothing is cached and no profile opens.
             m_toast->showToast(strings().searchedSelf(), ToastService::Error);
             setBusy(false);
             co_return;
         }
-        m_store->updateContactsInfo(user.toJson());
+        m_store->updateContactsInfo(wire::foundContact(user));
         emit userStored(user.mobile);
         if (user.isFriend)
             emit friendFound(user.avatar, user.userName, user.id);

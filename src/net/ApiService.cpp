@@ -13,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QUrlQuery>
 
 #include <memory>
@@ -127,12 +126,12 @@ QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<
 
 ApiReply ApiService::handleResponse(const QByteArray &body, const std::optional<QString> &sentToken)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(body);
-    if (decoder.hasError())
-        throw ApiError(QStringLiteral("解析错误: reply body is not UTF-8"));
+    // Parsed from the bytes as they came: the parser checks the UTF-8 itself (bytes that are no
+    // UTF-8 outside a string are no JSON either).
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::IllegalUTF8String)
+        throw ApiError(QStringLiteral("解析错误: reply body is not UTF-8"));
     if (parseError.error != QJsonParseError::NoError)
         throw ApiError(QStringLiteral("解析错误: ") + parseError.errorString());
     if (!document.isObject())

@@ -1,6 +1,5 @@
 #include "realtime/PushHandler.h"
 
-#include "chat/wire/SendMsgParam.h"
 #include "core/ChatFocus.h"
 #include "core/CurrentUser.h"
 #include "realtime/IncomingMessage.h"
@@ -8,6 +7,8 @@
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 #include "store/records/RecordKeys.h"
+#include "wire/RecordConverters.h"
+#include "wire/SendMsgParam.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,31 +22,6 @@ namespace quorix {
 using store::ChatMsgModel;
 
 namespace {
-
-ChatMsgModel buildMessage(const chat::SendMsgParam &p, qint64 owner)
-{
-    ChatMsgModel message;
-    ChatMsgModel *msg = &message;
-    msg->msgId = p.id;
-    msg->groupId = p.chatGroupId;
-    msg->sendMsgUserId = p.userId;
-    msg->userName = p.userName;
-    msg->userAvatar = p.userAvatar;
-    msg->mobile = p.mobile;
-    msg->messageType = p.messageType;
-    msg->contentType = p.contentType;
-    msg->content = store::boxValueFromJson(p.content);
-    msg->timestamp = p.timestamp;
-    msg->platFrom = p.platFrom;
-    msg->groupType = p.groupType;
-    msg->memberCounts = p.memberCounts;
-    msg->groupName = p.groupName;
-    msg->groupAvatar = p.groupAvatar;
-    msg->userId = owner;
-    msg->showTimeFlag = false;
-    msg->msgKey = store::RecordKeys::message(p.id, owner);
-    return message;
-}
 
 // Ids and kinds of notices arrive as numbers or as decimal text.
 qint64 integerOf(const QJsonValue &value, const char *name)
@@ -138,9 +114,9 @@ void PushHandler::handleFriendBind(const QJsonObject &)
 
 void PushHandler::handleChat(const QJsonObject &message)
 {
-    const chat::SendMsgParam param = chat::SendMsgParam::fromJson(message);
+    const wire::SendMsgParam param = wire::SendMsgParam::fromJson(message);
     const qint64 me = currentUserId();
-    const ChatMsgModel msg = buildMessage(param, me);
+    const ChatMsgModel msg = wire::cachedMessage(param, me);
     const QJsonObject content = param.contentObject();
 
     // Group status: only the open chat holds it in memory; the cache learns it on reopening.
@@ -195,13 +171,13 @@ void PushHandler::handleChat(const QJsonObject &message)
 
 void PushHandler::handleFriendCheck(const QJsonObject &message)
 {
-    chat::SendMsgParam param = chat::SendMsgParam::fromJson(message);
+    wire::SendMsgParam param = wire::SendMsgParam::fromJson(message);
     QJsonObject content = param.contentObject();
     content.insert(QLatin1String("text"), friendCheckText());
     content.insert(QLatin1String("code"), QStringLiteral("440"));
     param.content = content;
     const qint64 me = currentUserId();
-    ChatMsgModel msg = buildMessage(param, me);
+    ChatMsgModel msg = wire::cachedMessage(param, me);
     msg.messageType = store::SystemLine;
     m_store->updateChatMsg(msg, mergeForIncoming(msg, me, *m_focus));
     if (param.userId == me)

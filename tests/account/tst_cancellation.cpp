@@ -4,6 +4,7 @@
 // folder holds A's markers or A's id, byte for byte, and B's records and settings are all
 // still there. With no other account in the profile the pictures go too.
 #include "Await.h"
+#include "ListedFriend.h"
 #include "TestBackend.h"
 
 #include "account/AccountSetPageModel.h"
@@ -129,12 +130,12 @@ private:
         img.timestamp = msg.timestamp;
         cache.saveNewMsgImg(img);
 
-        cache.updateContactsList(QJsonObject{{"friendId", 5000 + owner % 1000},
-                                             {"userName", marker(owner, "friend")},
-                                             {"remark", marker(owner, "remark")},
-                                             {"mobile", "139" + QString::number(owner).right(8)},
-                                             {"isFriend", true}},
-                                 QStringLiteral("A"));
+        store::ContactsModel contact = test::ListedFriend{.friendId = 5000 + owner % 1000,
+                                                          .userName = marker(owner, "friend"),
+                                                          .mobile = "139" + QString::number(owner).right(8),
+                                                          .letter = QStringLiteral("A")};
+        contact.remark = marker(owner, "remark");
+        cache.updateContactsList(contact);
 
         store::CallRecordModel call;
         call.msgId = "c" + QString::number(owner);

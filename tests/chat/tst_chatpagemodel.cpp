@@ -2,6 +2,7 @@
 // with its group information and members, time separators, sending and its refusals, images
 // sent half a second apart, pushes for this and other chats, and the one-to-one chat creation.
 #include "ChatFixture.h"
+#include "ListedFriend.h"
 
 #include "chat/ChatMessageListModel.h"
 #include "chat/ClosedGroups.h"
@@ -703,12 +704,12 @@ private slots:
         f.backend.onJson("/corvale/imChatGroup/createSingleChat", ChatFixture::ok(QJsonObject{{"groupId", "s1"}}));
         f.backend.onJson(GroupInfo,
                          ChatFixture::ok(ChatFixture::groupInfo("s1", "", 0, 0, "2025-12-06 10:00:00", 0, 7, 2, 9)));
-        f.store.updateContactsList(QJsonObject{{"friendId", 9},
-                                               {"userName", "bob"},
-                                               {"realName", "Bob"},
-                                               {"friendMobile", "13800000002"},
-                                               {"friendName", "Bob"}},
-                                   "B");
+        f.store.updateContactsList(test::ListedFriend{.friendId = 9,
+                                                      .userName = "bob",
+                                                      .realName = "Bob",
+                                                      .mobile = "13800000002",
+                                                      .friendName = "Bob",
+                                                      .letter = "B"});
         // The id the server named is the contact's chat; opening it is the caller's.
         QCOMPARE(await(f.chat.createSingleChat("bob", 9, Me)), QStringLiteral("s1"));
         const QJsonObject body = f.backend.requests("/corvale/imChatGroup/createSingleChat").first().json();
@@ -737,12 +738,12 @@ private slots:
                          [&](const QString &mobile) { opened.append("profile " + mobile); });
         QObject::connect(&f.chat, &chat::ChatPageModel::friendApplyRequested,
                          [&](qint64 id) { opened.append("apply " + QString::number(id)); });
-        f.store.updateContactsList(QJsonObject{{"friendId", 9},
-                                               {"userName", "bob"},
-                                               {"realName", "Bob"},
-                                               {"friendMobile", "13800000002"},
-                                               {"friendName", "Bob"}},
-                                   "B");
+        f.store.updateContactsList(test::ListedFriend{.friendId = 9,
+                                                      .userName = "bob",
+                                                      .realName = "Bob",
+                                                      .mobile = "13800000002",
+                                                      .friendName = "Bob",
+                                                      .letter = "B"});
         f.chat.goFriendInfo(Me);
         f.chat.goFriendInfo(12);
         f.chat.goFriendInfo(9);

@@ -3,6 +3,7 @@
 // the owner's settings with the line they announce to the group, what a member may not do,
 // clearing the history, and leaving and dismissing with the removal two seconds later.
 #include "ChatFixture.h"
+#include "ListedFriend.h"
 #include "ScriptedPicker.h"
 
 #include "chat/ChatMemberListModel.h"
@@ -591,12 +592,12 @@ private slots:
         QStringList opened;
         QObject::connect(&f.chat, &chat::ChatPageModel::friendProfileRequested,
                          [&](const QString &mobile) { opened.append(mobile); });
-        f.store.updateContactsList(QJsonObject{{"friendId", 12},
-                                               {"userName", "carol"},
-                                               {"realName", "Carol"},
-                                               {"friendMobile", "13800000012"},
-                                               {"friendName", "Carol"}},
-                                   "C");
+        f.store.updateContactsList(test::ListedFriend{.friendId = 12,
+                                                      .userName = "carol",
+                                                      .realName = "Carol",
+                                                      .mobile = "13800000012",
+                                                      .friendName = "Carol",
+                                                      .letter = "C"});
         f.backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("s1", "Carol", 0, 0, "2025-12-06 10:00:00",
                                                                            0, 7, 2, 12)));
         await(f.chat.updateChatGroupId("s1"));

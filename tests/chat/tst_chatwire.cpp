@@ -2,17 +2,19 @@
 // given as a number, the round trip of the WebSocket message record, the request bodies,
 // and ids of sent messages that never repeat.
 #include "chat/MessageIdGenerator.h"
-#include "chat/wire/ChatGroupInfoJson.h"
-#include "chat/wire/ChatRequestParams.h"
-#include "chat/wire/HistoryMessageJson.h"
-#include "chat/wire/MemberItemJson.h"
-#include "chat/wire/SendMsgParam.h"
-#include "chat/wire/WireError.h"
+#include "wire/ChatGroupInfoJson.h"
+#include "wire/ChatRequestParams.h"
+#include "wire/HistoryMessageJson.h"
+#include "wire/MemberItemJson.h"
+#include "wire/SendMsgParam.h"
+#include "wire/WireError.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
-using namespace quorix::chat;
+using namespace quorix;
+using namespace quorix::wire;
+using quorix::chat::MessageIdGenerator;
 
 namespace {
 
@@ -42,7 +44,7 @@ bool throwsWireError(F parse)
 {
     try {
         parse();
-    } catch (const WireError &) {
+    } catch (const wire::WireError &) {
         return true;
     }
     return false;
@@ -57,7 +59,7 @@ class ChatWireTest : public QObject
 private slots:
     void sendMsgParamRoundTrip()
     {
-        const SendMsgParam p = SendMsgParam::fromJson(fullMessage());
+        const wire::SendMsgParam p = wire::SendMsgParam::fromJson(fullMessage());
         QCOMPARE(p.toJson(), fullMessage());
         QCOMPARE(p.timestamp, 1765000000124LL);
         QCOMPARE(p.contentObject().value("text").toString(), QStringLiteral("hi"));
@@ -73,7 +75,7 @@ private slots:
         for (const char *line : {"chatGroupId 为null", "userName 为null", "userAvatar 为null", "groupName 为null",
                                  "groupAvatar 为null", "mobile 为null"})
             QTest::ignoreMessage(QtDebugMsg, line);
-        const SendMsgParam p = SendMsgParam::fromJson(json);
+        const wire::SendMsgParam p = wire::SendMsgParam::fromJson(json);
         QCOMPARE(p.groupType, 1);
         QCOMPARE(p.memberCounts, 0);
         QCOMPARE(p.chatGroupId, QString());
@@ -85,7 +87,7 @@ private slots:
     {
         QJsonObject json = fullMessage();
         json["mobile"] = 13800000002LL;
-        QCOMPARE(SendMsgParam::fromJson(json).mobile, QStringLiteral("13800000002"));
+        QCOMPARE(wire::SendMsgParam::fromJson(json).mobile, QStringLiteral("13800000002"));
     }
 
     void sendMsgParamRejects_data()
@@ -112,7 +114,7 @@ private slots:
             json.remove(key);
         else
             json[key] = value;
-        QVERIFY(throwsWireError([&] { SendMsgParam::fromJson(json); }));
+        QVERIFY(throwsWireError([&] { wire::SendMsgParam::fromJson(json); }));
     }
 
     void groupRecordDefaults()
@@ -121,13 +123,13 @@ private slots:
             {"groupUser", QJsonObject{{"unReadNum", 3}}},
             {"imGroup", QJsonObject{{"groupId", "g1"}, {"groupType", 1}, {"groupName", QJsonValue::Null}}},
             {"imGroupMessageRef", QJsonObject{}}};
-        const ChatGroupInfoJson info = ChatGroupInfoJson::fromJson(json);
+        const wire::ChatGroupInfoJson info = wire::ChatGroupInfoJson::fromJson(json);
         QVERIFY(info.groupUser.showOptionFlag);
         QCOMPARE(info.groupUser.unReadNum, 3);
         QCOMPARE(info.imGroup.groupName, QString());
         QVERIFY(info.imGroupMessageRef.meFlag);
         QVERIFY(info.imGroupMessageRef.revertFlag);
-        QCOMPARE(ChatGroupInfoJson::fromJson(info.toJson()).toJson(), info.toJson());
+        QCOMPARE(wire::ChatGroupInfoJson::fromJson(info.toJson()).toJson(), info.toJson());
         QCOMPARE(info.toJson().value("imGroup").toObject().keys().size(), 13);
         QCOMPARE(info.toJson().value("groupUser").toObject().keys().size(), 14);
         QCOMPARE(info.toJson().value("imGroupMessageRef").toObject().keys().size(), 13);
@@ -147,41 +149,41 @@ private slots:
         QJsonObject json{
             {"groupUser", QJsonObject{}}, {"imGroup", QJsonObject{}}, {"imGroupMessageRef", QJsonObject{}}};
         json.remove(missing);
-        QVERIFY(throwsWireError([&] { ChatGroupInfoJson::fromJson(json); }));
+        QVERIFY(throwsWireError([&] { wire::ChatGroupInfoJson::fromJson(json); }));
         json[missing] = QJsonObject{{"topFlag", "1"}, {"groupType", "1"}, {"meFlag", "yes"}};
-        QVERIFY(throwsWireError([&] { ChatGroupInfoJson::fromJson(json); }));
+        QVERIFY(throwsWireError([&] { wire::ChatGroupInfoJson::fromJson(json); }));
     }
 
     void memberNeedsUserIdAndCreateUser()
     {
-        const MemberItemJson m = MemberItemJson::fromJson({{"userId", 9}, {"createUser", 7}});
+        const wire::MemberItemJson m = wire::MemberItemJson::fromJson({{"userId", 9}, {"createUser", 7}});
         QCOMPARE(m.userId, 9);
         QCOMPARE(m.userName, QString());
-        QVERIFY(throwsWireError([&] { MemberItemJson::fromJson({{"userId", 9}}); }));
-        QVERIFY(throwsWireError([&] { MemberItemJson::fromJson({{"createUser", 7}}); }));
+        QVERIFY(throwsWireError([&] { wire::MemberItemJson::fromJson({{"userId", 9}}); }));
+        QVERIFY(throwsWireError([&] { wire::MemberItemJson::fromJson({{"createUser", 7}}); }));
     }
 
     void historyMessageRequiresItsMembers()
     {
         const QJsonObject ok{{"id", "5"},        {"userId", 9},   {"messageType", 1},
                              {"contentType", 1}, {"platFrom", 2}, {"createTime", "2025-12-06 10:00:00"}};
-        const HistoryMessageJson h = HistoryMessageJson::fromJson(ok);
+        const wire::HistoryMessageJson h = wire::HistoryMessageJson::fromJson(ok);
         QCOMPARE(h.createTime, QStringLiteral("2025-12-06 10:00:00"));
         QCOMPARE(h.mobile, QString());
         for (const QString &key : ok.keys()) {
             QJsonObject broken = ok;
             broken.remove(key);
-            QVERIFY(throwsWireError([&] { HistoryMessageJson::fromJson(broken); }));
+            QVERIFY(throwsWireError([&] { wire::HistoryMessageJson::fromJson(broken); }));
         }
     }
 
     void requestBodies()
     {
-        QCOMPARE(ChatGroupListParam{}.toJson(), (QJsonObject{{"pageNumber", 1}, {"pageSize", 500}}));
-        QCOMPARE(GetChatGroupInfoParam{"g1"}.toJson(), (QJsonObject{{"chatGroupId", "g1"}}));
-        QCOMPARE((MessageListParam{"g1", 1, 3}.toJson()),
+        QCOMPARE(wire::ChatGroupListParam{}.toJson(), (QJsonObject{{"pageNumber", 1}, {"pageSize", 500}}));
+        QCOMPARE(wire::GetChatGroupInfoParam{"g1"}.toJson(), (QJsonObject{{"chatGroupId", "g1"}}));
+        QCOMPARE((wire::MessageListParam{"g1", 1, 3}.toJson()),
                  (QJsonObject{{"groupId", "g1"}, {"pageNum", 1}, {"pageSize", 3}}));
-        QCOMPARE((CreateSingleChatParam{"bob", 9, 7}.toJson()),
+        QCOMPARE((wire::CreateSingleChatParam{"bob", 9, 7}.toJson()),
                  (QJsonObject{{"friendName", "bob"}, {"fromUser", 9}, {"toUser", 7}}));
     }
 

@@ -13,6 +13,8 @@
 #include "contacts/SearchFriendPageModel.h"
 #include "i18n/AppLocalizationDelegate.h"
 #include "i18n/LocalizationHelper.h"
+#include "wire/FriendWire.h"
+#include "wire/RecordConverters.h"
 
 namespace quorix::test {
 
@@ -72,6 +74,12 @@ struct ContactsFixture : ChatFixture
                 {"friendTag", tag},
                 {"banDel", 0},
                 {"systemUser", 0}};
+    }
+
+    // A friend of the friend list as the client caches it, through the client's own converter.
+    static store::ContactsModel listed(const QJsonObject &item, const QString &letter)
+    {
+        return wire::listedContact(wire::FriendsItemJson::fromJson(item), letter);
     }
 
     // The friend list reply: groups of (letter, friends).

@@ -2,7 +2,7 @@
 // contacts ("#" last, the cache's order within a letter), letter headers and the letter list, the
 // display name, the search filter, the badge count and how a typed number is searched.
 #include "contacts/ContactRules.h"
-#include "contacts/FriendWire.h"
+#include "wire/FriendWire.h"
 
 #include <QTest>
 
@@ -19,9 +19,9 @@ ContactEntry entry(const QString &letter, qint64 id = 0)
     return ContactEntry{c, false};
 }
 
-FriendApplyItemJson request(bool isFriend, const QString &fromWith)
+wire::FriendApplyItemJson request(bool isFriend, const QString &fromWith)
 {
-    FriendApplyItemJson r;
+    wire::FriendApplyItemJson r;
     r.isFriend = isFriend;
     r.fromWith = fromWith;
     return r;

@@ -23,7 +23,7 @@ private slots:
         QAbstractItemModelTester tester(f.contacts.contacts(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester filterTester(f.contacts.filtered(),
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z");
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z"));
         f.backend.hold(FriendList);
         f.backend.on(
             FriendList,
@@ -78,7 +78,7 @@ private slots:
     {
         QFETCH(QJsonValue, data);
         ContactsFixture f;
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z");
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z"));
         f.backend.onJson(FriendList, ContactsFixture::ok(data));
         await(f.contacts.initContacts());
         QCOMPARE(f.shownNames(), QStringList{"zed"});
@@ -92,8 +92,8 @@ private slots:
     void friendsNoLongerListedLeave()
     {
         ContactsFixture f;
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z");
-        f.store.updateContactsList(ContactsFixture::friendJson(2, 21, "amy", "131"), "A");
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z"));
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(2, 21, "amy", "131"), "A"));
         f.backend.onJson(FriendList, ContactsFixture::friendList(
                                          {{"A", QJsonArray{ContactsFixture::friendJson(2, 21, "amy", "131")}}}));
         await(f.contacts.initContacts());
@@ -336,7 +336,7 @@ private slots:
     void profileRemarkAndDeletions()
     {
         ContactsFixture f;
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z");
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z"));
         f.backend.onJson(SearchUser,
                          ContactsFixture::ok(QJsonArray{ContactsFixture::userJson(20, "130", true, "zed")}));
         f.contacts.checkFriendInfo("130");
@@ -390,7 +390,8 @@ private slots:
     void profileOpensTheChat()
     {
         ContactsFixture f;
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130", "Z哥"), "Z");
+        f.store.updateContactsList(
+            ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130", "Z哥"), "Z"));
         f.info.updateFriendInfo("130");
         f.backend.onJson(CreateSingle, ContactsFixture::ok(QJsonObject{{"groupId", "s20"}}));
         f.backend.onJson(GroupInfo, ContactsFixture::ok(ChatFixture::groupInfo("s20", "zed", 0, 0,
@@ -417,7 +418,7 @@ private slots:
         QCOMPARE(f.store.getMessage("s20")->groupName, QStringLiteral("小泽"));
 
         // A refused creation opens nothing.
-        f.store.updateContactsList(ContactsFixture::friendJson(2, 21, "amy", "131"), "A");
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(2, 21, "amy", "131"), "A"));
         f.info.updateFriendInfo("131");
         f.backend.onJson(CreateSingle, QJsonObject{{"code", 403}, {"message", "不是好友"}});
         f.layout.updateChatTitle("before");
@@ -439,7 +440,7 @@ private slots:
 
         QSignalSpy profile(&f.info, &contacts::FriendInfoPageModel::profileDialogRequested);
         QSignalSpy applyDialog(&f.info, &contacts::FriendInfoPageModel::applyDialogRequested);
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z");
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z"));
         f.chat.goFriendInfo(20);
         QCOMPARE(profile.size(), 1);
         QCOMPARE(f.info.mobile(), QStringLiteral("130"));
@@ -461,7 +462,7 @@ private slots:
     void sessionEndForgetsTheUser()
     {
         ContactsFixture f;
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z");
+        f.store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130"), "Z"));
         f.backend.onJson(FriendList, ContactsFixture::ok(QJsonObject{{"x", 1}}));
         await(f.contacts.initContacts());
         f.info.updateFriendInfo("130");

@@ -139,7 +139,8 @@ private slots:
         f.store.updateChatMsg(*f.message("t1", "g1", 9, 1'765'000'000'000));
         f.store.updateChatMsg(*f.message("t2", "g1", 9, 1'765'000'100'000));
         f.store.updateMsg(*f.row("g1", "Team", 1'765'000'100'000, "2", false, false, 1, 5));
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130", "Z哥"), "Z");
+        f.store.updateContactsList(
+            ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130", "Z哥"), "Z"));
         f.store.createSingleChat("s1", 20);
         f.store.updateChatMsg(*single(f, "z1", "s1", 20));
         f.app->groupList()->updateGroupList();
@@ -177,7 +178,8 @@ private slots:
     void profileOpensTheChatTheFriendStarted()
     {
         ContactsFixture f;
-        f.store.updateContactsList(ContactsFixture::friendJson(2, 21, "amy", "131", "小美"), "X");
+        f.store.updateContactsList(
+            ContactsFixture::listed(ContactsFixture::friendJson(2, 21, "amy", "131", "小美"), "X"));
         f.store.updateChatMsg(*single(f, "a1", "s2", 21));
         f.store.updateMsg(*f.row("s2", "小美", 1'765'000'200'000, "1", false, false, 0, 2));
         f.backend.onJson(GroupInfo, ContactsFixture::ok(ChatFixture::groupInfo("s2", "amy", 0, 0, "2025-12-06 10:00:00",
@@ -311,7 +313,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, closes);
         ContactsFixture f;
-        f.store.updateContactsList(ContactsFixture::friendJson(1, 20, "zed", "130", "Z哥"), "Z");
+        f.store.updateContactsList(
+            ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "zed", "130", "Z哥"), "Z"));
         f.store.createSingleChat("s1", 20);
         f.store.updateChatMsg(*single(f, "z1", "s1", 20));
         f.store.updateMsg(*f.row("g1", "Team", 1'765'000'100'000, "0", false, false, 1, 5));

@@ -92,7 +92,7 @@ private slots:
         const auto fromA =
             std::find_if(requests.begin(), requests.end(), [&](const auto &r) { return r.id == a.me.id; });
         QVERIFY(fromA != requests.end());
-        QCOMPARE(fromA->status, contacts::FriendApplyItemJson::Waiting);
+        QCOMPARE(fromA->status, wire::FriendApplyItemJson::Waiting);
         QCOMPARE(fromA->remark, "我是 " + a.me.userName);
 
         // B had another conversation open (a group, when the demo gives B one) and is under the

@@ -1,6 +1,7 @@
 // The actions of a moment entry against the loopback backend: likes (a table of who is sent),
 // the reply written into the cache and the entry, refusals; comments and answers, what is not
 // sent, comments arriving by push in place; deletion; the author's profile.
+#include "ListedFriend.h"
 #include "LogCapture.h"
 #include "MomentsFixture.h"
 
@@ -257,12 +258,12 @@ private slots:
     {
         MomentsFixture f;
         QSignalSpy asked(&f.actions, &moments::MomentItemModel::friendProfileRequested);
-        f.store.updateContactsList(QJsonObject{{"id", 300},
-                                               {"friendId", 12},
-                                               {"friendName", "carol"},
-                                               {"friendMobile", "13900000012"},
-                                               {"userName", "carol"}},
-                                   "C");
+        f.store.updateContactsList(test::ListedFriend{.friendId = 12,
+                                                      .userName = "carol",
+                                                      .mobile = "13900000012",
+                                                      .friendName = "carol",
+                                                      .letter = "C",
+                                                      .relationId = 300});
         f.actions.goFriendInfo(Me); // own avatar
         f.actions.goFriendInfo(44); // not a contact
         QCOMPARE(asked.size(), 0);

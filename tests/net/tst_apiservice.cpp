@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("status ignored") << 500 << QByteArray(R"({"code":0,"data":"x"})") << true << QJsonValue("x")
                                         << "";
         QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << true << QJsonValue() << "";
+        QTest::newRow("byte order mark") << 200 << QByteArray("\xef\xbb\xbf{\"code\":0,\"data\":\"\xe4\xb8\xad\"}")
+                                         << true << QJsonValue(QStringLiteral("中")) << "";
     }
 
     void envelope()
@@ -168,6 +170,19 @@ private slots:
         QTest::newRow("json array") << 200 << QByteArray("application/json") << QByteArray("[1,2]");
         QTest::newRow("empty body") << 200 << QByteArray("application/json") << QByteArray();
         QTest::newRow("not utf-8") << 200 << QByteArray("application/json") << QByteArray("{\"message\":\"\xff\xfe\"}");
+        // UTF-8 in form only: each would decode to some text if it were let through.
+        QTest::newRow("overlong utf-8") << 200 << QByteArray("application/json")
+                                        << QByteArray("{\"message\":\"\xc0\xaf\"}");
+        QTest::newRow("utf-8 surrogate") << 200 << QByteArray("application/json")
+                                         << QByteArray("{\"message\":\"\xed\xa0\x80\"}");
+        QTest::newRow("utf-8 beyond unicode")
+            << 200 << QByteArray("application/json") << QByteArray("{\"message\":\"\xf4\x90\x80\x80\"}");
+        QTest::newRow("utf-8 cut short") << 200 << QByteArray("application/json")
+                                         << QByteArray("{\"message\":\"\xe4\xb8\"}");
+        QTest::newRow("not utf-8 in a name")
+            << 200 << QByteArray("application/json") << QByteArray("{\"code\":0,\"da\xfft\":1}");
+        QTest::newRow("not utf-8 after the object")
+            << 200 << QByteArray("application/json") << QByteArray("{\"code\":0}\xff");
     }
 
     void undecodableReply()

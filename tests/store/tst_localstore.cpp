@@ -69,11 +69,34 @@ std::shared_ptr<SystemNoticeModel> notice(qint64 id, qint64 owner, qint64 update
     return n;
 }
 
-QJsonObject friendItem(qint64 id, qint64 friendId, const QString &name, const QString &mobile) {
-    return {{"id", id},          {"friendId", friendId}, {"friendName", name},
-            {"realName", name},  {"userName", name},     {"friendMobile", mobile},
-            {"chatNumber", "c"}, {"headImg", "h.png"},   {"updateTime", "t"},
-            {"banDel", 0},       {"systemUser", 0}};
+// A friend of the friend list as the cache takes it (what wire::listedContact makes of one).
+ContactsModel friendItem(qint64 id, qint64 friendId, const QString &name, const QString &mobile,
+                         const QString &letter) {
+    ContactsModel c;
+    c.id = id;
+    c.friendId = friendId;
+    c.friendName = name;
+    c.realName = name;
+    c.userName = name;
+    c.mobile = mobile;
+    c.chatNumber = QStringLiteral("c");
+    c.avatar = QStringLiteral("h.png");
+    c.updateTime = QStringLiteral("t");
+    c.firstLetter = letter;
+    c.isFriend = true;
+    return c;
+}
+
+// A user found by search as the cache takes it (what wire::foundContact makes of one).
+ContactsModel foundUser(qint64 id, const QString &userName, const QString &mobile,
+                        const QString &realName = QString()) {
+    ContactsModel c;
+    c.id = id;
+    c.friendId = id;
+    c.userName = userName;
+    c.realName = realName;
+    c.mobile = mobile;
+    return c;
 }
 
 } // namespace
@@ -226,15 +249,16 @@ private slots:
     }
 
     void senderNameFromContacts() {
-        QJsonObject item = friendItem(100, 2, QStringLiteral("老王"), "13800000002");
-        item.insert("realName", "王五");
-        m_store->updateContactsList(item, "L");
+        ContactsModel item = friendItem(100, 2, QStringLiteral("老王"), "13800000002", "L");
+        item.realName = QStringLiteral("王五");
+        m_store->updateContactsList(item);
         m_store->updateChatMsg(*chatMsg("1", "g", 1, 2));
         QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("老王"));
         // The remark is the real name: the user name wins.
-        item.insert("friendName", "王五");
-        item.insert("userName", "wang");
-        m_store->updateContactsList(item, "W");
+        item.friendName = QStringLiteral("王五");
+        item.userName = QStringLiteral("wang");
+        item.firstLetter = QStringLiteral("W");
+        m_store->updateContactsList(item);
         m_store->updateChatMsg(*chatMsg("2", "g", 1, 2));
         QCOMPARE(m_store->getChatMsgList("g", 0)[0]->userName, QStringLiteral("wang"));
         QVERIFY(m_store->getContactsInfo("13800000002")->equals(*m_store->getContactsInfoId(2)));
@@ -337,7 +361,7 @@ private slots:
     void singleChatWithAContact() {
         m_store->createSingleChat("s1", 5); // no such contact: nothing
         QVERIFY(!m_store->getMessage("s1"));
-        m_store->updateContactsList(friendItem(200, 5, QStringLiteral("小明"), "139"), "X");
+        m_store->updateContactsList(friendItem(200, 5, QStringLiteral("小明"), "139", "X"));
         m_store->createSingleChat("s1", 5);
         auto row = m_store->getMessage("s1");
         QCOMPARE(row->groupName, QStringLiteral("小明"));
@@ -356,9 +380,8 @@ private slots:
     }
 
     void contactsFromFriendListAndSearch() {
-        m_store->updateContactsList(friendItem(300, 7, QStringLiteral("甲"), "1"), "J");
-        QJsonObject again = friendItem(301, 7, QStringLiteral("乙"), "2");
-        m_store->updateContactsList(again, "Y");
+        m_store->updateContactsList(friendItem(300, 7, QStringLiteral("甲"), "1", "J"));
+        m_store->updateContactsList(friendItem(301, 7, QStringLiteral("乙"), "2", "Y"));
         QCOMPARE(m_store->getContactsList().size(), 1);
         auto contact = m_store->getContactsInfoId(7);
         QCOMPARE(contact->friendName, QStringLiteral("乙"));
@@ -368,15 +391,14 @@ private slots:
         QCOMPARE(contact->id, 300); // the first relation id stays
         QCOMPARE(m_heard.contacts, 2);
 
-        m_store->updateContactsInfo(
-            {{"id", 8}, {"userName", "u8"}, {"realName", "r8"}, {"mobile", "88"}, {"isFriend", false}});
+        m_store->updateContactsInfo(foundUser(8, "u8", "88", "r8"));
         auto found = m_store->getContactsInfoId(8);
         QCOMPARE(found->key(), BoxKey("8_1"));
         QVERIFY(!found->isFriend);
         m_store->deleteFriend(8);
         QVERIFY(!m_store->getContactsInfoId(8));
         m_userId = QStringLiteral("2");
-        m_store->updateContactsList(friendItem(400, 7, QStringLiteral("丙"), "3"), "B");
+        m_store->updateContactsList(friendItem(400, 7, QStringLiteral("丙"), "3", "B"));
         m_store->clearAllFriend();
         m_userId = QStringLiteral("1");
         QCOMPARE(m_store->getContactsList().size(), 1);
@@ -385,15 +407,14 @@ private slots:
     // A searched user whose id equals a friend's relation id, and two accounts whose friend lists
     // carry the same relation id, each keep their own record.
     void contactKeysNeverCollide() {
-        m_store->updateContactsList(friendItem(10, 5, QStringLiteral("朋友"), "139"), "P");
-        m_store->updateContactsInfo(
-            {{"id", 10}, {"userName", "stranger"}, {"mobile", "150"}, {"isFriend", false}});
+        m_store->updateContactsList(friendItem(10, 5, QStringLiteral("朋友"), "139", "P"));
+        m_store->updateContactsInfo(foundUser(10, "stranger", "150"));
         QCOMPARE(m_store->getContactsList().size(), 2);
         QCOMPARE(m_store->getContactsInfoId(5)->friendName, QStringLiteral("朋友"));
         QVERIFY(!m_store->getContactsInfoId(10)->isFriend);
 
         m_userId = QStringLiteral("2");
-        m_store->updateContactsList(friendItem(10, 1, QStringLiteral("对方"), "138"), "D");
+        m_store->updateContactsList(friendItem(10, 1, QStringLiteral("对方"), "138", "D"));
         QCOMPARE(m_store->getContactsList().size(), 1);
         m_userId = QStringLiteral("1");
         QCOMPARE(m_store->getContactsList().size(), 2);
@@ -416,9 +437,8 @@ private slots:
         m_store->init(m_dir.path());
 
         QCOMPARE(m_store->getContactsInfo("139")->key(), BoxKey(300));
-        m_store->updateContactsList(friendItem(300, 5, QStringLiteral("新"), "139"), "X");
-        m_store->updateContactsInfo(
-            {{"id", 300}, {"userName", "u300"}, {"mobile", "300"}, {"isFriend", false}});
+        m_store->updateContactsList(friendItem(300, 5, QStringLiteral("新"), "139", "X"));
+        m_store->updateContactsInfo(foundUser(300, "u300", "300"));
         const auto contacts = m_store->getContactsList();
         QCOMPARE(contacts.size(), 2);
         QCOMPARE(contacts[0]->key(), BoxKey(300));
@@ -429,10 +449,10 @@ private slots:
     // A refresh that changes nothing writes nothing; friends the server no longer lists stay
     // cached as not friends.
     void refreshWritesOnlyChanges() {
-        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1"), "J");
-        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2"), "Y");
+        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1", "J"));
+        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2", "Y"));
         const int heard = m_heard.contacts;
-        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1"), "J");
+        m_store->updateContactsList(friendItem(1, 5, QStringLiteral("甲"), "1", "J"));
         QCOMPARE(m_heard.contacts, heard);
 
         m_store->updateFriendsNotListed({5});
@@ -441,7 +461,7 @@ private slots:
         QVERIFY(!m_store->getContactsInfoId(6)->isFriend);
         m_store->updateFriendsNotListed({5});
         QCOMPARE(m_heard.contacts, heard + 1);
-        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2"), "Y");
+        m_store->updateContactsList(friendItem(2, 6, QStringLiteral("乙"), "2", "Y"));
         QVERIFY(m_store->getContactsInfoId(6)->isFriend);
     }
 
@@ -906,8 +926,7 @@ private slots:
                     const qint64 f = 1 + local.bounded(4);
                     s->updateContactsList(friendItem(f * 10 + owner, f,
                                                      QStringLiteral("f%1").arg(local.bounded(3)),
-                                                     QString::number(1 + local.bounded(4))),
-                                          "F");
+                                                     QString::number(1 + local.bounded(4)), "F"));
                 } else if (op < 71) {
                     s->deleteFriend(1 + local.bounded(4));
                 } else if (op < 73) {

@@ -4,6 +4,7 @@
 // arrows; older pages loaded by scrolling to the top without moving what is on screen; the
 // input box's Enter and the send button's colour.
 #include "ChatFixture.h"
+#include "ListedFriend.h"
 
 #include "ChatPanesHarness.h"
 #include "HostileText.h"
@@ -440,12 +441,12 @@ private slots:
 
     void avatarsAndInputFocus()
     {
-        fx->store.updateContactsList(QJsonObject{{"friendId", 9},
-                                                 {"userName", "bob"},
-                                                 {"realName", "Bob"},
-                                                 {"friendMobile", "13800000002"},
-                                                 {"friendName", "Bob"}},
-                                     "B");
+        fx->store.updateContactsList(test::ListedFriend{.friendId = 9,
+                                                        .userName = "bob",
+                                                        .realName = "Bob",
+                                                        .mobile = "13800000002",
+                                                        .friendName = "Bob",
+                                                        .letter = "B"});
         fx->store.updateChatMsg(*fx->message("1", "g1", 9, fx->clock.nowMs() - 2000));
         fx->store.updateChatMsg(*fx->message("2", "g1", Me, fx->clock.nowMs() - 1000));
         addRow("g1", "Team", 1, "0", false);
@@ -944,12 +945,12 @@ private slots:
 
     void settingsPaneActions()
     {
-        fx->store.updateContactsList(QJsonObject{{"friendId", 9},
-                                                 {"userName", "bob"},
-                                                 {"realName", "Bob"},
-                                                 {"friendMobile", "13800000009"},
-                                                 {"friendName", "Bob"}},
-                                     "B");
+        fx->store.updateContactsList(test::ListedFriend{.friendId = 9,
+                                                        .userName = "bob",
+                                                        .realName = "Bob",
+                                                        .mobile = "13800000009",
+                                                        .friendName = "Bob",
+                                                        .letter = "B"});
         fx->backend.onJson(chat::ChatSetPageModel::MyGroupSetPath, ChatFixture::ok(QJsonValue()));
         // The profile reads the contact again when it opens (and, a friend, their moments: not
         // answered here).

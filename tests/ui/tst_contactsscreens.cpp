@@ -259,7 +259,7 @@ private slots:
 
     void profileDialogFromAChat()
     {
-        fx->store.updateContactsList(ContactsFixture::friendJson(1, 20, "bob", "131"), "B");
+        fx->store.updateContactsList(ContactsFixture::listed(ContactsFixture::friendJson(1, 20, "bob", "131"), "B"));
         fx->chat.goFriendInfo(20);
         QTRY_VERIFY(item("friendProfileDialogFrame"));
         QTRY_COMPARE(textOf("profileName"), QStringLiteral("bob"));

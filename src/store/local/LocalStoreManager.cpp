@@ -42,28 +42,6 @@ BoxKey contactKey(qint64 friendId, qint64 owner) {
     return RecordKeys::contact(friendId, owner);
 }
 
-// Server lists send numbers sometimes as digit strings; both read as integers.
-qint64 intOf(const QJsonObject &o, const char *name) {
-    const QJsonValue v = o.value(QLatin1String(name));
-    if (v.isString())
-        return v.toString().trimmed().toLongLong();
-    return v.toInteger();
-}
-
-QString textOf(const QJsonObject &o, const char *name) {
-    const QJsonValue v = o.value(QLatin1String(name));
-    if (v.isDouble())
-        return QString::number(v.toInteger());
-    return v.toString();
-}
-
-bool boolOf(const QJsonObject &o, const char *name) {
-    const QJsonValue v = o.value(QLatin1String(name));
-    if (v.isDouble())
-        return v.toInteger() != 0;
-    return v.toBool();
-}
-
 // The background open gives way to the window: on a busy machine the window's thread (and the
 // first frames) come first, the open takes what is left. Lowered, never starved: a niceness, not
 // an idle class, since an operation may wait for the open. The pool's one thread does nothing
@@ -908,18 +886,18 @@ Shared<ContactsModel> LocalStoreManager::getContactsInfoId(qint64 friendId) cons
     return loadOne<ContactsModel>(m_boxes.contacts, all().contactByFriendId(getCurrentUserId(), friendId));
 }
 
-void LocalStoreManager::updateContactsList(const QJsonObject &item, const QString &firstLetter) {
+void LocalStoreManager::updateContactsList(const ContactsModel &listed) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const qint64 friendId = intOf(item, "friendId");
+    const qint64 friendId = listed.friendId;
     if (const auto known = getContactsInfoId(friendId)) {
         auto contact = editable(known);
-        contact->friendName = textOf(item, "friendName");
-        contact->userName = textOf(item, "userName");
-        contact->updateTime = textOf(item, "updateTime");
-        contact->mobile = textOf(item, "friendMobile");
-        contact->avatar = textOf(item, "headImg");
-        contact->firstLetter = firstLetter;
+        contact->friendName = listed.friendName;
+        contact->userName = listed.userName;
+        contact->updateTime = listed.updateTime;
+        contact->mobile = listed.mobile;
+        contact->avatar = listed.avatar;
+        contact->firstLetter = listed.firstLetter;
         contact->isFriend = true;
         // Every refresh of the directory merges every friend: one that did not change costs no
         // write (a large directory would otherwise append itself to the file on every refresh).
@@ -929,49 +907,29 @@ void LocalStoreManager::updateContactsList(const QJsonObject &item, const QStrin
         emit contactsChanged();
         return;
     }
-    auto contact = std::make_shared<ContactsModel>();
-    contact->chatNumber = textOf(item, "chatNumber");
-    contact->mobile = textOf(item, "friendMobile");
-    contact->friendName = textOf(item, "friendName");
-    contact->updateTime = textOf(item, "updateTime");
-    contact->firstLetter = firstLetter;
-    contact->friendId = friendId;
+    auto contact = std::make_shared<ContactsModel>(listed);
     contact->ownerId = owner;
-    contact->avatar = textOf(item, "headImg");
     contact->isFriend = true;
-    contact->userName = textOf(item, "userName");
-    contact->realName = textOf(item, "realName");
-    contact->id = intOf(item, "id");
-    contact->banDel = intOf(item, "banDel");
-    contact->systemUser = intOf(item, "systemUser");
+    contact->showLetterHeader = false;
     m_boxes.contacts->put(contactKey(friendId, owner), BoxValue(contact));
     emit contactsChanged();
 }
 
-void LocalStoreManager::updateContactsInfo(const QJsonObject &user) {
+void LocalStoreManager::updateContactsInfo(const ContactsModel &found) {
     needAll();
     const qint64 owner = getCurrentUserId();
-    const qint64 id = intOf(user, "id");
+    const qint64 id = found.friendId;
     if (const auto known = getContactsInfoId(id)) {
         auto contact = editable(known);
-        contact->userName = textOf(user, "userName");
-        contact->avatar = textOf(user, "avatar");
+        contact->userName = found.userName;
+        contact->avatar = found.avatar;
         m_boxes.contacts->put(known->key(), BoxValue(contact));
         emit contactsChanged();
         return;
     }
-    auto contact = std::make_shared<ContactsModel>();
-    contact->avatar = textOf(user, "avatar");
-    contact->chatNumber = textOf(user, "chatNumber");
-    contact->mobile = textOf(user, "mobile");
-    contact->isFriend = boolOf(user, "isFriend");
-    contact->realName = textOf(user, "realName");
-    contact->remark = textOf(user, "remark");
-    contact->signature = textOf(user, "signature");
-    contact->userName = textOf(user, "userName");
-    contact->friendId = id;
-    contact->id = id;
+    auto contact = std::make_shared<ContactsModel>(found);
     contact->ownerId = owner;
+    contact->showLetterHeader = false;
     m_boxes.contacts->put(contactKey(id, owner), BoxValue(contact));
     emit contactsChanged();
 }

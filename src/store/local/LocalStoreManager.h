@@ -149,12 +149,14 @@ public:
     QList<Shared<MsgImgModel>> getChatMsgImgList(const QString &groupId) const;
     void deleteMsgImgGroupId(const QString &groupId);
 
-    // Contacts. `friendItem` is one entry of the server's friend list, `user` one search result.
+    // Contacts. `listed` is a friend of the server's friend list, `found` a user found by search,
+    // each as its converter makes it (wire/RecordConverters.h); the cache sets the owner. A
+    // contact the owner has already takes only what the server may have changed.
     QList<Shared<ContactsModel>> getContactsList() const;
     Shared<ContactsModel> getContactsInfo(const QString &mobile) const;
     Shared<ContactsModel> getContactsInfoId(qint64 friendId) const;
-    void updateContactsList(const QJsonObject &friendItem, const QString &firstLetter);
-    void updateContactsInfo(const QJsonObject &user);
+    void updateContactsList(const ContactsModel &listed);
+    void updateContactsInfo(const ContactsModel &found);
     // The owner's friends whose user id is not in the friend list the server just sent are no
     // friends any more (the other side ended the friendship): their records stay, as not friends.
     void updateFriendsNotListed(const QSet<qint64> &listedFriendIds);

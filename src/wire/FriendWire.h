@@ -1,8 +1,8 @@
 // FriendWire: the records of the friend endpoints — the friend list grouped by letter, a friend
 // request as the server lists it, a user found by search — and the request bodies. Reading
-// follows the chat records' rule (chat/wire/WireReader): a missing or null optional member takes
+// follows the chat records' rule (wire/WireReader): a missing or null optional member takes
 // its default, a required one missing or of another type fails the whole reply with a
-// chat::WireError, before anything of it is used.
+// WireError, before anything of it is used.
 #pragma once
 
 #include <QJsonArray>
@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace quorix::contacts {
+namespace quorix::wire {
 
 // One friend of the friend list.
 struct FriendsItemJson
@@ -29,12 +29,8 @@ struct FriendsItemJson
     QString friendTag; // the remark
     qint64 banDel = 0;
     qint64 systemUser = 0;
-    // Set by the client.
-    QString firstLetter;
 
     static FriendsItemJson fromJson(const QJsonObject &o);
-    // The members the cache's merge reads (LocalStoreManager::updateContactsList).
-    QJsonObject toJson() const;
 };
 
 // One letter group of the friend list.
@@ -85,8 +81,6 @@ struct NewFriendJson
     QString remark;
 
     static NewFriendJson fromJson(const QJsonObject &o);
-    // The members the cache's merge reads (LocalStoreManager::updateContactsInfo).
-    QJsonObject toJson() const;
 };
 
 // The body of a friend request.
@@ -104,4 +98,4 @@ struct ApplyFriendParam
 // The body of a search: the keyword and, when searching by id, the id (else null).
 QJsonObject searchParam(const QString &keyWord, std::optional<qint64> userId);
 
-} // namespace quorix::contacts
+} // namespace quorix::wire

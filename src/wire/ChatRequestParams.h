@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 struct ChatGroupListParam
 {
@@ -37,4 +37,4 @@ struct CreateSingleChatParam
     QJsonObject toJson() const { return {{"friendName", friendName}, {"fromUser", fromUser}, {"toUser", toUser}}; }
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

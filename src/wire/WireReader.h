@@ -3,12 +3,12 @@
 // be present with the right type. Errors name the record and the member.
 #pragma once
 
-#include "chat/wire/WireError.h"
+#include "wire/WireError.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 class WireReader
 {
@@ -39,4 +39,4 @@ private:
     const char *m_record;
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

@@ -1,12 +1,12 @@
-#include "chat/wire/SendMsgParam.h"
+#include "wire/SendMsgParam.h"
 
-#include "chat/wire/WireReader.h"
+#include "wire/WireReader.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcChatWire, "quorix.chat.wire")
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 namespace {
 
@@ -74,4 +74,4 @@ QJsonObject SendMsgParam::toJson() const
     return o;
 }
 
-} // namespace quorix::chat
+} // namespace quorix::wire

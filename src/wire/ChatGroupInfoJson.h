@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 struct GroupUserJson
 {
@@ -80,4 +80,4 @@ struct ChatGroupInfoJson
     QJsonObject toJson() const;
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

@@ -1,8 +1,8 @@
-#include "chat/wire/ChatGroupInfoJson.h"
+#include "wire/ChatGroupInfoJson.h"
 
-#include "chat/wire/WireReader.h"
+#include "wire/WireReader.h"
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 GroupUserJson GroupUserJson::fromJson(const QJsonObject &json)
 {
@@ -134,4 +134,4 @@ QJsonObject ChatGroupInfoJson::toJson() const
                        {"imGroupMessageRef", imGroupMessageRef.toJson()}};
 }
 
-} // namespace quorix::chat
+} // namespace quorix::wire

@@ -1,10 +1,8 @@
-#include "contacts/FriendWire.h"
+#include "wire/FriendWire.h"
 
-#include "chat/wire/WireReader.h"
+#include "wire/WireReader.h"
 
-namespace quorix::contacts {
-
-using chat::WireReader;
+namespace quorix::wire {
 
 namespace {
 
@@ -21,7 +19,7 @@ QJsonArray arrayMember(const WireReader &r, const char *name)
 QJsonObject objectOf(const QJsonValue &v, const char *record)
 {
     if (!v.isObject())
-        throw chat::WireError(QStringLiteral("%1: not an object").arg(QLatin1String(record)));
+        throw WireError(QStringLiteral("%1: not an object").arg(QLatin1String(record)));
     return v.toObject();
 }
 
@@ -46,23 +44,6 @@ FriendsItemJson FriendsItemJson::fromJson(const QJsonObject &o)
     f.banDel = r.integer("banDel");
     f.systemUser = r.integer("systemUser");
     return f;
-}
-
-QJsonObject FriendsItemJson::toJson() const
-{
-    return {{"chatNumber", chatNumber},
-            {"friendId", friendId},
-            {"friendMobile", friendMobile},
-            {"friendName", friendName},
-            {"id", id},
-            {"updateTime", updateTime},
-            {"headImg", headImg},
-            {"userName", userName},
-            {"realName", realName},
-            {"friendTag", friendTag},
-            {"banDel", banDel},
-            {"systemUser", systemUser},
-            {"firstLetter", firstLetter}};
 }
 
 MyFriendListItemJson MyFriendListItemJson::fromJson(const QJsonObject &o)
@@ -134,19 +115,6 @@ NewFriendJson NewFriendJson::fromJson(const QJsonObject &o)
     return u;
 }
 
-QJsonObject NewFriendJson::toJson() const
-{
-    return {{"id", id},
-            {"userName", userName},
-            {"realName", realName},
-            {"chatNumber", chatNumber},
-            {"signature", signature},
-            {"avatar", avatar},
-            {"mobile", mobile},
-            {"isFriend", isFriend},
-            {"remark", remark}};
-}
-
 QJsonObject ApplyFriendParam::toJson() const
 {
     return {{"friendId", friendId},         {"friendName", friendName},   {"friendTag", friendTag},
@@ -158,4 +126,4 @@ QJsonObject searchParam(const QString &keyWord, std::optional<qint64> userId)
     return {{"keyWord", keyWord}, {"userId", userId ? QJsonValue(*userId) : QJsonValue(QJsonValue::Null)}};
 }
 
-} // namespace quorix::contacts
+} // namespace quorix::wire

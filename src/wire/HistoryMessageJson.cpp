@@ -1,8 +1,8 @@
-#include "chat/wire/HistoryMessageJson.h"
+#include "wire/HistoryMessageJson.h"
 
-#include "chat/wire/WireReader.h"
+#include "wire/WireReader.h"
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 HistoryMessageJson HistoryMessageJson::fromJson(const QJsonObject &json)
 {
@@ -23,4 +23,4 @@ HistoryMessageJson HistoryMessageJson::fromJson(const QJsonObject &json)
     return m;
 }
 
-} // namespace quorix::chat
+} // namespace quorix::wire

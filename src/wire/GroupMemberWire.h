@@ -2,14 +2,14 @@
 // friend record with the letter the server filed it under) and a member of the open group.
 #pragma once
 
-#include "contacts/FriendWire.h"
+#include "wire/FriendWire.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-namespace quorix::contacts {
+namespace quorix::wire {
 
 // One entry of the add list: the friend and its "initials" (required).
 struct AddableFriendJson
@@ -41,4 +41,4 @@ QJsonObject operateMemberParam(const QString &groupId, qint64 currentUserId, con
 QJsonObject joinMembersNotice(const QString &inviter, const QStringList &names);
 QJsonObject deleteMembersNotice(const QStringList &names);
 
-} // namespace quorix::contacts
+} // namespace quorix::wire

@@ -8,7 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 struct SendMsgParam
 {
@@ -37,4 +37,4 @@ struct SendMsgParam
     QJsonObject contentObject() const { return content.toObject(); }
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

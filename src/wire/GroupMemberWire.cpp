@@ -1,11 +1,9 @@
-#include "contacts/GroupMemberWire.h"
+#include "wire/GroupMemberWire.h"
 
-#include "chat/wire/WireReader.h"
 #include "i18n/LocalizationHelper.h"
+#include "wire/WireReader.h"
 
-namespace quorix::contacts {
-
-using chat::WireReader;
+namespace quorix::wire {
 
 AddableFriendJson AddableFriendJson::fromJson(const QJsonObject &o)
 {
@@ -56,4 +54,4 @@ QJsonObject deleteMembersNotice(const QStringList &names)
                        {"sysMsgType", "deleteGroupMember"}};
 }
 
-} // namespace quorix::contacts
+} // namespace quorix::wire

@@ -1,8 +1,8 @@
-#include "chat/wire/MemberItemJson.h"
+#include "wire/MemberItemJson.h"
 
-#include "chat/wire/WireReader.h"
+#include "wire/WireReader.h"
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 MemberItemJson MemberItemJson::fromJson(const QJsonObject &json)
 {
@@ -16,4 +16,4 @@ MemberItemJson MemberItemJson::fromJson(const QJsonObject &json)
     return m;
 }
 
-} // namespace quorix::chat
+} // namespace quorix::wire

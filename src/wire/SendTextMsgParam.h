@@ -3,7 +3,7 @@
 
 #include <QJsonObject>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 struct SendTextMsgParam
 {
@@ -11,4 +11,4 @@ struct SendTextMsgParam
     QJsonObject toJson() const { return body; }
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

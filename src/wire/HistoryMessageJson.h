@@ -6,7 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 struct HistoryMessageJson
 {
@@ -24,4 +24,4 @@ struct HistoryMessageJson
     static HistoryMessageJson fromJson(const QJsonObject &json);
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

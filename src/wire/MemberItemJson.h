@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 struct MemberItemJson
 {
@@ -18,4 +18,4 @@ struct MemberItemJson
     static MemberItemJson fromJson(const QJsonObject &json);
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 class WireError : public std::runtime_error
 {
@@ -17,4 +17,4 @@ public:
     }
 };
 
-} // namespace quorix::chat
+} // namespace quorix::wire

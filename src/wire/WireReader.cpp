@@ -1,8 +1,8 @@
-#include "chat/wire/WireReader.h"
+#include "wire/WireReader.h"
 
 #include <cmath>
 
-namespace quorix::chat {
+namespace quorix::wire {
 
 namespace {
 
@@ -87,4 +87,4 @@ QJsonObject WireReader::object(const char *name) const
     return v.toObject();
 }
 
-} // namespace quorix::chat
+} // namespace quorix::wire
