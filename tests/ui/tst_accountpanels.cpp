@@ -203,13 +203,15 @@ private slots:
         QVERIFY(value);
         QCOMPARE(value->property("text").toString(), nickname);
         QTRY_VERIFY(value->property("truncated").toBool());
-        const QRectF shown = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
-        const QRectF panel = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
-        QVERIFY2(panel.contains(shown), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
-                                                       .arg(shown.left())
-                                                       .arg(shown.right())
-                                                       .arg(panel.left())
-                                                       .arg(panel.right())));
+        // The row places its value at its next polish, after the cut width is known.
+        auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        const QRectF panel = sceneRect(frame);
+        QTRY_VERIFY2(panel.contains(sceneRect(value)), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
+                                                                      .arg(sceneRect(value).left())
+                                                                      .arg(sceneRect(value).right())
+                                                                      .arg(panel.left())
+                                                                      .arg(panel.right())));
+        const QRectF shown = sceneRect(value);
         // Clear of the label "昵称" on the row's left.
         QQuickItem *label = item("nicknameRowLabel");
         QVERIFY(label);
