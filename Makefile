@@ -1,11 +1,12 @@
 # The two commands of the README:
 #   make run    build, then start the program
 #   make test   install what is missing, build with warnings as errors, run every test; then
-#               the same in a sanitizer build (make test-asan)
+#               the same in a sanitizer build (make test-asan), then a short fuzzing run
+#               of every fuzz target (make test-fuzz)
 BUILD ?= build
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON
 
-.PHONY: deps configure build test run screenshots clean test-asan
+.PHONY: deps configure build test run screenshots clean test-asan test-fuzz
 
 deps:
 	scripts/install-deps
@@ -19,6 +20,7 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 	$(MAKE) test-asan
+	$(MAKE) test-fuzz
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own
 # folder; any report fails it (scripts/test-asan, tests/sanitizers.supp). No benchmarks and no linters there,
@@ -32,6 +34,13 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD)
 	scripts/test-asan $(ASAN_BUILD) -j2
 
+# The fuzz targets, built with clang in their own folder and fuzzed for 30 s each from their
+# checked-in corpora; a crash, hang, leak or sanitizer report fails it (scripts/test-fuzz,
+# docs/fuzzing.md).
+FUZZ_BUILD ?= build-fuzz
+test-fuzz: deps
+	scripts/test-fuzz $(FUZZ_BUILD)
+
 run: build
 	BUILD=$(BUILD) scripts/run-dev
 
@@ -41,4 +50,4 @@ screenshots: build
 	BUILD=$(BUILD) scripts/screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

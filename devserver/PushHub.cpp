@@ -75,10 +75,16 @@ void PushHub::push(qint64 userId, const QString &code, const QJsonObject &messag
     }
     // Copy: sending may not re-enter, but a closed socket must not invalidate the walk.
     const QList<Connection> conns = *it;
+    bool sent = false;
     for (const Connection &c : conns) {
-        if (c.socket && c.socket->isValid())
+        if (c.socket && c.socket->isValid()) {
             c.socket->sendTextMessage(text);
+            sent = true;
+        }
     }
+    // Only closing connections (their end not handled yet): the user is away already.
+    if (!sent)
+        keep(userId, code, text);
 }
 
 void PushHub::pushAll(const QList<qint64> &userIds, const QString &code, const QJsonObject &message) {

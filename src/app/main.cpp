@@ -21,6 +21,7 @@
 #include "net/StorageService.h"
 #include "notify/LocalNotificationService.h"
 #include "platform/KeychainCredentialStore.h"
+#include "platform/PasswordAccessibility.h"
 #include "platform/PictureCache.h"
 #include "platform/QtWindowHost.h"
 #include "platform/SystemNotificationSink.h"
@@ -147,6 +148,7 @@ QCoro::Task<void> start(AppModels *models, QtWindowHost *host, QQuickWindow *win
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installPasswordAccessibility();
     QApplication::setApplicationName(QStringLiteral("quorix"));
     QApplication::setOrganizationName(QStringLiteral("Quorix"));
     // The installed .desktop entry: the desktop matches windows and notifications to it.

@@ -7,6 +7,7 @@
 #include "store/records/ChatCodes.h"
 #include "store/records/JsonValues.h"
 #include "store/records/RecordKeys.h"
+#include "wire/PushRecords.h"
 #include "wire/RecordConverters.h"
 #include "wire/SendMsgParam.h"
 
@@ -20,27 +21,6 @@
 namespace quorix {
 
 using store::ChatMsgModel;
-
-namespace {
-
-// Ids and kinds of notices arrive as numbers or as decimal text.
-qint64 integerOf(const QJsonValue &value, const char *name)
-{
-    if (value.isDouble())
-        return value.toInteger();
-    bool ok = false;
-    const qint64 n = value.toString().trimmed().toLongLong(&ok);
-    if (!value.isString() || !ok)
-        throw std::runtime_error(std::string("SystemNotice: ") + name + " is not an integer");
-    return n;
-}
-
-QString textOf(const QJsonValue &value)
-{
-    return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
-}
-
-} // namespace
 
 PushHandler::PushHandler(store::LocalStoreManager *store, CurrentUser *user, ChatFocus *focus, QObject *parent)
     : QObject(parent)
@@ -117,23 +97,19 @@ void PushHandler::handleChat(const QJsonObject &message)
     const wire::SendMsgParam param = wire::SendMsgParam::fromJson(message);
     const qint64 me = currentUserId();
     const ChatMsgModel msg = wire::cachedMessage(param, me);
-    const QJsonObject content = param.contentObject();
+    const wire::ChatBodyFacts facts = wire::ChatBodyFacts::fromJson(param.contentObject());
 
     // Group status: only the open chat holds it in memory; the cache learns it on reopening.
-    const QJsonValue status = content.value(QLatin1String("chatGroupStatus"));
-    if (!status.isNull() && !status.isUndefined())
-        emit groupStatusChanged(msg.groupId, status.toBool());
+    if (facts.groupStatus)
+        emit groupStatusChanged(msg.groupId, *facts.groupStatus);
 
     // The other person accepted a transfer the current user made: mark the own message.
-    if (msg.contentType == store::TransferContent && content.value(QLatin1String("fromUserId")).toInteger() == me
-        && msg.sendMsgUserId != me) {
-        const QString tradeCode =
-            content.value(QLatin1String("tradeRecord")).toObject().value(QLatin1String("tradeCode")).toString();
-        if (auto own = m_store->getChatMsgItem(tradeCode)) {
+    if (msg.contentType == store::TransferContent && facts.fromUserId == me && msg.sendMsgUserId != me) {
+        if (auto own = m_store->getChatMsgItem(facts.tradeCode)) {
             ChatMsgModel accepted = *own;
             QJsonObject body = store::boxValueToJson(own->content).toObject();
             body.insert(QLatin1String("receiveAllFlag"), true);
-            body.insert(QLatin1String("receiveTime"), content.value(QLatin1String("receiveTime")));
+            body.insert(QLatin1String("receiveTime"), facts.receiveTime);
             accepted.content = store::boxValueFromJson(body);
             m_store->updateChatMsg(accepted);
         }
@@ -142,14 +118,12 @@ void PushHandler::handleChat(const QJsonObject &message)
     // Someone else joined or left a group: its information and members changed.
     static const QStringList membership{QStringLiteral("quitGroup"), QStringLiteral("joinGroupMember"),
                                         QStringLiteral("deleteGroupMember"), QStringLiteral("deleteMember")};
-    if (membership.contains(content.value(QLatin1String("sysMsgType")).toString())
-        && content.value(QLatin1String("memberId")).toInteger() != me)
+    if (membership.contains(facts.sysMsgType) && facts.memberId != me)
         emit groupMembersChanged(msg.groupId);
     // The server tells a removed member, and every member of a dismissed group.
-    const QString sysMsgType = content.value(QLatin1String("sysMsgType")).toString();
-    if (sysMsgType == QLatin1String("deleteMember") && content.value(QLatin1String("memberId")).toInteger() == me)
+    if (facts.sysMsgType == QLatin1String("deleteMember") && facts.memberId == me)
         emit groupClosed(msg.groupId, QStringLiteral("removed"));
-    else if (sysMsgType == QLatin1String("dismissGroup"))
+    else if (facts.sysMsgType == QLatin1String("dismissGroup"))
         emit groupClosed(msg.groupId, QStringLiteral("dismissed"));
 
     try {
@@ -186,62 +160,23 @@ void PushHandler::handleFriendCheck(const QJsonObject &message)
 
 void PushHandler::handleMoment(const QJsonObject &message)
 {
-    const QJsonObject c = message.value(QLatin1String("content")).toObject();
     const qint64 owner = currentUserId();
-    const QJsonValue praise = c.value(QLatin1String("praise"));
-    const QJsonValue isPraise = c.value(QLatin1String("isPraise"));
-    const bool absentPraise = praise.isUndefined() || praise.isNull();
-    const bool absentIsPraise = isPraise.isUndefined() || isPraise.isNull();
-
-    if (absentPraise || absentIsPraise) {
-        QJsonObject fields = c;
-        // A comment that answers nobody comes without the reply entries.
-        if (fields.value(QLatin1String("replyUserId")).isNull() || !fields.contains(QLatin1String("replyUserId")))
-            fields.insert(QLatin1String("replyUserId"), 0);
-        if (fields.value(QLatin1String("replyUserName")).isNull() || !fields.contains(QLatin1String("replyUserName")))
-            fields.insert(QLatin1String("replyUserName"), QString());
-        auto comment = store::CommentJsonModel::fromJson(fields);
-        const QString key = store::RecordKeys::moment(textOf(c.value(QLatin1String("friendCircleId"))), owner);
-        m_store->updateMomentItem(key, std::nullopt, std::nullopt, comment);
-        return;
-    }
-
-    if (!praise.isString())
-        throw std::runtime_error("FriendCircle: praise is not a text");
-    QJsonParseError error{};
-    const QJsonDocument list = QJsonDocument::fromJson(praise.toString().toUtf8(), &error);
-    if (!list.isArray())
-        throw std::runtime_error("FriendCircle: praise is not a JSON array");
-    QList<std::shared_ptr<store::PraiseJsonModel>> likes;
-    const QJsonArray items = list.array();
-    for (const QJsonValue &item : items)
-        likes.append(store::PraiseJsonModel::fromJson(item.toObject()));
-    const QString key = store::RecordKeys::moment(textOf(c.value(QLatin1String("circleId"))), owner);
-    m_store->updateMomentItem(key, likes, isPraise.toBool(), nullptr);
+    const wire::MomentPushJson push = wire::MomentPushJson::fromJson(message);
+    const QString key = store::RecordKeys::moment(push.circleId, owner);
+    if (push.comment)
+        m_store->updateMomentItem(key, std::nullopt, std::nullopt, push.comment);
+    else
+        m_store->updateMomentItem(key, push.likes, push.isPraise, nullptr);
 }
 
 void PushHandler::handleNotice(const QJsonObject &message)
 {
-    const QJsonObject c = message.value(QLatin1String("content")).toObject();
     const qint64 owner = currentUserId();
-    auto notice = std::make_shared<store::SystemNoticeModel>();
-    notice->noticeId = integerOf(c.value(QLatin1String("noticeId")), "noticeId");
-    notice->noticeType = integerOf(c.value(QLatin1String("noticeType")), "noticeType");
-    const QJsonValue title = c.value(QLatin1String("noticeTitle"));
-    if (!title.isString())
-        throw std::runtime_error("SystemNotice: noticeTitle is missing");
-    notice->noticeTitle = title.toString();
-    notice->noticeContent = c.value(QLatin1String("noticeContent")).toString();
-    notice->createTime = integerOf(c.value(QLatin1String("createTime")), "createTime");
-    const QJsonValue updated = c.value(QLatin1String("updateTime"));
-    notice->updateTime =
-        (updated.isUndefined() || updated.isNull()) ? notice->createTime : integerOf(updated, "updateTime");
-    notice->ownerId = owner;
-    notice->noticeKey = store::RecordKeys::notice(notice->noticeId, owner);
+    const store::SystemNoticeModel notice = wire::cachedNotice(wire::NoticePushJson::fromJson(message), owner);
     store::NoticeMerge merge;
     merge.read = m_focus->noticesShown();
     merge.conversationTitle = noticeConversationTitle();
-    m_store->saveSystemNotice(*notice, merge);
+    m_store->saveSystemNotice(notice, merge);
 }
 
 } // namespace quorix

@@ -7,6 +7,7 @@
 #include "wire/ChatGroupInfoJson.h"
 #include "wire/FriendWire.h"
 #include "wire/HistoryMessageJson.h"
+#include "wire/PushRecords.h"
 #include "wire/SendMsgParam.h"
 
 namespace quorix::wire {
@@ -118,6 +119,20 @@ store::ContactsModel foundContact(const NewFriendJson &user)
     contact.friendId = user.id;
     contact.id = user.id;
     return contact;
+}
+
+store::SystemNoticeModel cachedNotice(const NoticePushJson &n, qint64 owner)
+{
+    store::SystemNoticeModel notice;
+    notice.noticeId = n.noticeId;
+    notice.noticeType = n.noticeType;
+    notice.noticeTitle = n.noticeTitle;
+    notice.noticeContent = n.noticeContent;
+    notice.createTime = n.createTime;
+    notice.updateTime = n.updateTime;
+    notice.ownerId = owner;
+    notice.noticeKey = store::RecordKeys::notice(n.noticeId, owner);
+    return notice;
 }
 
 } // namespace quorix::wire

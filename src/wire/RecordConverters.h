@@ -6,6 +6,7 @@
 #include "store/records/ChatMsgModel.h"
 #include "store/records/ContactsModel.h"
 #include "store/records/MsgListModel.h"
+#include "store/records/SystemNoticeModel.h"
 
 namespace quorix::wire {
 
@@ -13,6 +14,7 @@ struct ChatGroupInfoJson;
 struct FriendsItemJson;
 struct HistoryMessageJson;
 struct NewFriendJson;
+struct NoticePushJson;
 struct SendMsgParam;
 
 // The owner's conversation row of a group as the server describes it: the group, the owner's
@@ -31,5 +33,8 @@ store::ChatMsgModel cachedMessage(const HistoryMessageJson &message, const store
 store::ContactsModel listedContact(const FriendsItemJson &item, const QString &firstLetter);
 // A user found by search. The owner is the cache's to set.
 store::ContactsModel foundContact(const NewFriendJson &user);
+
+// A pushed system notice as the owner caches it.
+store::SystemNoticeModel cachedNotice(const NoticePushJson &notice, qint64 owner);
 
 } // namespace quorix::wire

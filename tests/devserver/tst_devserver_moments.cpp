@@ -212,9 +212,23 @@ void tst_DevServerMoments::notices() {
 // A notice (to the user, or to everyone) and a friend request while the user has no connection
 // arrive, in order, at the next one, once; chat messages are left to the history.
 void tst_DevServerMoments::pushesWaitForThoseAway() {
-    const TestUser away = user(QStringLiteral("不在线")), other = user(QStringLiteral("在线"));
+    TestUser away = user(QStringLiteral("不在线"));
+    const TestUser other = user(QStringLiteral("在线"));
     {
-        auto before = connectUser(away); // a connection that ends: nothing is kept for it
+        // A connection that ends: nothing is kept for it. Ended by the server, as the session
+        // signs out, so the server knows it is gone before anything below is pushed. (One the
+        // client drops is gone for the server only once it has read the close, which no reply
+        // to this test waits for: a push in between went into the closing connection.)
+        auto before = connectUser(away);
+        QCOMPARE(m_api->post(QStringLiteral("/corvale/sys/logout"), {}, away.token).code, 200);
+        QVERIFY(before->waitClosed());
+        const auto login =
+            m_api->post(QStringLiteral("/corvale/sys/login"), {{QStringLiteral("mobile"), away.mobile},
+                                                               {QStringLiteral("password"), away.password},
+                                                               {QStringLiteral("userDeviceId"), QString()},
+                                                               {QStringLiteral("byBearToken"), false}});
+        QCOMPARE(login.code, 200);
+        away.token = login.data[QStringLiteral("token")].toString();
     }
     const auto mine = m_api->post(QStringLiteral("/corvale/admin/notice"),
                                   {{QStringLiteral("noticeTitle"), QStringLiteral("给你的")},

@@ -29,10 +29,20 @@ struct HostileText
     QString text;
 };
 
+// Qt Quick's picture cache is one for the whole process and outlives engines and windows, and
+// a backend started later may get the port of one stopped earlier: an address asked for before
+// would then be answered from the cache and never reach the backend. So each address the checks
+// count carries a query of its own (the backend counts by path).
+inline QString uniqueQuery()
+{
+    static int n = 0;
+    return QStringLiteral("?n=") + QString::number(++n);
+}
+
 // Short enough for a nickname (32 characters); the markers make each one findable on screen.
 inline QList<HostileText> hostileTexts(const QUrl &trap)
 {
-    const QString img = "<img src=\"" + trap.toString() + TrapPath + "\">";
+    const QString img = "<img src=\"" + trap.toString() + TrapPath + uniqueQuery() + "\">";
     return {
         {"image", QStringLiteral("H1") + img},
         {"link", QStringLiteral("H2<a href=\"http://x.test/\">pay</a>")},
@@ -98,7 +108,7 @@ inline void addControlImage(QQmlEngine &engine, QQuickWindow *window, const QUrl
 {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nText { textFormat: Text.RichText; text: '<img src=\""
-                          + (trap.toString() + ControlPath).toUtf8() + "\" width=4 height=4>' }",
+                          + (trap.toString() + ControlPath + uniqueQuery()).toUtf8() + "\" width=4 height=4>' }",
                       QUrl(QStringLiteral("qrc:/hostile/Control.qml")));
     QObject *control = component.create();
     QVERIFY2(control, qPrintable(component.errorString()));

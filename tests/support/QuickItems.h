@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -33,9 +34,13 @@ inline QQuickItem *findVisibleItem(QQuickWindow *window, const QString &name)
     return findVisibleItem(root, name);
 }
 
-// A left click in the middle of the item, through the window as a real one.
+// A left click in the middle of the item, through the window as a real one. Positioners,
+// layouts and views place their children at the window's next polish, so until then an item
+// found may not be where it will be drawn (a column's mouse area still 0 x 0, a row still at its
+// old place) and the click would land beside it: the window is polished first.
 inline void clickItem(QQuickWindow *window, QQuickItem *item)
 {
+    QVERIFY(QQuickTest::qWaitForPolish(window));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }

@@ -5,6 +5,7 @@
 // name dialog, the sign-out button, the password fields with their eyes, the confirmations of
 // cancelling the account and clearing the history; the notice cards laid out from the bottom
 // and a bulletin opening its details panel.
+#include "AccessibleText.h"
 #include "Await.h"
 #include "QmlWarnings.h"
 #include "QuickItems.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/MainLayoutPageModel.h"
 #include "net/ApiService.h"
 #include "net/StorageService.h"
+#include "platform/PasswordAccessibility.h"
 #include "realtime/PushHandler.h"
 
 #include <QAccessible>
@@ -108,6 +110,7 @@ class AccountPanelsTest : public QObject
 private slots:
     void initTestCase()
     {
+        installPasswordAccessibility();
         zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
         LocalizationHelper::instance()->setAppLookup(zh.get());
     }
@@ -203,15 +206,15 @@ private slots:
         QVERIFY(value);
         QCOMPARE(value->property("text").toString(), nickname);
         QTRY_VERIFY(value->property("truncated").toBool());
-        // The row places its value at its next polish, after the cut width is known.
-        auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
-        const QRectF panel = sceneRect(frame);
-        QTRY_VERIFY2(panel.contains(sceneRect(value)), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
-                                                                      .arg(sceneRect(value).left())
-                                                                      .arg(sceneRect(value).right())
-                                                                      .arg(panel.left())
-                                                                      .arg(panel.right())));
-        const QRectF shown = sceneRect(value);
+        // The value sits in a Row, which places it at the window's next polish.
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        const QRectF shown = value->mapRectToScene(QRectF(0, 0, value->width(), value->height()));
+        const QRectF panel = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        QVERIFY2(panel.contains(shown), qPrintable(QStringLiteral("%1..%2 outside %3..%4")
+                                                       .arg(shown.left())
+                                                       .arg(shown.right())
+                                                       .arg(panel.left())
+                                                       .arg(panel.right())));
         // Clear of the label "昵称" on the row's left.
         QQuickItem *label = item("nicknameRowLabel");
         QVERIFY(label);
@@ -236,6 +239,37 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(item("loginPage")->property("model").value<QObject *>());
         QVERIFY(!app->userInfo()->isLoaded());
+    }
+
+    // The three fields of the change-password panel read as their masks to assistive
+    // technology, and each as typed once its eye shows it.
+    void changePasswordFieldsReadMasked()
+    {
+        openSettingsRow("accountAndSecurity");
+        QTRY_VERIFY(item("accountSecurityPanelFrame"));
+        activate("changePasswordRow");
+        QTRY_VERIFY(item("changePasswordPanelFrame"));
+        const QList<std::pair<QString, QString>> fields{
+            {"oldPassword", "旧密码"}, {"newPassword", "新密码"}, {"confirmPassword", "确认密码"}};
+        QStringList secrets;
+        for (const auto &[field, name] : fields) {
+            QQuickItem *input = item(field + "Field");
+            QVERIFY2(input, qPrintable(field));
+            const QString secret = "Zq" + field.left(3) + "7word9";
+            secrets.append(secret);
+            input->forceActiveFocus();
+            test::typeKeys(window, secret);
+            QCOMPARE(input->property("text").toString(), secret);
+        }
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            test::verifyReadMasked(window, item(fields.at(i).first + "Field"), secrets.at(i), fields.at(i).second);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QQuickItem *input = item("newPasswordField");
+        activate("newPasswordEye");
+        QTRY_COMPARE(input->property("echoMode").toInt(), 0); // TextInput.Normal
+        QCOMPARE(QAccessible::queryAccessibleInterface(input)->text(QAccessible::Value), secrets.at(1));
     }
 
     void accountAndPassword()

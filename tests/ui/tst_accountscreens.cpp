@@ -1,6 +1,7 @@
 // The real window and screens loaded offscreen against the scriptable backend: validation
 // messages under the inputs, one request for a double press, the digits-only filter, the
 // send-code control counting down on a hand-driven clock, and registration ending on "/login".
+#include "AccessibleText.h"
 #include "ManualClock.h"
 #include "QmlWarnings.h"
 #include "QuickItems.h"
@@ -14,6 +15,7 @@
 #include "i18n/LocalizationHelper.h"
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
+#include "platform/PasswordAccessibility.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -71,6 +73,7 @@ private slots:
     void initTestCase()
     {
         Clock::setInstance(&clock);
+        installPasswordAccessibility();
         zh.reset(AppLocalizationDelegate::load(QStringLiteral("zh")));
         LocalizationHelper::instance()->setAppLookup(zh.get());
     }
@@ -141,6 +144,48 @@ private slots:
         QTRY_COMPARE(textOf("loginMobileError"), mobileError);
         QCOMPARE(textOf("loginPasswordError"), passwordError);
         QTRY_COMPARE(backend->count("/corvale/sys/login"), mobileError.isEmpty() && passwordError.isEmpty() ? 1 : 0);
+    }
+
+    // A password typed into the sign-in or the registration page reads as its mask to assistive
+    // technology (the field's name, value and text, and the window's whole tree), and as typed
+    // once the eye shows it.
+    void passwordFieldsReadMasked_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("sign-in") << ""
+                                 << "loginPassword";
+        QTest::newRow("registration") << "goRegisterLink"
+                                      << "registerPassword";
+    }
+
+    void passwordFieldsReadMasked()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, field);
+        if (!link.isEmpty()) {
+            click(link);
+            QTRY_VERIFY(item(field + "Field"));
+        }
+        QQuickItem *input = item(field + "Field");
+        QVERIFY(input);
+        const QString secret = QStringLiteral("Tr0ub4dor8x");
+        click(field + "Field");
+        QTRY_VERIFY(input->hasActiveFocus());
+        test::typeKeys(window, secret);
+        QCOMPARE(input->property("text").toString(), secret);
+        test::verifyReadMasked(window, input, secret, QStringLiteral("密码"));
+        if (QTest::currentTestFailed())
+            return;
+
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(input);
+        click(field + "Toggle");
+        QTRY_COMPARE(input->property("echoMode").toInt(), 0); // TextInput.Normal
+        QCOMPARE(a->text(QAccessible::Value), secret);
+        QVERIFY(!a->state().passwordEdit);
+        click(field + "Toggle");
+        QTRY_COMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
+        test::verifyReadMasked(window, input, secret, QStringLiteral("密码"));
     }
 
     void digitsOnly()

@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(item("friendApplyRow_" + QString::number(big))->property("applyId").toLongLong(), big);
         QQuickItem *reject = findVisibleItem(item("friendApplyRow_" + QString::number(big)), "rejectButton");
         QVERIFY(reject);
-        QVERIFY(QMetaObject::invokeMethod(reject, "clicked"));
+        clickItem(window, reject);
         QTRY_COMPARE(fx->backend.count(RejectApply), 1);
         QCOMPARE(fx->backend.requests(RejectApply).first().json().value("unapplyUserId").toInteger(), big);
     }

@@ -7,6 +7,7 @@
 #include "wire/FriendWire.h"
 #include "wire/GroupMemberWire.h"
 #include "wire/HistoryMessageJson.h"
+#include "wire/PushRecords.h"
 #include "wire/RecordConverters.h"
 #include "wire/SendMsgParam.h"
 #include "wire/WireError.h"
@@ -339,6 +340,81 @@ private slots:
         QCOMPARE(u.remark, QStringLiteral("rm"));
         QCOMPARE(u.signature, QStringLiteral("s"));
         QVERIFY(u.isFriend);
+    }
+
+    // A pushed notice or moment change that cannot be read is refused whole (nothing cached).
+    void pushedRecordsRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QJsonObject>("content");
+        const QJsonObject notice{
+            {"noticeId", "17"}, {"noticeType", 2}, {"noticeTitle", "t"}, {"createTime", "1765000000000"}};
+        const auto without = [](QJsonObject o, const char *member) {
+            o.remove(QLatin1String(member));
+            return o;
+        };
+        const auto with = [](QJsonObject o, const char *member, const QJsonValue &v) {
+            o.insert(QLatin1String(member), v);
+            return o;
+        };
+        QTest::newRow("notice without title") << "SystemNotice" << without(notice, "noticeTitle");
+        QTest::newRow("notice title a number") << "SystemNotice" << with(notice, "noticeTitle", 5);
+        QTest::newRow("notice id not digits") << "SystemNotice" << with(notice, "noticeId", "17a");
+        QTest::newRow("notice id a bool") << "SystemNotice" << with(notice, "noticeId", true);
+        QTest::newRow("notice without creation") << "SystemNotice" << without(notice, "createTime");
+        QTest::newRow("notice update not digits") << "SystemNotice" << with(notice, "updateTime", "soon");
+        QTest::newRow("likes not text") << "FriendCircle"
+                                        << QJsonObject{{"circleId", 5}, {"praise", QJsonArray{}}, {"isPraise", true}};
+        QTest::newRow("likes not a list")
+            << "FriendCircle" << QJsonObject{{"circleId", 5}, {"praise", "{}"}, {"isPraise", true}};
+    }
+
+    void pushedRecordsRefused()
+    {
+        QFETCH(QString, code);
+        QFETCH(QJsonObject, content);
+        const QJsonObject message{{"content", content}};
+        if (code == QLatin1String("SystemNotice"))
+            QVERIFY_THROWS_EXCEPTION(WireError, NoticePushJson::fromJson(message));
+        else
+            QVERIFY_THROWS_EXCEPTION(WireError, MomentPushJson::fromJson(message));
+    }
+
+    void pushedNoticeAndMomentRead()
+    {
+        const store::SystemNoticeModel n =
+            cachedNotice(NoticePushJson::fromJson({{"content", QJsonObject{{"noticeId", 17},
+                                                                           {"noticeType", " 2 "},
+                                                                           {"noticeTitle", "t"},
+                                                                           {"noticeContent", "<p>x</p>"},
+                                                                           {"createTime", 1765000000000LL},
+                                                                           {"updateTime", QJsonValue::Null}}}}),
+                         7);
+        QCOMPARE(n.noticeKey, QStringLiteral("17_7"));
+        QCOMPARE(n.noticeType, 2);
+        QCOMPARE(n.updateTime, 1765000000000LL);
+        QCOMPARE(n.ownerId, 7);
+
+        const MomentPushJson likes = MomentPushJson::fromJson(
+            {{"content",
+              QJsonObject{{"circleId", 5}, {"praise", R"([{"userId":12,"userName":"c"}])"}, {"isPraise", true}}}});
+        QCOMPARE(likes.circleId, QStringLiteral("5"));
+        QVERIFY(!likes.comment);
+        QCOMPARE(likes.likes.size(), 1);
+        QVERIFY(likes.isPraise);
+        // Without both like members it is a comment, on "friendCircleId".
+        const MomentPushJson comment = MomentPushJson::fromJson({{"content", QJsonObject{{"commentId", 88},
+                                                                                         {"friendCircleId", 5},
+                                                                                         {"circleId", 99},
+                                                                                         {"content", "nice"},
+                                                                                         {"commentUserId", 12},
+                                                                                         {"commentUserName", "c"},
+                                                                                         {"createTime", 1LL},
+                                                                                         {"delFlag", 0},
+                                                                                         {"isPraise", true}}}});
+        QCOMPARE(comment.circleId, QStringLiteral("5"));
+        QVERIFY(comment.comment);
+        QCOMPARE(comment.comment->replyUserId, 0);
     }
 };
 

@@ -36,6 +36,9 @@ Item {
         rightPadding: 36
         Accessible.name: row.label
         Accessible.role: Accessible.EditableText
+        // Qt Quick says no name at all for a field in password mode; the program's accessible
+        // interface of text inputs says this one instead.
+        property string accessibleLabel: row.label
         onTextEdited: row.edited(text)
         onAccepted: row.accepted()
         ToolButton {

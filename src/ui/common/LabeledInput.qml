@@ -38,6 +38,9 @@ ColumnLayout {
         inputMethodHints: root.digitsOnly ? Qt.ImhDigitsOnly : Qt.ImhNone
         Accessible.name: root.label
         Accessible.role: Accessible.EditableText
+        // Qt Quick says no name at all for a field in password mode; the program's accessible
+        // interface of text inputs says this one instead.
+        property string accessibleLabel: root.label
         onAccepted: root.accepted()
         background: Rectangle {
             radius: 8
