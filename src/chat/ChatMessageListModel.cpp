@@ -139,7 +139,7 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
     m_keys.clear();
     m_sendStates.clear();
     countFailed();
-    m_unreadAtOpen = 0;
+    setUnreadAtOpen(0);
     m_markerKey.clear();
     for (const auto &message : messages)
         if (!m_keys.contains(message->msgKey)) {
@@ -187,10 +187,27 @@ void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgMode
 
 void ChatMessageListModel::markFirstUnread(int unread)
 {
-    m_unreadAtOpen = std::max(unread, 0);
+    setUnreadAtOpen(std::max(unread, 0));
     m_newestAtOpen = m_messages.isEmpty() ? 0 : m_messages.first()->timestamp;
     m_markerKey.clear();
     placeMarker();
+}
+
+double ChatMessageListModel::avatarSenderAt(int row) const
+{
+    if (row < 0 || row >= m_messages.size())
+        return 0;
+    const auto &message = *m_messages.at(row);
+    const Kind kind = kindOf(message);
+    return kind == Kind::OwnMessage || kind == Kind::OtherMessage ? double(message.sendMsgUserId) : 0;
+}
+
+void ChatMessageListModel::setUnreadAtOpen(int unread)
+{
+    const bool pending = unreadPending();
+    m_unreadAtOpen = unread;
+    if (pending != unreadPending())
+        emit unreadPendingChanged();
 }
 
 int ChatMessageListModel::firstUnreadRow() const
@@ -206,7 +223,7 @@ int ChatMessageListModel::firstUnreadRow() const
 void ChatMessageListModel::dropFirstUnread()
 {
     // No later page puts it back either.
-    m_unreadAtOpen = 0;
+    setUnreadAtOpen(0);
     const int row = firstUnreadRow();
     m_markerKey.clear();
     if (row >= 0)

@@ -32,6 +32,9 @@ class ChatMessageListModel : public QAbstractListModel
     Q_PROPERTY(bool canFetchMore READ moreAvailable NOTIFY moreAvailableChanged)
     // Shown own messages that failed to go out (the input box offers to resend them).
     Q_PROPERTY(int failedCount READ failedCount NOTIFY failedCountChanged)
+    // The chat was opened with unread messages and their "以下为新消息" line is still to be
+    // seen (it may lie in a page not loaded yet).
+    Q_PROPERTY(bool unreadPending READ unreadPending NOTIFY unreadPendingChanged)
 
 public:
     enum Roles {
@@ -109,6 +112,8 @@ public:
     QString firstUnreadKey() const { return m_markerKey; }
     // The row of the "以下为新消息" line; -1 when none is shown.
     Q_INVOKABLE int firstUnreadRow() const;
+    // The sender of the message in row when it shows an avatar (a user's message); 0 otherwise.
+    Q_INVOKABLE double avatarSenderAt(int row) const;
     // The line has done its work (the user scrolled past it): it goes. The user's own message
     // arriving takes it away too (the user has replied).
     Q_INVOKABLE void dropFirstUnread();
@@ -121,12 +126,14 @@ public:
         emit moreAvailableChanged();
     }
     bool moreAvailable() const { return m_moreAvailable; }
+    bool unreadPending() const { return m_unreadAtOpen > 0; }
     Kind kindOf(const store::ChatMsgModel &message) const;
 
 signals:
     // The view wants older messages.
     void moreRequested();
     void moreAvailableChanged();
+    void unreadPendingChanged();
     void resendRequested(const QString &msgKey);
     void failedCountChanged();
     void cancelRequested(const QString &msgKey);
@@ -150,6 +157,7 @@ private:
     bool m_moreAvailable = false;
     bool m_changing = false;
     int m_unreadAtOpen = 0;
+    void setUnreadAtOpen(int unread);
     qint64 m_newestAtOpen = 0;
     QString m_markerKey;
 };

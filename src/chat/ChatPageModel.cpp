@@ -388,6 +388,20 @@ bool ChatPageModel::showMessage(const QString &msgKey)
     return false;
 }
 
+int ChatPageModel::showFirstUnread()
+{
+    if (m_chatGroupId.isEmpty())
+        return -1;
+    // Page after page until the line is placed; a page that adds nothing ends it.
+    while (m_messages->unreadPending() && m_messages->firstUnreadRow() < 0 && m_messages->moreAvailable()) {
+        const int before = m_messages->rowCount();
+        loadMore();
+        if (m_messages->rowCount() == before)
+            break;
+    }
+    return m_messages->unreadPending() ? m_messages->firstUnreadRow() : -1;
+}
+
 void ChatPageModel::addChatMsgList(const QList<std::shared_ptr<store::ChatMsgModel>> &list)
 {
     m_images->addNewImg(list);

@@ -161,6 +161,9 @@ public:
     // from the cache until it is there, and asks the view to show it (messageFocusRequested).
     // False when the open chat holds no such message.
     Q_INVOKABLE bool showMessage(const QString &msgKey);
+    // Loads older pages until the "以下为新消息" line is placed; its row, or -1 when the chat
+    // has none (any more).
+    Q_INVOKABLE int showFirstUnread();
 
     // Pushed: sending in a group was restricted (or opened again); only the open chat keeps it.
     void applyGroupStatus(const QString &groupId, bool disabled);

@@ -113,8 +113,8 @@ struct ChatFixture
         return r;
     }
 
-    std::shared_ptr<store::ChatMsgModel> message(const QString &id, const QString &groupId, qint64 sender,
-                                                 qint64 timestamp, qint64 contentType = 1)
+    static std::shared_ptr<store::ChatMsgModel> message(const QString &id, const QString &groupId, qint64 sender,
+                                                        qint64 timestamp, qint64 contentType = 1)
     {
         auto m = std::make_shared<store::ChatMsgModel>();
         m->msgId = id;

@@ -4,6 +4,7 @@
 // on the way must tell assistive technology its name and role. And the Tab order of the
 // sign-in form and of the chat pane, both ways round.
 #include "ChatFixture.h"
+#include "ListedFriend.h"
 #include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "RecordingWindowHost.h"
@@ -31,6 +32,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,6 +196,47 @@ private:
         backend->onJson(History, ChatFixture::ok(QJsonArray{ChatFixture::history(id, 9, "2025-12-06 09:00:00")}));
     }
 
+    // Signed in, with conversation g1 in the cache holding `messages` messages (others' and the
+    // user's in turn, a minute apart, the newest `unread` of them unread), opened.
+    void openLongChat(int messages, int unread = 0)
+    {
+        test::await(app->storage()->setItem(StorageService::UserIdKey, QString::number(test::Me)));
+        app->currentUser()->set(SessionUser{test::Me, QStringLiteral("alice"), QStringLiteral("Alice"), QString(),
+                                            QStringLiteral("13800000001")});
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() - qint64(messages) * 60'000;
+        for (int i = 0; i < messages; ++i)
+            app->cache()->updateChatMsg(*ChatFixture::message(QString::number(1000 + i), QStringLiteral("g1"),
+                                                              i % 2 ? test::Me : 9, start + qint64(i) * 60'000));
+        store::MsgListModel row;
+        row.groupId = QStringLiteral("g1");
+        row.groupName = QStringLiteral("Team");
+        row.groupType = 1;
+        row.ownerId = test::Me;
+        row.unReadNum = QString::number(unread);
+        row.lastMsgTime = start + qint64(messages) * 60'000;
+        row.msgListKey = QStringLiteral("g1_7");
+        app->cache()->updateMsg(row);
+        // The server has nothing newer than the cache.
+        backend->onJson(History, ChatFixture::ok(QJsonArray{}));
+        loadWindow(QStringLiteral("/"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(item("conversationRow_g1"));
+        app->msgs()->goChat(QStringLiteral("g1"));
+        QTRY_VERIFY(item("messageList"));
+        QTRY_VERIFY(item("messageList")->property("count").toInt() > 0);
+    }
+
+    // Whether the message item is wholly or partly on the list's screen.
+    static bool onScreen(QQuickItem *list, QQuickItem *message)
+    {
+        if (!message || !message->isVisible())
+            return false;
+        const QRectF area = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF box = message->mapRectToScene(QRectF(0, 0, message->width(), message->height()));
+        return area.intersects(box);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -277,7 +320,10 @@ private slots:
         QTRY_VERIFY(chat->memberList()->contains(test::Me));
         QTRY_VERIFY(backend->wsOpenCount() > 0);
 
-        // From the row Tab goes straight to the message. Enter makes a new line, Ctrl+Enter sends.
+        // From the row Tab goes to the messages (one stop, whatever avatars they show) and on to
+        // the message being written. Enter makes a new line, Ctrl+Enter sends.
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("messageList"));
         tab();
         QCOMPARE(focusedName(), QStringLiteral("messageInput"));
         type("hi");
@@ -391,12 +437,23 @@ private slots:
                                       << QStringList{"loginMobileField", "loginPasswordField",  "loginButton",
                                                      "goRegisterLink",   "loginPasswordToggle", "minimizeButton",
                                                      "closeButton",      "loginMobileField"};
-        QTest::newRow("chat pane")
-            << "/"
-            << QStringList{"conversationSearchField", "conversationRow_g1", "messageInput",           "sendButton",
-                           "selectImageButton",       "chatSearchButton",   "chatMoreButton",         "minimizeButton",
-                           "maximizeButton",          "closeButton",        "messagesButton",         "contactsButton",
-                           "momentsButton",           "settingsButton",     "conversationSearchField"};
+        QTest::newRow("chat pane") << "/"
+                                   << QStringList{"conversationSearchField",
+                                                  "conversationRow_g1",
+                                                  "messageList",
+                                                  "messageInput",
+                                                  "sendButton",
+                                                  "selectImageButton",
+                                                  "chatSearchButton",
+                                                  "chatMoreButton",
+                                                  "minimizeButton",
+                                                  "maximizeButton",
+                                                  "closeButton",
+                                                  "messagesButton",
+                                                  "contactsButton",
+                                                  "momentsButton",
+                                                  "settingsButton",
+                                                  "conversationSearchField"};
     }
 
     void tabOrder()
@@ -437,6 +494,138 @@ private slots:
             QCOMPARE(focusedName(), order.at(i));
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable("Controls without an accessible name or role:\n" + unnamed.join("\n")));
+    }
+
+    // The message list read with the keyboard alone: what each key does to the view, from the
+    // newest messages or from a page further up.
+    void messageListKeys_data()
+    {
+        QTest::addColumn<int>("pageUpsFirst");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("PageUp scrolls a page up") << 0 << int(Qt::Key_PageUp) << none << "up a page";
+        QTest::newRow("PageDown scrolls a page down") << 2 << int(Qt::Key_PageDown) << none << "down a page";
+        QTest::newRow("PageDown stops at the newest") << 1 << int(Qt::Key_PageDown) << none << "newest";
+        QTest::newRow("Up scrolls a line up") << 0 << int(Qt::Key_Up) << none << "up a line";
+        QTest::newRow("Down scrolls a line down") << 1 << int(Qt::Key_Down) << none << "down a line";
+        QTest::newRow("Down at the newest stays") << 0 << int(Qt::Key_Down) << none << "unmoved";
+        QTest::newRow("Ctrl+Home goes to the oldest loaded") << 0 << int(Qt::Key_Home) << ctrl << "oldest";
+        QTest::newRow("Home too") << 0 << int(Qt::Key_Home) << none << "oldest";
+        QTest::newRow("Ctrl+End goes to the newest") << 3 << int(Qt::Key_End) << ctrl << "newest";
+        QTest::newRow("End too") << 3 << int(Qt::Key_End) << none << "newest";
+    }
+
+    void messageListKeys()
+    {
+        QFETCH(int, pageUpsFirst);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        openLongChat(124);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *list = item("messageList");
+        // The view has settled at the newest message, with a page loaded above the screen.
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QTRY_VERIFY(list->property("contentHeight").toReal() > 3 * list->height());
+        item("conversationRow_g1")->forceActiveFocus(Qt::TabFocusReason);
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("messageList"));
+        for (int i = 0; i < pageUpsFirst; ++i)
+            press(Qt::Key_PageUp);
+        QVERIFY(pageUpsFirst == 0 || !list->property("atYEnd").toBool());
+
+        const qreal before = list->property("contentY").toReal();
+        const qreal page = list->property("pageStep").toReal();
+        const qreal line = list->property("lineStep").toReal();
+        const int oldestRow = list->property("count").toInt() - 1;
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const qreal moved = list->property("contentY").toReal() - before;
+
+        if (effect == QLatin1String("up a page"))
+            QCOMPARE(qRound(moved), -qRound(page));
+        else if (effect == QLatin1String("down a page"))
+            QCOMPARE(qRound(moved), qRound(page));
+        else if (effect == QLatin1String("up a line"))
+            QCOMPARE(qRound(moved), -qRound(line));
+        else if (effect == QLatin1String("down a line"))
+            QCOMPARE(qRound(moved), qRound(line));
+        else if (effect == QLatin1String("unmoved"))
+            QCOMPARE(qRound(moved), 0);
+        else if (effect == QLatin1String("newest"))
+            QTRY_VERIFY(list->property("atYEnd").toBool());
+        else if (effect == QLatin1String("oldest")) // reaching it may load the next page above it
+            QTRY_VERIFY(onScreen(
+                list,
+                test::findVisibleItem(list, "message_" + app->chat()->messages()->messages().at(oldestRow)->msgKey)));
+        // The keys scroll the messages; the focus stays on them.
+        QCOMPARE(focusedName(), QStringLiteral("messageList"));
+    }
+
+    // The avatars are one Tab stop: the arrows move the mark among them, Enter opens the
+    // sender's profile; Tab goes on to the input box, whatever the number of avatars shown.
+    void avatarsAreOneTabStop()
+    {
+        openLongChat(30);
+        if (QTest::currentTestFailed())
+            return;
+        app->cache()->updateContactsList(test::ListedFriend{.friendId = 9,
+                                                            .userName = "bob",
+                                                            .realName = "Bob",
+                                                            .mobile = "13900000009",
+                                                            .friendName = "Bob",
+                                                            .letter = "B"});
+        QQuickItem *list = item("messageList");
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QSignalSpy profile(app->chat(), &chat::ChatPageModel::friendProfileRequested);
+        item("conversationRow_g1")->forceActiveFocus(Qt::TabFocusReason);
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("messageList"));
+        QCOMPARE(list->property("avatarRow").toInt(), -1);
+        // The newest message is the user's own (row 0); Left marks it, then the one above.
+        press(Qt::Key_Left);
+        QCOMPARE(list->property("avatarRow").toInt(), 0);
+        press(Qt::Key_Left);
+        QCOMPARE(list->property("avatarRow").toInt(), 1);
+        press(Qt::Key_Left);
+        press(Qt::Key_Right);
+        QCOMPARE(list->property("avatarRow").toInt(), 1);
+        QVERIFY(ringShown(test::findVisibleItem(list, "message_" + app->chat()->messages()->messages().at(1)->msgKey)));
+        press(Qt::Key_Return);
+        QCOMPARE(profile.size(), 1);
+        QCOMPARE(profile.first().first().toString(), QStringLiteral("13900000009"));
+        // Enter on one's own avatar opens nothing.
+        press(Qt::Key_Right);
+        press(Qt::Key_Space);
+        QCOMPARE(profile.size(), 1);
+        tab();
+        QCOMPARE(focusedName(), QStringLiteral("messageInput"));
+        backtab();
+        QCOMPARE(focusedName(), QStringLiteral("messageList"));
+    }
+
+    // A chat opened with more unread messages than a page: "跳到第一条未读" is offered, reads
+    // older pages until the first unread one and brings the "以下为新消息" line on screen; then
+    // it goes.
+    void jumpToTheFirstUnread()
+    {
+        openLongChat(124, 70);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *list = item("messageList");
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QTRY_VERIFY(item("jumpToFirstUnreadButton"));
+        QCOMPARE(item("jumpToFirstUnreadButton")->property("text").toString(), QStringLiteral("跳到第一条未读"));
+        QCOMPARE(app->chat()->messages()->firstUnreadRow(), -1); // not in the first page
+        item("jumpToFirstUnreadButton")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        const int row = app->chat()->messages()->firstUnreadRow();
+        QCOMPARE(row, 69);
+        QTRY_VERIFY(onScreen(list, item("newMessagesMarker")));
+        QTRY_VERIFY(!item("jumpToFirstUnreadButton"));
     }
 
     // The chat settings of a group the user is a member of: the "more" button opens them, Tab

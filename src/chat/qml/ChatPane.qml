@@ -1,7 +1,7 @@
 // The chat pane of the main window: title bar; the message list with the input box under it;
 // and, while the chat settings are open, the 300-wide side panel at the right. Tab follows the
-// order the parts are declared in: from the conversation list it comes to the input box first,
-// then to the chat settings button and the messages. The title bar's magnifier (or Ctrl+F)
+// order the parts are declared in: from the conversation list it comes to the messages (one
+// stop, however many avatars they show), then to the input box, then to the title buttons. The title bar's magnifier (or Ctrl+F)
 // opens the search in the chat over the top of the messages.
 import QtQuick
 import QtQuick.Controls
@@ -15,6 +15,12 @@ Item {
     id: pane
     objectName: "chatPane"
     anchors.fill: parent
+
+    MessageList {
+        id: messages
+        anchors { left: parent.left; right: sidePanel.left; top: titleBar.bottom; bottom: divider.top }
+        chat: ChatPageModel
+    }
 
     InputBox {
         id: inputBox
@@ -62,12 +68,6 @@ Item {
         sequence: StandardKey.Find
         enabled: pane.visible && titleBar.showMore
         onActivated: titleBar.searchClicked()
-    }
-
-    MessageList {
-        id: messages
-        anchors { left: parent.left; right: sidePanel.left; top: titleBar.bottom; bottom: divider.top }
-        chat: ChatPageModel
     }
 
     ChatSearchBar {

@@ -1,5 +1,6 @@
 // The 40 × 40 avatar beside a message; clicking it opens the sender's profile (the chat
-// decides whether there is one to open).
+// decides whether there is one to open). Not a Tab stop: the message list moves a mark among
+// the avatars with the arrow keys.
 import QtQuick
 import QtQuick.Controls
 import Quorix.I18n
@@ -14,6 +15,7 @@ PlainButton {
     property alias source: picture.source
     width: 40
     height: 40
+    focusPolicy: Qt.NoFocus
     Accessible.name: name !== "" ? name : S.avatar
     contentItem: Avatar {
         id: picture

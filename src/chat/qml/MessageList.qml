@@ -3,6 +3,11 @@
 // model for the next older page (fetchMore); the rows are added above without moving what is
 // on screen. Each message kind has its own delegate. A click on the list takes the focus from
 // the input box.
+//
+// The list is one Tab stop and is read with the keyboard: PageUp/PageDown scroll a page,
+// Up/Down a line, Ctrl+Home/Ctrl+End (or Home/End) go to the oldest message loaded and to the
+// newest. The avatars are not Tab stops of their own: Left/Right move the mark from one
+// sender's avatar to the next, Enter or Space opens that sender's profile.
 import QtQuick
 import QtQuick.Controls
 import Qt.labs.qmlmodels
@@ -18,7 +23,14 @@ ListView {
     verticalLayoutDirection: ListView.BottomToTop
     clip: true
     spacing: 6
-    activeFocusOnTab: false
+    activeFocusOnTab: true
+    // The keys below scroll; the ListView's own would move the current row instead. No row is
+    // current but for a found message's moment, so the focus stays on the list itself (a
+    // current row would take it).
+    keyNavigationEnabled: false
+    currentIndex: -1
+    Accessible.role: Accessible.List
+    Accessible.name: S.messageList
     boundsBehavior: Flickable.StopAtBounds
     // Only what is near the screen is built; a long chat costs delegates for one screen.
     reuseItems: true
@@ -29,6 +41,88 @@ ListView {
     function releaseInputFocus() { list.forceActiveFocus() }
 
     Component { id: imageViewer; ImageViewer {} }
+    // A line is about one line of text; a page keeps a line of the last one in view.
+    readonly property real lineStep: 40
+    readonly property real pageStep: Math.max(lineStep, height - lineStep)
+    // Scrolls by dy (negative: towards older messages), within the content.
+    function scrollBy(dy) {
+        if (contentHeight <= height)
+            return
+        const top = originY
+        const bottom = originY + contentHeight - height
+        contentY = Math.max(top, Math.min(bottom, contentY + dy))
+    }
+    // The oldest row loaded comes to the top of the screen (reaching it asks for the next
+    // older page, which goes above it); laid out again once the rows around it are built.
+    function jumpToOldest() {
+        if (count === 0)
+            return
+        const row = count - 1
+        positionViewAtIndex(row, ListView.End)
+        Qt.callLater(() => { if (row < count) positionViewAtIndex(row, ListView.End) })
+    }
+    // The row whose avatar carries the keyboard mark (-1: none yet).
+    property int avatarRow: -1
+    readonly property bool avatarMarked: activeFocus && avatarRow >= 0 && avatarRow < count
+    onCountChanged: if (avatarRow >= count) avatarRow = -1
+    Connections {
+        target: list.chat.messages
+        function onModelReset() {
+            list.avatarRow = -1
+            list.currentIndex = -1
+        }
+    }
+    // The next row towards older (step 1) or newer (step -1) messages that has an avatar; the
+    // first one is the newest row shown at the bottom of the screen.
+    function moveAvatar(step) {
+        let row = avatarRow
+        if (row < 0)
+            row = Math.max(0, indexAt(width / 2, contentY + height - 1)) - step
+        for (;;) {
+            row += step
+            if (row < 0 || row >= count)
+                return
+            if (list.chat.messages.avatarSenderAt(row) !== 0) {
+                avatarRow = row
+                positionViewAtIndex(row, ListView.Contain)
+                return
+            }
+        }
+    }
+    function openMarkedAvatar() {
+        const sender = list.chat.messages.avatarSenderAt(avatarRow)
+        if (sender !== 0)
+            list.showProfile(sender)
+    }
+    Keys.onPressed: event => {
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        switch (event.key) {
+        case Qt.Key_PageUp: list.scrollBy(-list.pageStep); break
+        case Qt.Key_PageDown: list.scrollBy(list.pageStep); break
+        case Qt.Key_Up: list.scrollBy(-list.lineStep); break
+        case Qt.Key_Down: list.scrollBy(list.lineStep); break
+        case Qt.Key_Home: list.jumpToOldest(); break
+        case Qt.Key_End: list.jumpToBottom(); break
+        case Qt.Key_Left: list.moveAvatar(1); break
+        case Qt.Key_Right: list.moveAvatar(-1); break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (!list.avatarMarked)
+                return
+            list.openMarkedAvatar()
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+    FocusRing {
+        parent: list
+        visible: list.activeFocus && list.avatarRow < 0
+        inside: true
+    }
+
     function openImageViewer() {
         const viewer = imageViewer.createObject(Dialogs.host, { chat: list.chat })
         viewer.open()
@@ -102,7 +196,7 @@ ListView {
         visible: flash.running
         color: Theme.rowSelected
     }
-    Timer { id: flash; interval: 1500 }
+    Timer { id: flash; interval: 1500; onTriggered: list.currentIndex = -1 }
     Connections {
         target: list.chat
         function onMessageFocusRequested(row, key) {
@@ -116,6 +210,44 @@ ListView {
     function jumpToBottom() {
         list.positionViewAtBeginning()
         list.unseen = 0
+    }
+    // Older pages are read until the line is there; it comes to the top of the screen.
+    function jumpToFirstUnread() {
+        const row = list.chat.showFirstUnread()
+        if (row < 0)
+            return
+        list.positionViewAtIndex(row, ListView.End)
+        // Rows below it may still change height as they are built.
+        Qt.callLater(() => {
+            const again = list.chat.messages.firstUnreadRow()
+            if (again >= 0)
+                list.positionViewAtIndex(again, ListView.End)
+        })
+    }
+
+    PlainButton {
+        id: unreadJump
+        objectName: "jumpToFirstUnreadButton"
+        parent: list
+        visible: list.chat.messages.unreadPending && !list.markerSeen
+        anchors { right: parent.right; top: parent.top; rightMargin: 16; topMargin: 12 }
+        z: 10
+        height: 30
+        width: unreadLabel.implicitWidth + 24
+        text: S.jumpToFirstUnread
+        ringRadius: 15
+        background: Rectangle { radius: 15; color: Theme.background; border.width: 1; border.color: Theme.panelBorder }
+        contentItem: Item {
+            Label {
+                id: unreadLabel
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                text: "↑ " + unreadJump.text
+                color: Theme.primary
+                font.pixelSize: Theme.fontSmall
+            }
+        }
+        onClicked: list.jumpToFirstUnread()
     }
 
     PlainButton {
@@ -149,6 +281,7 @@ ListView {
             roleValue: ChatMessageListModel.OwnMessage
             UserMessageItem {
                 width: ListView.view.width
+                avatarMarked: list.avatarMarked && index === list.avatarRow
                 own: true
                 onAvatarClicked: userId => list.showProfile(userId)
                 onImageClicked: key => list.showImage(key)
@@ -160,6 +293,7 @@ ListView {
             roleValue: ChatMessageListModel.OtherMessage
             UserMessageItem {
                 width: ListView.view.width
+                avatarMarked: list.avatarMarked && index === list.avatarRow
                 onAvatarClicked: userId => list.showProfile(userId)
                 onImageClicked: key => list.showImage(key)
             }

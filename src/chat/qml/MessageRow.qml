@@ -11,6 +11,7 @@ import Quorix.Ui
 Item {
     id: row
     property bool own: false
+    property bool avatarMarked: false
     property bool showName: false
     property string userName
     property string userAvatar
@@ -34,6 +35,7 @@ Item {
         name: row.userName
         seed: row.userSeed
         onClicked: row.avatarClicked()
+        FocusRing { visible: row.avatarMarked }
     }
     Column {
         id: column

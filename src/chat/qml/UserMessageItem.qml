@@ -15,6 +15,8 @@ MessageItem {
     required property int sendState
     required property double uploadProgress
     property bool own: false
+    // The list's keyboard mark is on this avatar.
+    property bool avatarMarked: false
     signal avatarClicked(double userId)
     signal imageClicked(string msgKey)
     signal resendClicked(string msgKey)
@@ -23,6 +25,7 @@ MessageItem {
     MessageRow {
         width: item.width
         own: item.own
+        avatarMarked: item.avatarMarked
         showName: !item.own && item.inGroup
         userName: item.userName
         userAvatar: item.userAvatar
