@@ -72,6 +72,22 @@ SHAPES = {
               '<rect x="3" y="14" width="7" height="7"/><path d="M14 14h3v3M21 14v7h-4M14 18v3"/>',
     # a forward arrow head
     "forward": '<path d="M9 5l7 7-7 7"/>',
+    # a telephone handset (voice call)
+    "phone": '<path d="M5 3.5h3l2 5-2.5 1.5a11 11 0 0 0 6 6l1.5-2.5 5 2v3a2 2 0 0 1-2 2A16.5 16.5 0 0 1 3 5.5a2 2 0 0 1 2-2z"/>',
+    # a handset laid down (hang up)
+    "hangup": '<path d="M2.5 14c5.2-5 13.8-5 19 0l-2.6 2.8-3.7-1.6V12.6a10.5 10.5 0 0 0-6.4 0v2.6l-3.7 1.6z"/>',
+    # a film camera (video call)
+    "video": '<rect x="2.5" y="6" width="13" height="12" rx="2"/><path d="M15.5 10.5l6-3.5v10l-6-3.5z"/>',
+    # the same, crossed out (camera off)
+    "videooff": '<rect x="2.5" y="6" width="13" height="12" rx="2"/><path d="M15.5 10.5l6-3.5v10l-6-3.5zM3 3l18 18"/>',
+    # a microphone
+    "mic": '<rect x="9" y="3" width="6" height="11" rx="3"/><path d="M5.5 11a6.5 6.5 0 0 0 13 0M12 17.5V21M9 21h6"/>',
+    # a microphone crossed out (muted)
+    "micoff": '<rect x="9" y="3" width="6" height="11" rx="3"/><path d="M5.5 11a6.5 6.5 0 0 0 13 0M12 17.5V21M9 21h6M4 4l16 16"/>',
+    # four corners pointing out (full screen)
+    "fullscreen": '<path d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5"/>',
+    # four corners pointing in (into the small bar)
+    "shrink": '<path d="M9 4v5H4M20 9h-5V4M15 20v-5h5M4 15h5v5"/>',
     # a mobile phone with its speaker slot and button (the mobile number field)
     "mobile": '<rect x="6.5" y="2.5" width="11" height="19" rx="2"/><path d="M10.5 5.5h3M12 18h.01"/>',
     # a padlock (the password field)
@@ -99,7 +115,6 @@ WANTED = {
     "inbox": ["black"],
     "arrow": ["green", "black"],
     "bell": ["blue"],
-    "speaker": ["orange"],
     "eye": ["dark"],
     "eyeoff": ["dark"],
     "heart": ["black", "red"],
@@ -111,6 +126,15 @@ WANTED = {
     "group": ["white", "green"],
     "qrcode": ["green"],
     "forward": ["grey"],
+    "phone": ["grey", "white", "dark"],
+    "hangup": ["white"],
+    "video": ["grey", "white", "dark"],
+    "videooff": ["white", "dark"],
+    "mic": ["white"],
+    "micoff": ["white", "dark"],
+    "fullscreen": ["white"],
+    "shrink": ["white"],
+    "speaker": ["orange", "white"],
     "mobile": ["green"],
     "lock": ["green"],
     "mail": ["green"],

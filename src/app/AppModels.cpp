@@ -12,6 +12,7 @@
 #include "account/SetLoginPWDPageModel.h"
 #include "account/SystemNoticePageModel.h"
 #include "account/UserInfoModel.h"
+#include "calls/CallScreenModel.h"
 #include "calls/CallingModel.h"
 #include "calls/UnavailableCallingKit.h"
 #include "chat/ChatPageModel.h"
@@ -192,6 +193,9 @@ void AppModels::build(AppPlatform &platform)
     m_calling = m_registry.registerPermanent(new CallingModel(kit, m_cache, m_userInfo));
     m_calling->setChatChannel(m_socket, &m_chat->sender()->idGenerator());
     kit->setParent(m_calling);
+    m_ringer = std::move(platform.callRinger);
+    m_callScreen = m_registry.registerPermanent(new CallScreenModel(kit, m_calling, m_cache));
+    m_callScreen->setRinger(m_ringer.get());
 
     // Profile and account settings, and the system notices.
     m_profile = m_registry.registerPermanent(new ProfilePageModel(m_api, m_toast));

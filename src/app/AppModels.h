@@ -9,6 +9,7 @@
 // (the open chat); PushHandler::messageReceived → LocalNotificationService.
 #pragma once
 
+#include "calls/CallRinger.h"
 #include "core/ModelRegistry.h"
 #include "store/local/LocalStoreManager.h"
 
@@ -24,6 +25,7 @@ class AccountSetPageModel;
 class ApiService;
 class CallingKit;
 class CallingModel;
+class CallScreenModel;
 class ChatFocus;
 class CurrentUser;
 class FilePickerHelper;
@@ -92,6 +94,8 @@ struct AppPlatform
     QStringList damagedBoxes;
     // Owned; null: no calling kit is installed (calls are unavailable).
     CallingKit *callingKit = nullptr;
+    // The ring tone of incoming calls; null: calls ring silently.
+    std::unique_ptr<CallRinger> callRinger;
     // Not owned, outlives the models; null: no picture cache to empty.
     PictureStore *pictures = nullptr;
 };
@@ -156,6 +160,7 @@ public:
     chat::GlobalSearchModel *globalSearch() const { return m_globalSearch; }
     chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
     CallingModel *calling() const { return m_calling; }
+    CallScreenModel *callScreen() const { return m_callScreen; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
     NotificationBanner *banner() const { return m_banner; }
@@ -232,6 +237,8 @@ private:
     chat::GlobalSearchModel *m_globalSearch = nullptr;
     chat::ChatSearchModel *m_chatSearch = nullptr;
     CallingModel *m_calling = nullptr;
+    CallScreenModel *m_callScreen = nullptr;
+    std::unique_ptr<CallRinger> m_ringer;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
     NotificationBanner *m_banner = nullptr;

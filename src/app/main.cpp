@@ -1,6 +1,7 @@
 // quorix: start-up of the desktop client — configuration, profile folder and its lock,
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
 #ifdef QUORIX_HAVE_CALLKIT
+#include "callkit/ToneRinger.h"
 #include "callkit/WebRtcCallingKit.h"
 #endif
 #include "app/AppModels.h"
@@ -237,6 +238,7 @@ int main(int argc, char *argv[])
         if (parser.isSet(QStringLiteral("tone")))
             kit.toneHz = kit.listenHz = parser.value(QStringLiteral("tone")).toDouble();
         platform.callingKit = new callkit::WebRtcCallingKit(kit);
+        platform.callRinger = std::make_unique<callkit::ToneRinger>();
     }
 #endif
     // Network pictures are kept on disk in the profile, so they survive restarts; the local

@@ -2,7 +2,7 @@
 
 #include "callkit/CallKitLog.h"
 #include "callkit/GStreamerRuntime.h"
-#include "callkit/VideoFrames.h"
+#include "calls/VideoFrames.h"
 
 #include <QAtomicInteger>
 #include <QImage>

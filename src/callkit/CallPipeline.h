@@ -6,7 +6,7 @@
 #pragma once
 
 #include "callkit/ToneMeter.h"
-#include "callkit/VideoFrames.h"
+#include "calls/VideoFrames.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "callkit/WebRtcCallingKit.h"
 
 #include "callkit/CallKitLog.h"
-#include "callkit/VideoFrames.h"
+#include "calls/VideoFrames.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -433,6 +433,7 @@ void WebRtcCallingKit::startMedia()
     if (!m_cameraOn)
         p->setCameraEnabled(false);
     emit callStateChanged(); // the video sources changed
+    emit videoChanged();
     emit pipelineStarted(p);
 }
 
@@ -448,6 +449,7 @@ void WebRtcCallingKit::stopMedia()
     m_lastStats.audio = m_pipeline->recordedAudio();
     m_pipeline.reset();
     emit callStateChanged();
+    emit videoChanged();
 }
 
 void WebRtcCallingKit::onSignal(const QJsonObject &frame)

@@ -3,8 +3,8 @@
 // a CallPipeline (webrtcbin). Everything here runs on the GUI thread; the pipelines hand
 // their events over. docs/calling-kit.md tells the protocol and how loopback calls connect.
 //
-// QML (through CallingModel's kit, issue of the call screens): callState, peerId, isVideo,
-// microphoneMuted, cameraEnabled, remoteVideo, localVideo and the operations of CallingKit.
+// The call screens reach it through CallingKit (CallScreenModel); callState, peerId and the
+// rest are for the tools and tests that drive this kit directly.
 #pragma once
 
 #include "callkit/CallPipeline.h"
@@ -70,8 +70,8 @@ class WebRtcCallingKit : public CallingKit
     Q_PROPERTY(bool isVideo READ isVideo NOTIFY callStateChanged)
     Q_PROPERTY(bool microphoneMuted READ microphoneMuted NOTIFY microphoneMutedChanged)
     Q_PROPERTY(bool cameraEnabled READ cameraEnabled NOTIFY cameraEnabledChanged)
-    Q_PROPERTY(quorix::callkit::VideoFrames *remoteVideo READ remoteVideo NOTIFY callStateChanged)
-    Q_PROPERTY(quorix::callkit::VideoFrames *localVideo READ localVideo NOTIFY callStateChanged)
+    Q_PROPERTY(quorix::VideoFrames *remoteVideo READ remoteVideo NOTIFY callStateChanged)
+    Q_PROPERTY(quorix::VideoFrames *localVideo READ localVideo NOTIFY callStateChanged)
     Q_PROPERTY(QString mediaProblem READ mediaProblem CONSTANT)
 
 public:
@@ -104,8 +104,8 @@ public:
     bool isVideo() const { return m_call && m_call->video; }
     bool microphoneMuted() const { return m_muted; }
     bool cameraEnabled() const { return m_cameraOn; }
-    VideoFrames *remoteVideo() const;
-    VideoFrames *localVideo() const;
+    VideoFrames *remoteVideo() const override;
+    VideoFrames *localVideo() const override;
     // Why calls here carry no media (no GStreamer, a missing element); empty when they do.
     QString mediaProblem() const { return m_mediaProblem; }
     bool isSignedIn() const { return m_signedIn; }

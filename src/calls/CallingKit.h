@@ -13,6 +13,8 @@
 
 namespace quorix {
 
+class VideoFrames;
+
 // A kit operation's outcome: an empty code is success; otherwise code and message are the
 // kit's own.
 struct CallingKitResult
@@ -62,6 +64,10 @@ public:
     virtual void hangUp() { }
     virtual void setMicrophoneMuted(bool) { }
     virtual void setCameraEnabled(bool) { }
+    // The pictures of the current call: the other side's and this camera's (null for a kit
+    // that shows none). They change with videoChanged.
+    virtual VideoFrames *remoteVideo() const { return nullptr; }
+    virtual VideoFrames *localVideo() const { return nullptr; }
 
     // Texts of the log lines.
     static QString mediaTypeText(MediaType type);
@@ -92,6 +98,8 @@ signals:
     void userLineBusy(const QString &callId, const QString &userId);
     // The call's media failed; the call ends (callEnded or another end event follows).
     void callFailed(const QString &callId, const QString &reason);
+    // remoteVideo or localVideo is another object now.
+    void videoChanged();
 };
 
 } // namespace quorix

@@ -47,7 +47,10 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const
             {InGroupRole, "inGroup"},
             {FirstUnreadRole, "firstUnread"},
             {SendStateRole, "sendState"},
-            {UploadProgressRole, "uploadProgress"}};
+            {UploadProgressRole, "uploadProgress"},
+            {CallTextRole, "callText"},
+            {CallVideoRole, "callVideo"},
+            {CallOutgoingRole, "callOutgoing"}};
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
@@ -83,14 +86,42 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
     // Plain numbers: QML compares them with the enums' values.
     case KindRole: return int(kindOf(m));
     case BodyRole:
-        if (m.contentType == store::TextContent || store::isCallContent(m.contentType))
+        if (store::isCallContent(m.contentType))
+            return int(Body::Call);
+        if (m.contentType == store::TextContent)
             return int(Body::Text);
         return int(m.contentType == store::ImageContent ? Body::Image : Body::Nothing);
     case InGroupRole: return m.groupType == store::GroupChat;
     case FirstUnreadRole: return !m_markerKey.isEmpty() && m.msgKey == m_markerKey;
     case SendStateRole: return int(m_sendStates.value(m.msgKey).state);
     case UploadProgressRole: return m_sendStates.value(m.msgKey).progress;
+    case CallTextRole:
+    case CallOutgoingRole: {
+        if (m.messageType == store::SystemLine || !store::isCallContent(m.contentType))
+            return role == CallTextRole ? QVariant(QString()) : QVariant(false);
+        const auto record = m_callRecords ? m_callRecords(m.msgId) : nullptr;
+        const bool outgoing = record ? record->isOutgoing : (m_user && m_user->isSet() && m.sendMsgUserId == me());
+        if (role == CallOutgoingRole)
+            return outgoing;
+        // Ended calls keep their seconds as text ("65.50"); a number is read as well.
+        double seconds = 0;
+        if (record)
+            seconds = record->duration.isString()   ? record->duration.toString().toDouble()
+                      : record->duration.isNumber() ? record->duration.toDouble()
+                                                    : 0;
+        return MessageTexts::callLine(record ? record->callStatus : 4, seconds, outgoing,
+                                      m.contentType == store::VideoCallContent);
+    }
+    case CallVideoRole: return m.contentType == store::VideoCallContent;
     default: return {};
+    }
+}
+
+void ChatMessageListModel::callRecordsChanged()
+{
+    for (int row = 0; row < m_messages.size(); ++row) {
+        if (store::isCallContent(m_messages.at(row)->contentType))
+            emit dataChanged(index(row), index(row), {CallTextRole, CallOutgoingRole});
     }
 }
 

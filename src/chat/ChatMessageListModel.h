@@ -10,12 +10,14 @@
 // whether it is the user's own, and the texts of red-envelope and transfer lines.
 #pragma once
 
+#include "store/records/CallRecordModel.h"
 #include "store/records/ChatMsgModel.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace quorix {
@@ -62,13 +64,16 @@ public:
         FirstUnreadRole, // the first message that was unread when the chat was opened
         SendStateRole, // SendState: an own message the server has not confirmed yet
         UploadProgressRole, // of a picture being uploaded, 0 to 1
+        CallTextRole, // a call: its outcome from the call record ("通话时长 00:05", "未接听", …), else ""
+        CallVideoRole, // a video call
+        CallOutgoingRole, // a call this user placed
     };
 
     // How a message is drawn.
     enum class Kind { OwnMessage, OtherMessage, Placeholder, Receipt, SystemLine };
     Q_ENUM(Kind)
-    // What a user message's bubble holds: text (also calls), a picture, or nothing.
-    enum class Body { Text, Image, Nothing };
+    // What a user message's bubble holds: text, a picture, a call line, or nothing.
+    enum class Body { Text, Image, Nothing, Call };
     Q_ENUM(Body)
     // Where an own message is on its way: confirmed by the server (Sent), its picture being
     // uploaded, written and waiting for the echo (or for the connection), or failed.
@@ -128,6 +133,12 @@ public:
     bool moreAvailable() const { return m_moreAvailable; }
     bool unreadPending() const { return m_unreadAtOpen > 0; }
     Kind kindOf(const store::ChatMsgModel &message) const;
+    // Where the call lines read their outcome: the call record of a message id (null when the
+    // cache holds none).
+    using CallRecordLookup = std::function<std::shared_ptr<const store::CallRecordModel>(const QString &msgId)>;
+    void setCallRecordLookup(CallRecordLookup lookup) { m_callRecords = std::move(lookup); }
+    // The call records changed: the call lines read theirs again.
+    void callRecordsChanged();
 
 signals:
     // The view wants older messages.
@@ -160,6 +171,7 @@ private:
     void setUnreadAtOpen(int unread);
     qint64 m_newestAtOpen = 0;
     QString m_markerKey;
+    CallRecordLookup m_callRecords;
 };
 
 } // namespace quorix::chat

@@ -67,6 +67,18 @@ ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::L
     connect(m_store, &store::LocalStoreManager::messageUpdated, this, &ChatPageModel::onMessageUpdated);
     connect(m_store, &store::LocalStoreManager::messagesRemoved, this, &ChatPageModel::onMessagesRemoved);
     connect(m_store, &store::LocalStoreManager::conversationChanged, this, &ChatPageModel::onConversationChanged);
+    QPointer<store::LocalStoreManager> cache(m_store);
+    m_messages->setCallRecordLookup([cache](const QString &msgId) -> std::shared_ptr<const store::CallRecordModel> {
+        if (!cache)
+            return nullptr;
+        try {
+            return cache->getCallRecordOf(msgId);
+        } catch (const std::exception &) {
+            return nullptr; // the line says the call's kind; the cache logs its own failure
+        }
+    });
+    connect(m_store, &store::LocalStoreManager::callRecordsChanged, m_messages,
+            &ChatMessageListModel::callRecordsChanged);
 }
 
 ChatPageModel *ChatPageModel::create(QQmlEngine *, QJSEngine *)

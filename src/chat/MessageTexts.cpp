@@ -1,5 +1,8 @@
 #include "chat/MessageTexts.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorix::chat {
 
 namespace {
@@ -81,6 +84,29 @@ bool MessageTexts::offersFriendApply(const QJsonObject &body)
 {
     const QJsonValue code = body.value(u"code");
     return code.isString() ? code.toString() == QLatin1String("440") : code.toInteger(-1) == 440;
+}
+
+QString MessageTexts::clockText(int seconds)
+{
+    seconds = std::max(0, seconds);
+    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (seconds >= 3600)
+        return QString::number(seconds / 3600) + QLatin1Char(':') + two(seconds / 60 % 60) + QLatin1Char(':')
+               + two(seconds % 60);
+    return two(seconds / 60) + QLatin1Char(':') + two(seconds % 60);
+}
+
+QString MessageTexts::callLine(qint64 status, double seconds, bool outgoing, bool video)
+{
+    switch (status) {
+    case 0: return outgoing ? QStringLiteral("已取消") : QStringLiteral("对方已取消");
+    case 1: return outgoing ? QStringLiteral("对方无应答") : QStringLiteral("未接听");
+    case 2: return outgoing ? QStringLiteral("对方已拒绝") : QStringLiteral("已拒绝");
+    case 3:
+        return QStringLiteral("通话时长 ")
+               + clockText(std::isfinite(seconds) && seconds > 0 ? int(std::llround(std::min(seconds, 1e9))) : 0);
+    default: return video ? QStringLiteral("视频通话") : QStringLiteral("语音通话");
+    }
 }
 
 } // namespace quorix::chat

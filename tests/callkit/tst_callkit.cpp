@@ -6,6 +6,7 @@
 #include "DevServerProcess.h"
 #include "TestUser.h"
 #include "callkit/ToneMeter.h"
+#include "callkit/ToneRinger.h"
 #include "callkit/WebRtcCallingKit.h"
 
 #include <QJsonObject>
@@ -51,6 +52,7 @@ private slots:
     void signOutWhileRingingEndsTheCall();
     void peerGoneMidCall();
     void pipelineFailureEndsTheCallClearly();
+    void ringToneStartsAndStops();
 
 private:
     Party party(const QString &name, double toneHz);
@@ -357,6 +359,29 @@ void tst_CallKit::pipelineFailureEndsTheCallClearly()
     QVERIFY(bEnded.count() || bEnded.wait(10000));
     QVERIFY(aEnded.count() || aEnded.wait(10000));
     QCOMPARE(m_b.kit->callState(), WebRtcCallingKit::CallState::Idle);
+}
+
+// The ring tone plays until it is stopped, and its pipeline is freed each time; a start and a
+// stop in quick succession end stopped (the worker runs them in order).
+void tst_CallKit::ringToneStartsAndStops()
+{
+    ToneRinger ringer(QStringLiteral("fakesink sync=true"));
+    QSignalSpy settled(&ringer, &ToneRinger::settled);
+    ringer.start();
+    QVERIFY(ringer.ringing());
+    QVERIFY(settled.wait(10000));
+    QCOMPARE(settled.takeFirst().at(0).toBool(), true);
+    QCOMPARE(ToneRinger::alivePipelines(), 1);
+    ringer.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, 10000);
+    QCOMPARE(settled.takeFirst().at(0).toBool(), false);
+    QCOMPARE(ToneRinger::alivePipelines(), 0);
+
+    ringer.start();
+    ringer.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 2, 10000);
+    QCOMPARE(settled.at(1).at(0).toBool(), false);
+    QCOMPARE(ToneRinger::alivePipelines(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CallKit)

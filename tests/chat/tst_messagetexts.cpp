@@ -90,6 +90,41 @@ private slots:
         QFETCH(bool, offered);
         QCOMPARE(MessageTexts::offersFriendApply(body), offered);
     }
+
+    // A call line says the call's outcome from this side, and an ended call's length as a
+    // clock, rounded to the second.
+    void callLine_data()
+    {
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("outgoing");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ended, 5 s") << qint64(3) << 5.0 << true << false << "通话时长 00:05";
+        QTest::newRow("ended, 4.5 s rounds up") << qint64(3) << 4.5 << false << false << "通话时长 00:05";
+        QTest::newRow("ended, 4.49 s") << qint64(3) << 4.49 << false << true << "通话时长 00:04";
+        QTest::newRow("ended, one hour") << qint64(3) << 3725.0 << true << false << "通话时长 1:02:05";
+        QTest::newRow("ended, nothing kept") << qint64(3) << 0.0 << true << false << "通话时长 00:00";
+        QTest::newRow("ended, nonsense") << qint64(3) << -7.0 << true << false << "通话时长 00:00";
+        QTest::newRow("cancelled here") << qint64(0) << 0.0 << true << false << "已取消";
+        QTest::newRow("cancelled there") << qint64(0) << 0.0 << false << false << "对方已取消";
+        QTest::newRow("rejected there") << qint64(2) << 0.0 << true << false << "对方已拒绝";
+        QTest::newRow("rejected here") << qint64(2) << 0.0 << false << true << "已拒绝";
+        QTest::newRow("missed") << qint64(1) << 0.0 << false << false << "未接听";
+        QTest::newRow("not answered there") << qint64(1) << 0.0 << true << true << "对方无应答";
+        QTest::newRow("going on, voice") << qint64(4) << 0.0 << true << false << "语音通话";
+        QTest::newRow("going on, video") << qint64(4) << 0.0 << false << true << "视频通话";
+    }
+
+    void callLine()
+    {
+        QFETCH(qint64, status);
+        QFETCH(double, seconds);
+        QFETCH(bool, outgoing);
+        QFETCH(bool, video);
+        QFETCH(QString, text);
+        QCOMPARE(MessageTexts::callLine(status, seconds, outgoing, video), text);
+    }
 };
 
 QTEST_APPLESS_MAIN(MessageTextsTest)

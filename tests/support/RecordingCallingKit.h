@@ -106,8 +106,30 @@ public:
     QCoro::Task<PlacedCall> placeCall(QString calleeId, MediaType mediaType, QString userData) override
     {
         placedCalls.append({calleeId, mediaType, userData});
+        if (placeCallResult.result.succeeded())
+            emit callPlaced(placeCallResult.callId, calleeId, mediaType, userData);
         co_return placeCallResult;
     }
+
+    // The operations on the current call, in order: "accept", "reject", "hangUp", "mute",
+    // "unmute", "cameraOn", "cameraOff".
+    QStringList actions;
+    void accept() override { actions << QStringLiteral("accept"); }
+    void reject() override { actions << QStringLiteral("reject"); }
+    void hangUp() override { actions << QStringLiteral("hangUp"); }
+    void setMicrophoneMuted(bool muted) override
+    {
+        actions << (muted ? QStringLiteral("mute") : QStringLiteral("unmute"));
+    }
+    void setCameraEnabled(bool on) override
+    {
+        actions << (on ? QStringLiteral("cameraOn") : QStringLiteral("cameraOff"));
+    }
+    // Pictures the screens draw; set by a test.
+    VideoFrames *remote = nullptr;
+    VideoFrames *local = nullptr;
+    VideoFrames *remoteVideo() const override { return remote; }
+    VideoFrames *localVideo() const override { return local; }
 
 signals:
     void loginReleased();

@@ -5,6 +5,7 @@
 // opens the search in the chat over the top of the messages.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Calls
 import Quorix.Core
 import Quorix.Chat
 import Quorix.I18n
@@ -58,6 +59,9 @@ Item {
         title: MainLayoutPageModel.chatTitle
         showMore: !MainLayoutPageModel.noticeMenu
         onMoreClicked: MainLayoutPageModel.updateIsChatSet()
+        showCall: showMore && !ChatPageModel.isGroup && !ChatPageModel.showsNotices && ChatPageModel.closedReason === ""
+        onVoiceCallClicked: CallScreenModel.callChat(ChatPageModel.chatGroupId, false)
+        onVideoCallClicked: CallScreenModel.callChat(ChatPageModel.chatGroupId, true)
         onSearchClicked: {
             searchBar.visible = true
             searchBar.start()

@@ -1,6 +1,7 @@
-// The content of a user message, at most 250 wide: text (also the call lines) in a rounded
-// box — the primary colour for the user's own, grey for others' — or a picture that opens
-// the image viewer. Other bodies draw nothing.
+// The content of a user message, at most 250 wide: text in a rounded box — the primary colour
+// for the user's own, grey for others' — a picture that opens the image viewer, or a call line
+// (the call's icon and its outcome) in the same box, whose click calls back. Other bodies draw
+// nothing.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Chat
@@ -14,11 +15,16 @@ Item {
     property int body: ChatMessageListModel.Text
     property string text
     property string fullPath
+    property string callText
+    property bool callVideo: false
+    property bool callOutgoing: false
     signal imageClicked()
+    signal callClicked()
     readonly property bool isText: body === ChatMessageListModel.Text
     readonly property bool isImage: body === ChatMessageListModel.Image
-    implicitWidth: isText ? textBox.width : isImage ? picture.width : 0
-    implicitHeight: isText ? textBox.height : isImage ? picture.height : 0
+    readonly property bool isCall: body === ChatMessageListModel.Call
+    implicitWidth: isText ? textBox.width : isImage ? picture.width : isCall ? callLine.width : 0
+    implicitHeight: isText ? textBox.height : isImage ? picture.height : isCall ? callLine.height : 0
     width: implicitWidth
     height: implicitHeight
 
@@ -55,5 +61,36 @@ Item {
             source: picture.visible ? bubble.fullPath : ""
         }
         onClicked: bubble.imageClicked()
+    }
+    PlainButton {
+        id: callLine
+        objectName: "callLine"
+        visible: bubble.isCall
+        padding: 10
+        width: visible ? implicitWidth : 0
+        height: visible ? implicitHeight : 0
+        ringRadius: 5
+        text: (bubble.callVideo ? "视频通话" : "语音通话") + "，" + (bubble.callOutgoing ? "呼出" : "呼入") + "，" + bubble.callText
+        Accessible.description: "再次呼叫"
+        onClicked: bubble.callClicked()
+        background: Rectangle { radius: 5; color: bubble.own ? Theme.primary : Theme.bubbleOthers }
+        contentItem: Row {
+            spacing: 6
+            layoutDirection: bubble.own ? Qt.RightToLeft : Qt.LeftToRight
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: bubble.callVideo ? "video" : "phone"
+                tint: Theme.iconCallLine
+                size: 18
+            }
+            Label {
+                objectName: "callLineText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: bubble.callText
+                textFormat: Text.PlainText
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontNormal
+            }
+        }
     }
 }

@@ -11,6 +11,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qt.labs.qmlmodels
+import Quorix.Calls
 import Quorix.Chat
 import Quorix.I18n
 import Quorix.Ui
@@ -287,6 +288,7 @@ ListView {
                 onImageClicked: key => list.showImage(key)
                 onResendClicked: key => list.chat.messages.resend(key)
                 onCancelClicked: key => list.chat.messages.cancelSend(key)
+                onCallClicked: video => CallScreenModel.callChat(list.chat.chatGroupId, video)
             }
         }
         DelegateChoice {
@@ -296,6 +298,7 @@ ListView {
                 avatarMarked: list.avatarMarked && index === list.avatarRow
                 onAvatarClicked: userId => list.showProfile(userId)
                 onImageClicked: key => list.showImage(key)
+                onCallClicked: video => CallScreenModel.callChat(list.chat.chatGroupId, video)
             }
         }
         DelegateChoice {

@@ -20,12 +20,16 @@ Item {
     property int body: ChatMessageListModel.Text
     property string text
     property string fullPath
+    property string callText
+    property bool callVideo: false
+    property bool callOutgoing: false
     property int sendState: ChatMessageListModel.Sent
     property double uploadProgress: 0
     signal avatarClicked()
     signal imageClicked()
     signal resendClicked()
     signal cancelClicked()
+    signal callClicked()
     implicitHeight: Math.max(avatar.height, column.implicitHeight)
 
     MessageAvatar {
@@ -57,7 +61,11 @@ Item {
             body: row.body
             text: row.text
             fullPath: row.fullPath
+            callText: row.callText
+            callVideo: row.callVideo
+            callOutgoing: row.callOutgoing
             onImageClicked: row.imageClicked()
+            onCallClicked: row.callClicked()
         }
     }
     Row {

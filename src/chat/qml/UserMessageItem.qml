@@ -11,6 +11,9 @@ MessageItem {
     required property int body
     required property string text
     required property string fullPath
+    required property string callText
+    required property bool callVideo
+    required property bool callOutgoing
     required property bool inGroup
     required property int sendState
     required property double uploadProgress
@@ -21,6 +24,8 @@ MessageItem {
     signal imageClicked(string msgKey)
     signal resendClicked(string msgKey)
     signal cancelClicked(string msgKey)
+    // A call line was clicked: call back, with the same kind of call.
+    signal callClicked(bool video)
 
     MessageRow {
         width: item.width
@@ -33,11 +38,15 @@ MessageItem {
         body: item.body
         text: item.text
         fullPath: item.fullPath
+        callText: item.callText
+        callVideo: item.callVideo
+        callOutgoing: item.callOutgoing
         sendState: item.own ? item.sendState : ChatMessageListModel.Sent
         uploadProgress: item.uploadProgress
         onAvatarClicked: item.avatarClicked(item.sendMsgUserId)
         onImageClicked: item.imageClicked(item.msgKey)
         onResendClicked: item.resendClicked(item.msgKey)
         onCancelClicked: item.cancelClicked(item.msgKey)
+        onCallClicked: item.callClicked(item.callVideo)
     }
 }

@@ -4,6 +4,7 @@
 // displayed contact changes.
 import QtQuick
 import QtQuick.Controls
+import Quorix.Calls
 import Quorix.Contacts
 import Quorix.I18n
 import Quorix.MainWindow
@@ -112,6 +113,24 @@ Column {
         text: S.sendMsg
         busy: FriendInfoPageModel.busy
         onClicked: FriendInfoPageModel.goChat()
+    }
+    // Calls: the friend's one-to-one chat carries the call's line.
+    Row {
+        visible: FriendInfoPageModel.isFriend && !FriendInfoPageModel.systemUser
+        width: parent.width
+        spacing: 12
+        SubmitButton {
+            objectName: "profileVoiceCallButton"
+            width: (parent.width - parent.spacing) / 2
+            text: "语音通话"
+            onClicked: CallScreenModel.callFriend(FriendInfoPageModel.mobile, false)
+        }
+        SubmitButton {
+            objectName: "profileVideoCallButton"
+            width: (parent.width - parent.spacing) / 2
+            text: "视频通话"
+            onClicked: CallScreenModel.callFriend(FriendInfoPageModel.mobile, true)
+        }
     }
 
     // A user found by search.

@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorix.Core
 import Quorix.Account
+import Quorix.Calls
 import Quorix.I18n
 import Quorix.Ui
 
@@ -89,6 +90,11 @@ ApplicationWindow {
             }
         }
     }
+
+    // The call windows are windows of their own, above everything, shown also while this one is
+    // minimised or hidden to the tray.
+    CallWindow {}
+    CallBar {}
 
     Component.onCompleted: newSessionLayer()
 }

@@ -1083,6 +1083,12 @@ bool LocalStoreManager::updateCallRecordOf(const QString &msgId, qint64 status,
     return true;
 }
 
+Shared<CallRecordModel> LocalStoreManager::getCallRecordOf(const QString &msgId) const {
+    needAll();
+    return loadOne<CallRecordModel>(m_boxes.callRecord,
+                                    BoxKey(RecordKeys::callRecord(msgId, getCurrentUserId())));
+}
+
 void LocalStoreManager::clearAllCallRecord() {
     needAll();
     for (const BoxKey &key : all().callRecords(getCurrentUserId()))

@@ -190,6 +190,8 @@ public:
     // the cache holds none.
     bool updateCallRecordOf(const QString &msgId, qint64 status,
                             std::optional<BoxValue> duration = std::nullopt);
+    // The record of one call message (msgId) of the current user; null when the cache holds none.
+    Shared<CallRecordModel> getCallRecordOf(const QString &msgId) const;
     void clearAllCallRecord();
 
     // System notices. The notice is stored and the notice conversation's row updated as

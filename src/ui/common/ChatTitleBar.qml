@@ -1,6 +1,6 @@
-// The bar above a chat (and above the notice list, without the buttons): the title, the
-// magnifier that opens the search in the chat, and the three-dot button that opens and closes
-// the chat settings.
+// The bar above a chat (and above the notice list, without the buttons): the title, in a
+// one-to-one chat the voice and video call buttons, the magnifier that opens the search in the
+// chat, and the three-dot button that opens and closes the chat settings.
 import QtQuick
 import QtQuick.Controls
 import Quorix.I18n
@@ -11,18 +11,51 @@ Item {
     objectName: "chatTitleBar"
     property string title
     property bool showMore: true
+    property bool showCall: false
     signal moreClicked()
     signal searchClicked()
+    signal voiceCallClicked()
+    signal videoCallClicked()
     implicitHeight: 50
 
     Label {
         objectName: "chatTitleText"
-        anchors { left: parent.left; leftMargin: 16; right: searchButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        anchors { left: parent.left; leftMargin: 16; right: voiceButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         text: bar.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.bold: true
         font.pixelSize: Theme.fontLarge
+    }
+    PlainButton {
+        id: voiceButton
+        objectName: "voiceCallButton"
+        visible: bar.showCall
+        width: visible ? 32 : 0
+        height: 32
+        anchors { right: videoButton.left; rightMargin: visible ? 4 : 0; verticalCenter: parent.verticalCenter }
+        text: "语音通话"
+        ToolTip.visible: hovered
+        ToolTip.text: "语音通话"
+        contentItem: Item {
+            Icon { anchors.centerIn: parent; name: "phone"; tint: Theme.iconSearch; size: 18 }
+        }
+        onClicked: bar.voiceCallClicked()
+    }
+    PlainButton {
+        id: videoButton
+        objectName: "videoCallButton"
+        visible: bar.showCall
+        width: visible ? 32 : 0
+        height: 32
+        anchors { right: searchButton.left; rightMargin: visible ? 4 : 0; verticalCenter: parent.verticalCenter }
+        text: "视频通话"
+        ToolTip.visible: hovered
+        ToolTip.text: "视频通话"
+        contentItem: Item {
+            Icon { anchors.centerIn: parent; name: "video"; tint: Theme.iconSearch; size: 18 }
+        }
+        onClicked: bar.videoCallClicked()
     }
     PlainButton {
         id: searchButton

@@ -109,6 +109,18 @@ QtObject {
     readonly property int fontMomentName: 15
     readonly property int fontMomentTime: 12
 
+    // The call windows: dark, with round buttons (green answers, red ends) and white marks.
+    readonly property color callBackground: "#262A30"
+    readonly property color callButton: Qt.rgba(1, 1, 1, 0.16)
+    readonly property color callButtonOn: "white"
+    readonly property color callAccept: primary
+    readonly property color callHangUp: "#E53935"
+    readonly property color callText: "white"
+    readonly property color callTextSecondary: "#B8BCC4"
+    readonly property string iconOnCall: "white"
+    readonly property string iconCallLine: "dark"
+    readonly property int fontCallName: 22
+
     // Lengths the screens give on a 390 × 844 design; scaled by the window width.
     function scaled(length, windowWidth) { return length * Math.max(windowWidth, 1) / 390 }
 }

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QQmlEngine>
 
-namespace quorix::callkit {
+namespace quorix {
 
 class VideoFrames : public QObject
 {
@@ -35,4 +35,4 @@ private:
     qint64 m_count = 0;
 };
 
-} // namespace quorix::callkit
+} // namespace quorix

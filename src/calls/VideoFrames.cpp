@@ -1,6 +1,6 @@
-#include "callkit/VideoFrames.h"
+#include "calls/VideoFrames.h"
 
-namespace quorix::callkit {
+namespace quorix {
 
 void VideoFrames::setFrame(const QImage &frame)
 {
@@ -15,4 +15,4 @@ void VideoFrames::clear()
     emit frameChanged();
 }
 
-} // namespace quorix::callkit
+} // namespace quorix
