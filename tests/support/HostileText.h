@@ -39,7 +39,8 @@ inline QString uniqueQuery()
     return QStringLiteral("?n=") + QString::number(++n);
 }
 
-// Short enough for a nickname (32 characters); the markers make each one findable on screen.
+// All but the last short enough for a nickname (32 characters); the markers make each one
+// findable on screen.
 inline QList<HostileText> hostileTexts(const QUrl &trap)
 {
     const QString img = "<img src=\"" + trap.toString() + TrapPath + uniqueQuery() + "\">";
@@ -50,6 +51,8 @@ inline QList<HostileText> hostileTexts(const QUrl &trap)
         {"entity", QStringLiteral("H4 &lt;b&gt; &amp;")},
         {"right-to-left override", QStringLiteral("H5 \u202Egnp.exe\u202C ok")},
         {"all at once", "H6<b>" + img + "&lt;\u202E<a href=x>y</a>"},
+        // Longer than anything should be, with no place to break a line.
+        {"very long", QStringLiteral("H7") + QString(4000, u'W') + QStringLiteral("\u202E") + QString(4000, u'M')},
     };
 }
 
@@ -140,6 +143,21 @@ inline void verifyNothingFetched(QQmlEngine &engine, QQuickWindow *window, TestB
         return;
     QTRY_VERIFY(backend.count(ControlPath) > 0);
     QCOMPARE(backend.count(TrapPath), 0);
+}
+
+// One screen of a hostile-text walk: nothing fetched, every text item showing the hostile text
+// shows it as typed (or escaped), and at least `atLeast` of them show it (so the walk did reach
+// the screen). Fails the test naming `where`.
+inline void verifyScreen(QQmlEngine &engine, QQuickWindow *window, TestBackend &backend, const HostileText &h,
+                         const char *where, int atLeast)
+{
+    verifyNothingFetched(engine, window, backend);
+    if (QTest::currentTestFailed())
+        return;
+    const ShownTexts shown = scanShownTexts(window, {h});
+    QVERIFY2(shown.faults.isEmpty(), qPrintable(QString::fromLatin1(where) + ": " + shown.faults.join('\n')));
+    QVERIFY2(shown.shown >= atLeast,
+             qPrintable(QString::fromLatin1(where) + ": shown " + QString::number(shown.shown)));
 }
 
 // The row's hostile text (the rows of a `_data` table are named after them).

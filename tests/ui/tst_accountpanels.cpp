@@ -7,6 +7,7 @@
 // and a bulletin opening its details panel.
 #include "AccessibleText.h"
 #include "Await.h"
+#include "HostileText.h"
 #include "QmlWarnings.h"
 #include "QuickItems.h"
 #include "TestApp.h"
@@ -367,6 +368,36 @@ private slots:
         QTRY_COMPARE(focusedName(), QStringLiteral("noticeDetailsClose"));
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_VERIFY(!item("noticeDetailsPanelFrame"));
+    }
+
+    // Notice titles and a bulletin's body carrying markup: the cards and the details panel show
+    // the titles as typed, the body without the tags, and fetch nothing.
+    void hostileNotices_data() { test::hostileRows(); }
+
+    void hostileNotices()
+    {
+        QFETCH(QString, hostile);
+        const test::HostileText h = test::hostileText(backend->baseUrl(), hostile.toLatin1().constData());
+        test::serveTrap(*backend);
+        pushNotice(1, 1, h.text);
+        pushNotice(2, 2, h.text);
+        backend->onJson("/corvale/sys/getNotice/2", {{"code", 200},
+                                                     {"data", QJsonObject{{"noticeTitle", h.text},
+                                                                          {"noticeContent", "<p>" + h.text + "</p>"},
+                                                                          {"createTime", "2025-12-06 10:00:00"}}}});
+        app->layout()->updateMenuKey(MainLayoutPageModel::MenuNotice);
+        app->layout()->updateChatTitle(QStringLiteral("公告通知"));
+        QTRY_VERIFY(item("noticeListPane"));
+        QTRY_COMPARE(item("noticeList")->property("count").toInt(), 2);
+        QTRY_VERIFY(item("noticeCardDetails"));
+        test::verifyScreen(*engine, window, *backend, h, "notice cards", 2);
+        if (QTest::currentTestFailed())
+            return;
+        click("noticeCardDetails");
+        QTRY_VERIFY(item("noticeDetailsPanelFrame"));
+        QTRY_COMPARE(item("noticeDetailsTitle")->property("text").toString(), h.text);
+        QTRY_VERIFY(backend->count("/corvale/sys/getNotice/2") > 0);
+        test::verifyScreen(*engine, window, *backend, h, "bulletin", 1);
     }
 };
 

@@ -300,6 +300,61 @@ private slots:
         QVERIFY(shown.shown >= 4);
     }
 
+    // A hostile group name and member name in the group's side panel, its rename dialog and the
+    // add-members dialog (a hostile friend to add): drawn as typed, nothing fetched.
+    void hostileGroupPanels_data() { hostileRows(); }
+
+    void hostileGroupPanels()
+    {
+        QFETCH(QString, hostile);
+        const HostileText h = hostileText(fx->backend.baseUrl(), hostile.toLatin1().constData());
+        serveTrap(fx->backend);
+        fx->backend.onJson(GroupInfo, ChatFixture::ok(ChatFixture::groupInfo("g1", h.text, 1, 0, "2025-12-06 10:00:00",
+                                                                             0, Me, 2, 12)));
+        fx->backend.onJson(
+            Members, ChatFixture::ok(QJsonArray{QJsonObject{{"userId", Me}, {"userName", "me"}, {"createUser", Me}},
+                                                QJsonObject{{"userId", 9}, {"userName", h.text}, {"createUser", Me}}}));
+        fx->backend.onJson(contacts::OperateGroupMemberPageModel::AddListPath,
+                           ChatFixture::ok(QJsonArray{QJsonObject{{"chatNumber", "n101"},
+                                                                  {"friendId", 101},
+                                                                  {"friendMobile", "139101"},
+                                                                  {"friendName", h.text},
+                                                                  {"id", 1010},
+                                                                  {"mobile", "139101"},
+                                                                  {"status", 1},
+                                                                  {"updateTime", "2025-12-06 10:00:00"},
+                                                                  {"headImg", ""},
+                                                                  {"userName", h.text},
+                                                                  {"realName", ""},
+                                                                  {"friendTag", ""},
+                                                                  {"banDel", 0},
+                                                                  {"systemUser", 0},
+                                                                  {"initials", "H"}}}));
+        addRow("g1", h.text, 1, "0", false);
+        SHOW_WINDOW();
+        OPEN_CHAT({});
+        click(item("chatMoreButton"));
+        QTRY_VERIFY(item("memberTile_9"));
+        QTRY_COMPARE(textOf("settingsRowValue", item("groupNameRow")), h.text);
+        verifyScreen(*engine, window, fx->backend, h, "group panel", 2);
+        if (QTest::currentTestFailed())
+            return;
+
+        click(item("groupNameRow"));
+        QTRY_VERIFY(item("groupNameField"));
+        QCOMPARE(item("groupNameField")->property("text").toString(), h.text);
+        verifyScreen(*engine, window, fx->backend, h, "rename", 1);
+        if (QTest::currentTestFailed())
+            return;
+        click(item("confirmCancel"));
+        QTRY_VERIFY(!item("groupNameField"));
+
+        QTRY_VERIFY(item("addMemberTile"));
+        click(item("addMemberTile"));
+        QTRY_VERIFY(item("memberPickRow_101"));
+        verifyScreen(*engine, window, fx->backend, h, "add members", 1);
+    }
+
     // The list says when it may be incomplete: while the catch-up runs, and while a signed-in
     // user has no open connection (with the time of the last complete list).
     void connectionStatusLine()

@@ -4,6 +4,7 @@
 // kinds of rows, the "+" menu, the search dialog (empty field, a user found) and the send-request
 // dialog, and the profile dialog a chat opens.
 #include "ContactsFixture.h"
+#include "HostileText.h"
 #include "QmlWarnings.h"
 #include "QuickItems.h"
 
@@ -267,6 +268,74 @@ private slots:
         click("dialogCloseButton");
         QTRY_VERIFY(!item("friendProfileDialogFrame"));
     }
+
+    // A hostile friend (name, remark, request) and a hostile user found by search, and a hostile
+    // group name, in every contacts screen that draws them: the directory, the profile, the
+    // new-friends dialog, the group list, the create-group dialog and the search result. Nothing
+    // in them is fetched, linked or styled.
+    void hostileFriend_data() { hostileRows(); }
+
+#define SCREEN(where, atLeast)                                                                                         \
+    do {                                                                                                               \
+        verifyScreen(*engine, window, fx->backend, h, where, atLeast);                                                 \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
+    void hostileFriend()
+    {
+        QFETCH(QString, hostile);
+        const HostileText h = hostileText(fx->backend.baseUrl(), hostile.toLatin1().constData());
+        serveTrap(fx->backend);
+        fx->backend.onJson(FriendList,
+                           ContactsFixture::friendList(
+                               {{"H", QJsonArray{ContactsFixture::friendJson(1, 20, h.text, "131", h.text, h.text)}}}));
+        fx->backend.onJson(FriendApply,
+                           ContactsFixture::ok(QJsonArray{ContactsFixture::applyJson(30, "30_7", 0, false, h.text)}));
+        fx->backend.onJson(
+            SearchUser, ContactsFixture::ok(QJsonArray{ContactsFixture::userJson(40, "13900000040", false, h.text)}));
+        fx->store.updateMsg(*fx->row("g1", h.text, 1000));
+
+        click("contactsButton");
+        QTRY_VERIFY(item("contactRow_131"));
+        SCREEN("directory", 1);
+
+        click("contactRow_131");
+        QTRY_VERIFY(item("friendProfilePane"));
+        QTRY_COMPARE(textOf("profileName"), h.text);
+        SCREEN("profile", 2);
+
+        click("newFriendEntry");
+        QTRY_VERIFY(item("friendApplyRow_30"));
+        SCREEN("friend requests", 1);
+        click("dialogCloseButton");
+        QTRY_VERIFY(!item("newFriendsDialogFrame"));
+
+        click("groupChatEntry");
+        QTRY_VERIFY(item("groupLabel"));
+        SCREEN("group list", 1);
+        click("dialogCloseButton");
+        QTRY_VERIFY(!item("groupListDialogFrame"));
+
+        click("addMenuButton");
+        QTRY_VERIFY(item("addFriendMenuCard"));
+        click("addFriendMenu_createGroupChat");
+        QTRY_VERIFY(item("chooseRow_20"));
+        SCREEN("create group", 1);
+        click("dialogCloseButton");
+        QTRY_VERIFY(!item("createGroupDialogFrame"));
+
+        click("addMenuButton");
+        QTRY_VERIFY(item("addFriendMenuCard"));
+        click("addFriendMenu_searchFriend");
+        QTRY_VERIFY(item("searchFriendDialogFrame"));
+        typeInto("searchNumberField", "13900000040");
+        click("searchButton");
+        QTRY_VERIFY(item("addToAddressBookButton"));
+        QTRY_COMPARE(textOf("profileName"), h.text);
+        SCREEN("search result", 1);
+    }
+#undef SCREEN
 
     // "+" → "创建群聊" with the keyboard only: "完成" with nobody chosen says why and stays; two
     // friends chosen with Space, "完成" opens the name dialog, a name of blanks is refused there,
