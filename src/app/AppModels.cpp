@@ -632,6 +632,18 @@ void AppModels::setNotificationSink(NotificationSink *sink)
     connect(m_notifications, &LocalNotificationService::markReadRequested, m_msgs, &chat::MsgPageModel::markRead);
     connect(m_notifications, &LocalNotificationService::replyRequested, m_chat,
             [this](const QString &groupId, const QString &text) { m_chat->sender()->sendTextTo(groupId, text); });
+    // Calls: one ringing out of sight is told with "接听" / "拒绝", taken back when it stops
+    // ringing; one that rang unanswered is told like a message.
+    connect(m_callScreen, &CallScreenModel::ringingUnseen, m_notifications,
+            &LocalNotificationService::notifyIncomingCall);
+    connect(m_callScreen, &CallScreenModel::ringingEnded, m_notifications, &LocalNotificationService::withdrawCall);
+    connect(m_callScreen, &CallScreenModel::missedCall, m_notifications, &LocalNotificationService::notifyMissedCall);
+    connect(m_notifications, &LocalNotificationService::callAnswerRequested, m_callScreen,
+            &CallScreenModel::acceptCall);
+    connect(m_notifications, &LocalNotificationService::callRejectRequested, m_callScreen,
+            &CallScreenModel::rejectCall);
+    connect(m_notifications, &LocalNotificationService::callWindowRequested, m_callScreen,
+            [this] { m_callScreen->showWindow(); });
 }
 
 QCoro::Task<void> AppModels::initializeApp()

@@ -235,6 +235,8 @@ int main(int argc, char *argv[])
         kit.applyEnvironment();
         if (parser.value(QStringLiteral("call-media")) == QLatin1String("test"))
             kit.media = callkit::MediaSource::Test;
+        // The call window shows the pictures, test patterns too.
+        kit.keepTestFrames = true;
         if (parser.isSet(QStringLiteral("tone")))
             kit.toneHz = kit.listenHz = parser.value(QStringLiteral("tone")).toDouble();
         platform.callingKit = new callkit::WebRtcCallingKit(kit);

@@ -142,6 +142,8 @@ void CallScreenModel::setPhase(Phase phase)
 {
     if (m_phase == phase)
         return;
+    if (m_phase == Phase::Incoming && !m_ringingCall.isEmpty())
+        emit ringingEnded(std::exchange(m_ringingCall, QString()));
     m_phase = phase;
     if (phase == Phase::Idle || phase == Phase::Incoming || phase == Phase::Outgoing)
         setCollapsed(false);
@@ -215,8 +217,44 @@ void CallScreenModel::onIncoming(const QString &callId, const QString &callerId,
     setPeer(mobileOf(callerId));
     setStatus(m_video ? QStringLiteral("邀请你视频通话") : QStringLiteral("邀请你语音通话"));
     setPhase(Phase::Incoming);
+    m_ringingCall = callId;
     emit phaseChanged(); // a new caller in the same phase after an ended call
     emit incomingRang();
+    const quint64 generation = m_generation;
+    Clock::instance()->callAfter(UnseenAfterMs, this, [this, generation] {
+        if (generation == m_generation && m_phase == Phase::Incoming && !m_windowActive)
+            emit ringingUnseen(m_callId, m_peerName, m_video);
+    });
+}
+
+void CallScreenModel::setWindowActive(bool active)
+{
+    if (m_windowActive == active)
+        return;
+    m_windowActive = active;
+    emit windowActiveChanged();
+}
+
+void CallScreenModel::acceptCall(const QString &callId)
+{
+    if (m_phase == Phase::Incoming && callId == m_callId) {
+        accept();
+        showWindow();
+    }
+}
+
+void CallScreenModel::rejectCall(const QString &callId)
+{
+    if (m_phase == Phase::Incoming && callId == m_callId)
+        reject();
+}
+
+void CallScreenModel::showWindow()
+{
+    if (m_phase == Phase::Idle)
+        return;
+    setCollapsed(false);
+    emit windowRequested();
 }
 
 void CallScreenModel::callChat(const QString &chatGroupId, bool video)
@@ -308,6 +346,9 @@ void CallScreenModel::onEnd(const QString &callId, const QString &outgoingText, 
         m_endedSeconds = elapsedSeconds();
         m_beganMs = 0;
     }
+    // Rang here and nobody took it: missed, like a message that came.
+    if (m_phase == Phase::Incoming && !incomingText.isEmpty())
+        emit missedCall(m_peerChat, m_peerName, m_video);
     finish(m_outgoing ? outgoingText : incomingText);
 }
 

@@ -39,6 +39,8 @@ class CallScreenModel : public QObject
     Q_PROPERTY(bool microphoneMuted READ microphoneMuted NOTIFY microphoneMutedChanged)
     Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY cameraOnChanged)
     Q_PROPERTY(bool collapsed READ collapsed NOTIFY collapsedChanged)
+    // Set by the call window: it is the active window (the user sees it in front).
+    Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY windowActiveChanged)
     // The pictures (VideoFrames) as plain objects: what includes this header needs no GUI.
     Q_PROPERTY(QObject *remoteVideo READ remoteVideoObject NOTIFY videoChanged)
     Q_PROPERTY(QObject *localVideo READ localVideoObject NOTIFY videoChanged)
@@ -51,6 +53,8 @@ public:
 
     // How long an ended call's reason stays on screen.
     static constexpr int EndedShownMs = 2000;
+    // How long a ringing call's window may stay out of front before a notification says it.
+    static constexpr int UnseenAfterMs = 800;
 
     // kit, calling and store are not owned and must outlive the model.
     CallScreenModel(CallingKit *kit, CallingModel *calling, store::LocalStoreManager *store, QObject *parent = nullptr);
@@ -90,6 +94,13 @@ public:
     Q_INVOKABLE void toggleCamera();
     // The call window closes into the floating bar (true) or opens again from it.
     Q_INVOKABLE void setCollapsed(bool collapsed);
+    bool windowActive() const { return m_windowActive; }
+    void setWindowActive(bool active);
+    // From a notification of the call callId: act only while that call still rings here.
+    void acceptCall(const QString &callId);
+    void rejectCall(const QString &callId);
+    // Brings the window of the shown call up (out of the floating bar too).
+    void showWindow();
 
     // "00:05"; "1:02:03" from an hour on (the call lines' clock).
     static QString formatElapsed(int seconds);
@@ -104,6 +115,15 @@ signals:
     void videoChanged();
     // A call started ringing here (the window shows itself; a notification may follow).
     void incomingRang();
+    void windowActiveChanged();
+    // The window should come to the front.
+    void windowRequested();
+    // The call rings here and its window has not come to the front: a notification says it.
+    void ringingUnseen(const QString &callId, const QString &name, bool video);
+    // The call stopped ringing here (answered, rejected, over).
+    void ringingEnded(const QString &callId);
+    // A call rang here and was not answered (the caller gave up, or nobody answered).
+    void missedCall(const QString &chatGroupId, const QString &name, bool video);
 
 private:
     QCoro::Task<void> place(QString mobile, bool video);
@@ -140,6 +160,9 @@ private:
     bool m_cameraOn = true;
     bool m_collapsed = false;
     bool m_ringing = false;
+    bool m_windowActive = false;
+    // The call that rings here now, for ringingEnded.
+    QString m_ringingCall;
     // Counted up by every call shown, so that a timer or an answer of an earlier call does
     // nothing to this one.
     quint64 m_generation = 0;

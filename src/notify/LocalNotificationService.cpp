@@ -40,6 +40,14 @@ QCoro::Task<void> LocalNotificationService::init()
             [this](const QString &payload) { handleMarkRead(payload); });
     connect(m_sink, &NotificationSink::replied, this,
             [this](const QString &payload, const QString &text) { handleReply(payload, text); });
+    connect(m_sink, &NotificationSink::callAnswerRequested, this, [this](const QString &payload) {
+        if (const QString call = callOf(payload); !call.isEmpty())
+            emit callAnswerRequested(call);
+    });
+    connect(m_sink, &NotificationSink::callRejectRequested, this, [this](const QString &payload) {
+        if (const QString call = callOf(payload); !call.isEmpty())
+            emit callRejectRequested(call);
+    });
     QCoro::Task<void> registering = m_sink->init(NotificationRegistration{AppName, AppId, AppGuid});
     co_await registering;
 }
@@ -102,8 +110,51 @@ std::optional<QJsonObject> LocalNotificationService::readPayload(const QString &
     return std::nullopt;
 }
 
+void LocalNotificationService::notifyIncomingCall(const QString &callId, const QString &name, bool video)
+{
+    if (callId.isEmpty())
+        return;
+    const QJsonObject carried{{QStringLiteral("call"), callId}, {QStringLiteral("session"), m_session}};
+    const QString text = QString::fromUtf8(QJsonDocument(carried).toJson(QJsonDocument::Compact));
+    m_callPayloads.insert(callId, text);
+    m_sink->showCall(Clock::instance()->nowMs() / 1000, name,
+                     video ? QStringLiteral("邀请你视频通话") : QStringLiteral("邀请你语音通话"), text);
+}
+
+void LocalNotificationService::withdrawCall(const QString &callId)
+{
+    const QString text = m_callPayloads.take(callId);
+    if (!text.isEmpty())
+        m_sink->withdraw(text);
+}
+
+void LocalNotificationService::notifyMissedCall(const QString &chatGroupId, const QString &name, bool video)
+{
+    if (chatGroupId.isEmpty())
+        return;
+    const QVariantMap payload{{QStringLiteral("groupId"), chatGroupId},
+                              {QStringLiteral("groupType"), qint64(store::SingleChat)},
+                              {QStringLiteral("groupName"), name},
+                              {QStringLiteral("memberCounts"), 2},
+                              {QStringLiteral("userName"), name}};
+    showNotification(video ? QStringLiteral("未接视频通话") : QStringLiteral("未接语音通话"), payload, name);
+}
+
+QString LocalNotificationService::callOf(const QString &payloadText) const
+{
+    const QJsonObject payload = QJsonDocument::fromJson(payloadText.toUtf8()).object();
+    if (payload.value(u"session").toInteger() != m_session)
+        return QString();
+    return payload.value(u"call").toString();
+}
+
 void LocalNotificationService::handleNotificationClick(const QString &payloadText)
 {
+    // A ringing call's notification brings its window up.
+    if (const QString call = callOf(payloadText); !call.isEmpty()) {
+        emit callWindowRequested(call);
+        return;
+    }
     if (const auto payload = readPayload(payloadText))
         emit conversationRequested(payload->value(u"groupId").toString(), titleFor(*payload));
 }
@@ -125,6 +176,7 @@ void LocalNotificationService::handleReply(const QString &payloadText, const QSt
 void LocalNotificationService::endSession()
 {
     ++m_session;
+    m_callPayloads.clear();
     m_sink->withdrawAll();
 }
 

@@ -12,6 +12,7 @@
 #include "store/local/LocalStoreManager.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QVariantMap>
@@ -51,6 +52,14 @@ public:
     void handleMarkRead(const QString &payloadText);
     void handleReply(const QString &payloadText, const QString &text);
 
+    // A call ringing here while its window is not in front: the caller's name, what they
+    // invite to, and "接听" / "拒绝". withdrawCall() takes it back when the call stops ringing.
+    void notifyIncomingCall(const QString &callId, const QString &name, bool video);
+    void withdrawCall(const QString &callId);
+    // A call that rang here unanswered, told like a message of the chat: its click opens the
+    // one-to-one chat (chatGroupId; "" when none is known: the click opens nothing).
+    void notifyMissedCall(const QString &chatGroupId, const QString &name, bool video);
+
     // The session ends: its notifications are taken back, and a click on any that stays on
     // screen is ignored.
     void endSession();
@@ -59,6 +68,10 @@ public:
     static QString titleFor(const QJsonObject &payload);
 
 signals:
+    // The actions of a ringing call's notification, and its click (the call's window).
+    void callAnswerRequested(const QString &callId);
+    void callRejectRequested(const QString &callId);
+    void callWindowRequested(const QString &callId);
     // A click asks for this conversation to be opened, under this title.
     void conversationRequested(const QString &groupId, const QString &title);
     void markReadRequested(const QString &groupId);
@@ -72,6 +85,10 @@ private:
     bool m_initialised = false;
     // Carried in every payload as "session"; counted up by endSession().
     qint64 m_session = 1;
+    // The payload of each ringing call's notification, by call id.
+    QHash<QString, QString> m_callPayloads;
+    // The call id a call notification's payload names, when it belongs to this session.
+    QString callOf(const QString &payloadText) const;
 };
 
 } // namespace quorix

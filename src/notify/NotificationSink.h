@@ -36,6 +36,14 @@ public:
     // Takes back every notification shown so far (one still on its way too) and forgets their
     // payloads: a click on one that stays on screen reports nothing. Used when a session ends.
     virtual void withdrawAll() { }
+    // A call ringing here: the notification offers "接听" and "拒绝" (callAnswerRequested,
+    // callRejectRequested); a facility without actions shows it as a plain one, whose click
+    // reports clicked(). withdraw() takes back the notification shown with this payload.
+    virtual void showCall(qint64 id, const QString &title, const QString &body, const QString &payload)
+    {
+        show(id, title, body, payload);
+    }
+    virtual void withdraw(const QString &payload) { Q_UNUSED(payload) }
 
 signals:
     // The user clicked a notification this sink showed; payload as given to show().
@@ -44,6 +52,9 @@ signals:
     void markReadRequested(const QString &payload);
     // An answer typed into the notification itself (never empty).
     void replied(const QString &payload, const QString &text);
+    // The "接听" and "拒绝" actions of a call's notification.
+    void callAnswerRequested(const QString &payload);
+    void callRejectRequested(const QString &payload);
 };
 
 } // namespace quorix

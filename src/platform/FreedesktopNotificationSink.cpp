@@ -12,6 +12,8 @@ namespace quorix {
 namespace {
 constexpr QLatin1String DefaultAction("default");
 constexpr QLatin1String MarkReadAction("mark-read");
+constexpr QLatin1String AcceptCallAction("accept-call");
+constexpr QLatin1String RejectCallAction("reject-call");
 // The action key the inline-reply capability asks for.
 constexpr QLatin1String ReplyAction("inline-reply");
 // A Notify unanswered this long means a service that hangs; the notification goes another way.
@@ -101,15 +103,37 @@ void FreedesktopNotificationSink::show(qint64 id, const QString &title, const QS
     notify(id, title, body, payload);
 }
 
-QCoro::Task<void> FreedesktopNotificationSink::notify(qint64 id, QString title, QString body, QString payload)
+void FreedesktopNotificationSink::showCall(qint64 id, const QString &title, const QString &body, const QString &payload)
+{
+    notify(id, title, body, payload, true);
+}
+
+void FreedesktopNotificationSink::withdraw(const QString &payload)
+{
+    const QList<uint> shown = m_payloads.keys(payload);
+    for (const uint serverId : shown) {
+        m_payloads.remove(serverId);
+        close(serverId);
+    }
+}
+
+QCoro::Task<void> FreedesktopNotificationSink::notify(qint64 id, QString title, QString body, QString payload,
+                                                      bool ringing)
 {
     QPointer<FreedesktopNotificationSink> self(this);
     const quint64 generation = m_generation;
     QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    QStringList actions{DefaultAction, defaultActionLabel(), MarkReadAction, QStringLiteral("标为已读")};
-    if (m_inlineReply)
+    QStringList actions{DefaultAction, defaultActionLabel()};
+    if (ringing)
+        actions << AcceptCallAction << QStringLiteral("接听") << RejectCallAction << QStringLiteral("拒绝");
+    else
+        actions << MarkReadAction << QStringLiteral("标为已读");
+    if (m_inlineReply && !ringing)
         actions << ReplyAction << QStringLiteral("回复");
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), m_registration.appId}};
+    QVariantMap hints{{QStringLiteral("desktop-entry"), m_registration.appId}};
+    // A ringing call stays on screen until it is answered, rejected or over (then withdrawn).
+    if (ringing)
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2)));
     // replaces_id 0: every notification is a new one, even two in the same second.
     const QString shownBody = m_bodyMarkup ? body.toHtmlEscaped() : body;
     message << m_registration.appName << uint(0) << QString() << title << shownBody << actions << hints << int(-1);
@@ -152,7 +176,8 @@ void FreedesktopNotificationSink::close(uint serverId)
 
 void FreedesktopNotificationSink::onActionInvoked(uint id, const QString &actionKey)
 {
-    if (actionKey != DefaultAction && actionKey != MarkReadAction)
+    if (actionKey != DefaultAction && actionKey != MarkReadAction && actionKey != AcceptCallAction
+        && actionKey != RejectCallAction)
         return;
     // Ids of other programs' notifications come through the same signal.
     const auto it = m_payloads.constFind(id);
@@ -161,6 +186,10 @@ void FreedesktopNotificationSink::onActionInvoked(uint id, const QString &action
     const QString payload = *it;
     if (actionKey == MarkReadAction)
         emit markReadRequested(payload);
+    else if (actionKey == AcceptCallAction)
+        emit callAnswerRequested(payload);
+    else if (actionKey == RejectCallAction)
+        emit callRejectRequested(payload);
     else
         emit clicked(payload);
 }

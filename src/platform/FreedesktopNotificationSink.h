@@ -30,6 +30,8 @@ public:
     QCoro::Task<void> init(NotificationRegistration registration) override;
     void show(qint64 id, const QString &title, const QString &body, const QString &payload) override;
     void withdrawAll() override;
+    void showCall(qint64 id, const QString &title, const QString &body, const QString &payload) override;
+    void withdraw(const QString &payload) override;
 
     // The server's ids of the notifications still on screen.
     QList<uint> shownIds() const { return m_payloads.keys(); }
@@ -46,7 +48,7 @@ private slots:
     void onNotificationReplied(uint id, const QString &text);
 
 private:
-    QCoro::Task<void> notify(qint64 id, QString title, QString body, QString payload);
+    QCoro::Task<void> notify(qint64 id, QString title, QString body, QString payload, bool ringing = false);
     void close(uint serverId);
 
     QDBusConnection m_bus;

@@ -152,6 +152,8 @@ void SystemNotificationSink::adopt(NotificationSink *sink)
     connect(sink, &NotificationSink::clicked, this, &NotificationSink::clicked);
     connect(sink, &NotificationSink::markReadRequested, this, &NotificationSink::markReadRequested);
     connect(sink, &NotificationSink::replied, this, &NotificationSink::replied);
+    connect(sink, &NotificationSink::callAnswerRequested, this, &NotificationSink::callAnswerRequested);
+    connect(sink, &NotificationSink::callRejectRequested, this, &NotificationSink::callRejectRequested);
 }
 
 void SystemNotificationSink::use(NotificationRoute route)
@@ -207,6 +209,21 @@ void SystemNotificationSink::show(qint64 id, const QString &title, const QString
         return;
     }
     sink->show(id, title, body, payload);
+}
+
+void SystemNotificationSink::showCall(qint64 id, const QString &title, const QString &body, const QString &payload)
+{
+    if (NotificationSink *sink = chosen())
+        sink->showCall(id, title, body, payload);
+    else
+        show(id, title, body, payload);
+}
+
+void SystemNotificationSink::withdraw(const QString &payload)
+{
+    for (NotificationSink *sink : {static_cast<NotificationSink *>(m_freedesktop), m_traySink, m_bannerSink})
+        if (sink)
+            sink->withdraw(payload);
 }
 
 void SystemNotificationSink::withdrawAll()

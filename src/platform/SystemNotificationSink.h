@@ -44,6 +44,8 @@ public:
     // Before init() has chosen, a notification is logged and dropped.
     void show(qint64 id, const QString &title, const QString &body, const QString &payload) override;
     void withdrawAll() override;
+    void showCall(qint64 id, const QString &title, const QString &body, const QString &payload) override;
+    void withdraw(const QString &payload) override;
 
     NotificationRoute route() const { return m_route; }
     // The facility of the current route (null before init() and on route None).

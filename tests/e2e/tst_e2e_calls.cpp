@@ -1,7 +1,7 @@
-// Calls end to end: a headless client core (the program's models with our calling kit on
-// test media) and quorix-callbot processes as the far end, through the devserver. The tone
-// must arrive on both sides, both sides' call records must say how the call went, and every
-// way a call ends must leave both sides free for the next.
+// Calls end to end: a client core (the program's models with our calling kit on test media,
+// and for one test its call window, offscreen) and quorix-callbot processes as the far end, through the devserver. The
+// tone must arrive on both sides, both sides' call records must say how the call went, and every way a call ends must
+// leave both sides free for the next.
 #include "ApiClient.h"
 #include "Await.h"
 #include "DevServerProcess.h"
@@ -11,8 +11,12 @@
 #include "app/AppModels.h"
 #include "callkit/WebRtcCallingKit.h"
 #include "calls/CallDuration.h"
+#include "calls/CallScreenModel.h"
 #include "calls/CallingModel.h"
+#include "chat/ChatMessageListModel.h"
 #include "chat/ChatPageModel.h"
+#include "chat/MessageTexts.h"
+#include "chat/MsgPageModel.h"
 #include "core/CurrentUser.h"
 #include "core/SessionSteps.h"
 #include "net/ApiService.h"
@@ -23,11 +27,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
+
+#include "QmlModules.h"
 
 using namespace quorix;
 
@@ -220,6 +228,61 @@ private slots:
         QCOMPARE((*botRecord)["duration"].toString(), duration);
     }
 
+    // The callbot calls; the call window comes up and is answered with Enter; the tone goes
+    // both ways; Escape hangs up here; both records and the chat's call line say the same.
+    void callWindowAnswersWithTheKeyboardAndHangsUp()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.load(QUrl(QStringLiteral("qrc:/Quorix/Calls/qml/CallWindow.qml")));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(window);
+        CallScreenModel *screen = m_core->app->callScreen();
+        callkit::WebRtcCallingKit *kit = m_core->kit;
+        Callbot bot;
+        bot.start(m_server, BotMobile, {"--call", CoreMobile, "--hang-up-after", "60"});
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->isExposed(), 30000);
+        QCOMPARE(screen->phase(), CallScreenModel::Phase::Incoming);
+        window->requestActivate();
+        QTRY_VERIFY(window->activeFocusItem());
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->phase(), CallScreenModel::Phase::InCall, 20000);
+        // About a second of the other side's tone heard here before hanging up.
+        QTRY_VERIFY_WITH_TIMEOUT(kit->pipeline() && kit->pipeline()->receivedAudio().toneBlocks() >= 50, 20000);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY2(bot.waitExit() == 0, bot.dump().constData());
+        const auto botEnded = bot.waitFor("ended");
+        QVERIFY2(botEnded && (*botEnded)["toneBlocks"].toInt() >= 30, bot.dump().constData());
+        QVERIFY(kit->lastCallStats().toneBlocks >= 50);
+
+        const QString callId = kit->lastCallStats().callId;
+        const double seconds = (*botEnded)["seconds"].toDouble();
+        const QString duration = formatCallDuration(seconds);
+        QTRY_COMPARE(m_core->record(callId), std::make_pair(qint64(3), duration));
+        QCOMPARE(bot.waitFor("record").value_or(QJsonObject())["duration"].toString(), duration);
+        QCOMPARE(bot.waitFor("record").value_or(QJsonObject())["status"].toInt(), 3);
+
+        // The chat with the callbot draws the call as a line with the same length.
+        const auto contact = m_core->app->cache()->getContactsInfo(BotMobile);
+        QVERIFY(contact && !contact->chatGroupId.isEmpty());
+        m_core->app->msgs()->openConversation(contact->chatGroupId);
+        const QString msgId = m_core->app->calling()->callMessageId(callId);
+        chat::ChatMessageListModel *lines = m_core->app->chat()->messages();
+        const auto lineText = [&] {
+            for (int row = 0; row < lines->rowCount(); ++row) {
+                const QModelIndex index = lines->index(row);
+                if (index.data(chat::ChatMessageListModel::MsgIdRole).toString() == msgId)
+                    return index.data(chat::ChatMessageListModel::CallTextRole).toString();
+            }
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lineText(), chat::MessageTexts::callLine(3, duration.toDouble(), false, false),
+                                  10000);
+        QVERIFY(lineText().startsWith(QStringLiteral("通话时长 00:0")));
+        QTRY_VERIFY(!window->isVisible() || screen->phase() == CallScreenModel::Phase::Ended);
+    }
+
     void coreCallsAndTheCallbotAnswers()
     {
         QVERIFY(m_core->chatWith(BotMobile));
@@ -356,5 +419,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(E2eCallsTest)
+QTEST_MAIN(E2eCallsTest)
 #include "tst_e2e_calls.moc"

@@ -461,6 +461,62 @@ private slots:
         QCOMPARE(c.chat.inputText(), QStringLiteral("half a thought"));
         QCOMPARE(c.chat.chatGroupId(), QString());
     }
+
+    // A call ringing out of sight: "接听" and "拒绝" in the notification act on that call; it
+    // stays until taken back when the call stops ringing; one of an ended session does
+    // nothing; its click brings the call's window up.
+    void ringingCallFromTheNotification()
+    {
+        NotifyFixture f;
+        QSignalSpy answered(&f.service, &LocalNotificationService::callAnswerRequested);
+        QSignalSpy rejected(&f.service, &LocalNotificationService::callRejectRequested);
+        QSignalSpy window(&f.service, &LocalNotificationService::callWindowRequested);
+        f.service.notifyIncomingCall(QStringLiteral("call-1"), QStringLiteral("Bobby"), true);
+        QTRY_COMPARE(server.calls.size(), 1);
+        const StandInNotificationServer::Call call = server.calls.first();
+        QCOMPARE(call.summary, QStringLiteral("Bobby"));
+        QCOMPARE(call.body, QStringLiteral("邀请你视频通话"));
+        QCOMPARE(call.actions, (QStringList{"default", "打开", "accept-call", "接听", "reject-call", "拒绝"}));
+        QCOMPARE(call.hints.value("urgency").toInt(), 2);
+        QTRY_COMPARE(f.freedesktop()->shownIds(), QList<uint>{call.id});
+
+        server.click(call.id, QStringLiteral("accept-call"));
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(answered.first().first().toString(), QStringLiteral("call-1"));
+        server.click(call.id, QStringLiteral("reject-call"));
+        QTRY_COMPARE(rejected.size(), 1);
+        server.click(call.id);
+        QTRY_COMPARE(window.size(), 1);
+        QCOMPARE(window.first().first().toString(), QStringLiteral("call-1"));
+
+        f.service.withdrawCall(QStringLiteral("call-1"));
+        QTRY_COMPARE(server.closed, QList<uint>{call.id});
+
+        f.service.notifyIncomingCall(QStringLiteral("call-2"), QStringLiteral("Bobby"), false);
+        QTRY_COMPARE(server.calls.size(), 2);
+        QCOMPARE(server.calls.last().actions.mid(2), (QStringList{"accept-call", "接听", "reject-call", "拒绝"}));
+        QTRY_COMPARE(f.freedesktop()->shownIds().size(), 1);
+        const QString stale = QStringLiteral("{\"call\":\"call-2\",\"session\":1}");
+        f.service.endSession();
+        emit f.sink->callAnswerRequested(stale);
+        QCOMPARE(answered.size(), 1);
+    }
+
+    // A call that rang unanswered is told like a message of its chat; its click opens it.
+    void missedCallOpensItsChat()
+    {
+        NotifyFixture f;
+        QSignalSpy opened(&f.service, &LocalNotificationService::conversationRequested);
+        f.service.notifyMissedCall(QStringLiteral("g9"), QStringLiteral("Bobby"), false);
+        f.service.notifyMissedCall(QString(), QStringLiteral("stranger"), false);
+        QTRY_COMPARE(server.calls.size(), 1);
+        QCOMPARE(server.calls.first().summary, QStringLiteral("Bobby"));
+        QCOMPARE(server.calls.first().body, QStringLiteral("未接语音通话"));
+        server.click(server.calls.first().id);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().at(0).toString(), QStringLiteral("g9"));
+        QCOMPARE(opened.first().at(1).toString(), QStringLiteral("Bobby"));
+    }
 };
 
 QTEST_MAIN(NotificationsTest)

@@ -518,6 +518,39 @@ private slots:
         QVERIFY(app->cache()->updateCallRecordOf("m1", 1));
         QCOMPARE(row.data(chat::ChatMessageListModel::CallTextRole).toString(), QStringLiteral("未接听"));
     }
+
+    // A call ringing while its window is not in front is told by a notification once; one
+    // seen in front is not; a call that rang here unanswered is told as missed, one the user
+    // rejected is not.
+    void ringingOutOfSightAndMissedCalls()
+    {
+        QSignalSpy unseen(screen, &CallScreenModel::ringingUnseen);
+        QSignalSpy stopped(screen, &CallScreenModel::ringingEnded);
+        QSignalSpy missed(screen, &CallScreenModel::missedCall);
+        ring(CallingKit::MediaType::Video, "call-7");
+        screen->setWindowActive(false);
+        clock->advance(CallScreenModel::UnseenAfterMs);
+        QCOMPARE(unseen.size(), 1);
+        QCOMPARE(unseen.first(), (QVariantList{"call-7", "Bobby", true}));
+        // The notification's "接听" of another call does nothing; of this one it answers.
+        screen->acceptCall("call-6");
+        QVERIFY(!kit->actions.contains("accept"));
+        kit->emitCallCancelled(BobKitId, "call-7");
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.first().first().toString(), QStringLiteral("call-7"));
+        QCOMPARE(missed.size(), 1);
+        QCOMPARE(missed.first(), (QVariantList{BobChat, "Bobby", true}));
+        clock->advance(CallScreenModel::EndedShownMs);
+
+        ring(CallingKit::MediaType::Audio, "call-8");
+        QVERIFY(windowUp());
+        clock->advance(CallScreenModel::UnseenAfterMs);
+        QCOMPARE(unseen.size(), 1);
+        screen->rejectCall("call-8");
+        QVERIFY(kit->actions.contains("reject"));
+        QCOMPARE(stopped.size(), 2);
+        QCOMPARE(missed.size(), 1);
+    }
 };
 
 QTEST_MAIN(CallScreensTest)

@@ -1,6 +1,6 @@
 // The floating bar of a call the window was closed into: the other side's name, the time (or
 // that it still rings), a click or Enter to open the window again, and "挂断". Above every
-// window, like the call window, in the upper right corner of the screen.
+// window, like the call window, in the lower right corner of the screen.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -21,8 +21,9 @@ Window {
     onVisibleChanged: {
         if (!visible)
             return
+        // Low in the corner, clear of the main window's own buttons at the top.
         x = Screen.virtualX + Screen.width - width - 24
-        y = Screen.virtualY + 24
+        y = Screen.virtualY + Screen.height - height - 72
         raise()
     }
 

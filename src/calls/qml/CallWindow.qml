@@ -34,20 +34,29 @@ Window {
                 showNormal()
             return
         }
-        x = Screen.virtualX + (Screen.width - width) / 2
-        y = Screen.virtualY + (Screen.height - height) / 2
+        centre()
         raise()
         requestActivate()
         root.forceActiveFocus()
     }
+    // Whether the user has it in front: a call ringing out of sight is told by a notification.
+    onActiveChanged: CallScreenModel.windowActive = active
     Connections {
         target: CallScreenModel
-        function onIncomingRang() {
-            if (callWindow.visible) {
-                callWindow.raise()
-                callWindow.requestActivate()
-            }
-        }
+        function onIncomingRang() { callWindow.toFront() }
+        function onWindowRequested() { callWindow.toFront() }
+    }
+    function centre() {
+        x = Screen.virtualX + (Screen.width - width) / 2
+        y = Screen.virtualY + (Screen.height - height) / 2
+    }
+    // A video call's window is larger: it grows about its centre.
+    onShowsVideoChanged: if (visible && visibility !== Window.FullScreen) Qt.callLater(centre)
+    function toFront() {
+        if (!visible)
+            return
+        raise()
+        requestActivate()
     }
 
     function toggleFullScreen() {
@@ -213,8 +222,17 @@ Window {
             }
         }
 
+        // Over a picture the controls sit on a dark band, so that they show on any image.
+        Rectangle {
+            visible: callWindow.showsVideo
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: controls.height + 56
+            color: Theme.callBackground
+            opacity: 0.7
+        }
         // Ringing there, or talking.
         Row {
+            id: controls
             objectName: "callControls"
             visible: callWindow.phase === CallScreenModel.Outgoing || callWindow.phase === CallScreenModel.InCall
             anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 40 }
