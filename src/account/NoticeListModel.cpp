@@ -1,6 +1,26 @@
 #include "account/NoticeListModel.h"
 
+#include "account/NoticeHtml.h"
+
+#include <QRegularExpression>
+
 namespace quorix {
+
+namespace {
+
+// Notification texts sometimes come as HTML (the server's editor wraps them in <p>): the card
+// shows what they read, never the tags. Only a text with a tag ("<p>", "</b>", "<br/>") or an
+// entity is read as HTML; anything else ("a < b && c > d") is left exactly as sent.
+QString readableContent(const QString &content)
+{
+    static const QRegularExpression markup(
+        QStringLiteral("<\\/?[A-Za-z][A-Za-z0-9]*(\\s[^<>]*)?\\/?>|&(#[0-9]+|#x[0-9A-Fa-f]+|[A-Za-z]+);"));
+    if (!content.contains(markup))
+        return content;
+    return NoticeHtml::plainText(NoticeHtml::sanitize(content)).trimmed();
+}
+
+} // namespace
 
 int NoticeListModel::rowCount(const QModelIndex &parent) const
 {
@@ -18,7 +38,7 @@ QVariant NoticeListModel::data(const QModelIndex &index, int role) const
     case NoticeTypeRole: return n.noticeType;
     case Qt::DisplayRole:
     case NoticeTitleRole: return n.noticeTitle;
-    case NoticeContentRole: return n.noticeContent;
+    case NoticeContentRole: return readableContent(n.noticeContent);
     case UpdateTimeRole: return n.updateTime;
     case IsNotificationRole: return n.noticeType == 1;
     case OpensDetailsRole: return n.noticeType == 2;

@@ -157,6 +157,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(LocalNotificationService::AppId, QIcon(QStringLiteral(":/Quorix/Ui/assets/images/icon.png"))));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's standard dialogs and the text fields' context menus in the program's language.
+    installQtTranslations();
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -23,7 +23,7 @@ public:
     bool isShown() const { return m_shown; }
     QString text() const { return m_text; }
 
-    Q_INVOKABLE void show(const QString &loLoadingText = QStringLiteral("Loading..."));
+    Q_INVOKABLE void show(const QString &loLoadingText = QStringLiteral("加载中…"));
     Q_INVOKABLE void hide();
 
     static LoadingOverlayState *create(QQmlEngine *, QJSEngine *);

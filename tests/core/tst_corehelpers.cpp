@@ -105,9 +105,9 @@ private slots:
     {
         LoadingOverlayState overlay(nullptr);
         overlay.show();
-        QCOMPARE(overlay.text(), QStringLiteral("Loading..."));
+        QCOMPARE(overlay.text(), QStringLiteral("加载中…"));
         overlay.show("正在上传...");
-        QCOMPARE(overlay.text(), QStringLiteral("Loading...")); // already shown: nothing changes
+        QCOMPARE(overlay.text(), QStringLiteral("加载中…")); // already shown: nothing changes
         overlay.hide();
         QVERIFY(!overlay.isShown());
         overlay.hide();

@@ -12,6 +12,7 @@
 #include "QuickItems.h"
 #include "TestApp.h"
 #include "TestBackend.h"
+#include "core/LoadingOverlayState.h"
 
 #include "account/SetLoginPWDPageModel.h"
 #include "account/UserInfoModel.h"
@@ -96,12 +97,12 @@ class AccountPanelsTest : public QObject
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_VERIFY(!item("settingsCard"));
     }
-    void pushNotice(qint64 id, int type, const QString &title)
+    void pushNotice(qint64 id, int type, const QString &title, const QString &text = QStringLiteral("内容"))
     {
         const QJsonObject content{{"noticeId", id},
                                   {"noticeType", type},
                                   {"noticeTitle", title},
-                                  {"noticeContent", "内容"},
+                                  {"noticeContent", text},
                                   {"createTime", 1000 + id}};
         app->push()->handleFrame(QString::fromUtf8(
             QJsonDocument(QJsonObject{{"code", "SystemNotice"}, {"message", QJsonObject{{"content", content}}}})
@@ -181,6 +182,43 @@ private slots:
         QCOMPARE(backend->requests("/corvale/imUser/updateUserInfo").first().json().value("userName").toString(),
                  QStringLiteral("小z"));
         QTRY_VERIFY(!item("nameField"));
+    }
+
+    // Each settings panel says what it is: its title drawn at the top, and the panel read by
+    // assistive technology as a dialog of that name around the control with the focus.
+    void panelsHaveATitle_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("personal") << "personalInfo"
+                                  << "personalInfoPanel"
+                                  << "个人信息";
+        QTest::newRow("security") << "accountAndSecurity"
+                                  << "accountSecurityPanel"
+                                  << "账号与安全";
+        QTest::newRow("local") << "localSet"
+                               << "localSettingsPanel"
+                               << "本地设置";
+    }
+
+    void panelsHaveATitle()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, panel);
+        QFETCH(QString, title);
+        openSettingsRow(row);
+        QTRY_VERIFY(item(panel + "Frame"));
+        QVERIFY(item(panel + "Title"));
+        QCOMPARE(item(panel + "Title")->property("text").toString(), title);
+        QTRY_VERIFY(window->activeFocusItem());
+        QString dialog;
+        for (QQuickItem *p = window->activeFocusItem(); p && dialog.isEmpty(); p = p->parentItem()) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(p);
+            if (a && a->role() == QAccessible::Dialog)
+                dialog = a->text(QAccessible::Name);
+        }
+        QCOMPARE(dialog, title);
     }
 
     // A 32-character nickname is cut inside its row, right of its label, and shown whole in a
@@ -319,6 +357,37 @@ private slots:
                      qPrintable(app->toast()->text()));
     }
 
+    // A notification's card shows what its text reads: HTML from the server's editor loses its
+    // tags, text that only looks like markup stays as sent.
+    void noticeCardsReadAsText_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "今晚系统维护"
+                               << "今晚系统维护";
+        QTest::newRow("paragraph with bold") << "<p>今晚<b>系统</b>维护</p>"
+                                             << "今晚系统维护";
+        QTest::newRow("script dropped") << "<p>hi</p><script>alert(1)</script>"
+                                        << "hi";
+        QTest::newRow("a comparison stays") << "a < b && c > d"
+                                            << "a < b && c > d";
+        QTest::newRow("an entity") << "Tom &amp; Jerry"
+                                   << "Tom & Jerry";
+        QTest::newRow("line break") << "第一行<br/>第二行"
+                                    << "第一行\n第二行";
+    }
+
+    void noticeCardsReadAsText()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        pushNotice(1, 1, QStringLiteral("通知"), sent);
+        app->layout()->updateMenuKey(MainLayoutPageModel::MenuNotice);
+        app->layout()->updateChatTitle(QStringLiteral("公告通知"));
+        QTRY_VERIFY(item("noticeCardContent"));
+        QCOMPARE(item("noticeCardContent")->property("text").toString(), shown);
+    }
+
     void noticePane()
     {
         for (int i = 1; i <= 3; ++i)
@@ -360,7 +429,12 @@ private slots:
         QVERIFY(newest->mapToScene({0, 0}).y() > oldest->mapToScene({0, 0}).y());
         QVERIFY(item("noticeCardDetails"));
 
+        // The bulletin is fetched behind the loading card, which speaks Chinese.
+        backend->hold("/corvale/sys/getNotice/4");
         test::clickItem(window, newest);
+        QTRY_COMPARE(app->overlay()->text(), QStringLiteral("加载中…"));
+        QVERIFY(app->overlay()->isShown());
+        backend->release("/corvale/sys/getNotice/4");
         QTRY_VERIFY(item("noticeDetailsPanelFrame"));
         QCOMPARE(item("noticeDetailsPanelFrame")->width(), 500.0);
         QTRY_COMPARE(item("noticeDetailsTitle")->property("text").toString(), QStringLiteral("公告一则"));

@@ -23,11 +23,13 @@
 #include "mainwindow/HomePageModel.h"
 #include "mainwindow/MainLayoutPageModel.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMetaEnum>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -1028,13 +1030,29 @@ private slots:
         click(item("memberTile_9"));
         QCOMPARE(opened, QStringList{"profile 13800000009"});
 
-        // The switch shows the model's state and the row the conversation list's.
+        // The switch shows the model's state and the row the conversation list's; assistive
+        // technology reads each switch as a checkable control with that state.
         QQuickItem *mute = item("muteRow");
         QCOMPARE(mute->property("checked").toBool(), false);
+        const auto readAs = [](QQuickItem *row) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(row);
+            return a ? QStringLiteral("%1 %2 %3 %4")
+                           .arg(a->text(QAccessible::Name))
+                           .arg(QMetaEnum::fromType<QAccessible::Role>().valueToKey(a->role()))
+                           .arg(a->state().checkable ? "checkable" : "-")
+                           .arg(a->state().checked ? "checked" : "unchecked")
+                     : QString();
+        };
+        QCOMPARE(readAs(mute), QStringLiteral("消息免打扰 CheckBox checkable unchecked"));
+        QCOMPARE(readAs(item("pinRow")), QStringLiteral("聊天置顶 CheckBox checkable unchecked"));
         click(mute);
         QTRY_COMPARE(mute->property("checked").toBool(), true);
         QVERIFY(fx->store.getMessage("g1")->isMuted);
+        QCOMPARE(readAs(mute), QStringLiteral("消息免打扰 CheckBox checkable checked"));
         QTRY_VERIFY(!fx->overlay.isShown());
+        // The state shown stays the model's: the model says off again, the switch follows.
+        fx->app->chatSet()->changeMutedState();
+        QTRY_COMPARE(mute->property("checked").toBool(), false);
 
         // A member asked to rename: the owner's message, and no dialog.
         click(item("groupNameRow"));

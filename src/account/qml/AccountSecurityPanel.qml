@@ -9,6 +9,7 @@ import Quorix.Ui
 PanelDialog {
     id: panel
     objectName: "accountSecurityPanel"
+    title: S.accountAndSecurity
 
     content: Component {
         Item {

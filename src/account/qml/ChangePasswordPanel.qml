@@ -10,6 +10,7 @@ import Quorix.Ui
 PanelDialog {
     id: panel
     objectName: "changePasswordPanel"
+    title: S.changeLoginPWD
 
     content: Component {
         Item {

@@ -9,6 +9,7 @@ import Quorix.Ui
 PanelDialog {
     id: panel
     objectName: "localSettingsPanel"
+    title: S.localSet
 
     content: Component {
         Item {

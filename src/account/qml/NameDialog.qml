@@ -24,6 +24,8 @@ Popup {
 
     ColumnLayout {
         spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: S.editNickname
         Label { text: S.editNickname; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
         TextField {
             id: field
@@ -40,26 +42,20 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 40
-            Button {
+            DialogButton {
                 id: cancel
                 objectName: "nameCancel"
                 text: S.cancel
-                palette.buttonText: Theme.danger
+                accent: Theme.danger
                 Accessible.name: S.cancel
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: cancel.clicked()
-                Keys.onEnterPressed: cancel.clicked()
                 onClicked: root.close()
             }
-            Button {
+            DialogButton {
                 id: ok
                 objectName: "nameOk"
                 text: S.sure
-                palette.buttonText: Theme.confirm
+                filled: true
                 Accessible.name: S.sure
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: ok.clicked()
-                Keys.onEnterPressed: ok.clicked()
                 onClicked: root.confirm()
             }
         }

@@ -9,6 +9,8 @@ import Quorix.Ui
 PanelDialog {
     id: panel
     objectName: "noticeDetailsPanel"
+    title: S.bulletinDetails
+    showsTitle: false
     width: 500
     height: Math.min(900, Overlay.overlay ? Overlay.overlay.height - 20 : 900)
 

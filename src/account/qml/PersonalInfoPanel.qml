@@ -11,6 +11,7 @@ import Quorix.Ui
 PanelDialog {
     id: panel
     objectName: "personalInfoPanel"
+    title: S.personalInfo
 
     content: Component {
         Item {

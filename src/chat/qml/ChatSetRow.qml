@@ -1,6 +1,5 @@
-// One row of the chat settings: its title (red for leaving and dismissing) and either a value
-// with a forward arrow (and, if asked, a picture), or a switch that shows `checked`. The switch shows the model's state:
-// a click asks the model, which changes the state shown.
+// One row of the chat settings: its title (red for leaving and dismissing) and a value with a
+// forward arrow (and, if asked, a picture). The switch rows are ChatSwitchRow.
 import QtQuick
 import QtQuick.Controls
 import Quorix.Ui
@@ -9,7 +8,6 @@ PlainButton {
     id: row
     property string value
     property bool danger: false
-    property bool switchRow: false
     // A picture before the arrow (the group avatar), 32 by 32; none when hasPicture is false.
     property bool hasPicture: false
     property string picture
@@ -19,10 +17,6 @@ PlainButton {
     width: parent ? parent.width : 300
     height: 50
     ringInside: true
-    checkable: false
-    Accessible.role: switchRow ? Accessible.CheckBox : Accessible.Button
-    Accessible.checkable: switchRow
-    Accessible.checked: switchRow && checked
     Keys.onSpacePressed: row.clicked()
     background: Rectangle { color: Theme.background }
     contentItem: Item {
@@ -36,7 +30,7 @@ PlainButton {
         }
         Label {
             objectName: "settingsRowValue"
-            visible: !row.switchRow && row.value !== ""
+            visible: row.value !== ""
             anchors { left: title.right; leftMargin: 10; right: arrow.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
             text: row.value
             textFormat: Text.PlainText
@@ -57,28 +51,11 @@ PlainButton {
         }
         Icon {
             id: arrow
-            visible: !row.switchRow && !row.danger
+            visible: !row.danger
             anchors { right: parent.right; rightMargin: 15; verticalCenter: parent.verticalCenter }
             name: "forward"
             tint: Theme.iconSearch
             size: 16
-        }
-        Rectangle {
-            objectName: "settingsSwitch"
-            visible: row.switchRow
-            anchors { right: parent.right; rightMargin: 15; verticalCenter: parent.verticalCenter }
-            width: 40
-            height: 22
-            radius: 11
-            color: row.checked ? Theme.primary : Theme.switchOff
-            Rectangle {
-                x: row.checked ? parent.width - width - 2 : 2
-                anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 18
-                radius: 9
-                color: "white"
-            }
         }
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.rowDivider }
     }

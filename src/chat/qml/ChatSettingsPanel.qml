@@ -148,28 +148,25 @@ Rectangle {
                     upload: ChatSetPageModel.avatarUpload
                     onRetry: ChatSetPageModel.retryGroupAvatar()
                 }
-                ChatSetRow {
+                ChatSwitchRow {
                     objectName: "disableSendRow"
                     visible: panel.isGroup && panel.isOwner
                     text: S.disableSendMsg
-                    switchRow: true
-                    checked: ChatPageModel.sendDisabled
+                    on: ChatPageModel.sendDisabled
                     onClicked: ChatSetPageModel.changeSendMsgState()
                 }
-                ChatSetRow {
+                ChatSwitchRow {
                     objectName: "muteRow"
                     visible: !panel.closed
                     text: S.notDisturbMessages
-                    switchRow: true
-                    checked: ChatPageModel.isMuted
+                    on: ChatPageModel.isMuted
                     onClicked: ChatSetPageModel.changeMutedState()
                 }
-                ChatSetRow {
+                ChatSwitchRow {
                     objectName: "pinRow"
                     visible: !panel.closed
                     text: S.chatOnTop
-                    switchRow: true
-                    checked: ChatPageModel.isPinned
+                    on: ChatPageModel.isPinned
                     onClicked: ChatSetPageModel.changePinnedState()
                 }
                 ChatSetRow {

@@ -27,6 +27,8 @@ Popup {
 
     ColumnLayout {
         spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: S.sendPicturesCount(root.paths.length)
         focus: true
         Keys.onReturnPressed: root.send()
         Keys.onEnterPressed: root.send()
@@ -59,25 +61,19 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 40
-            Button {
+            DialogButton {
                 id: cancel
                 objectName: "pictureSendCancel"
                 text: S.cancel
                 Accessible.name: S.cancel
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: cancel.clicked()
-                Keys.onEnterPressed: cancel.clicked()
                 onClicked: root.close()
             }
-            Button {
+            DialogButton {
                 id: ok
                 objectName: "pictureSendOk"
                 text: S.send
-                palette.buttonText: Theme.confirm
+                filled: true
                 Accessible.name: S.sendPictures
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: root.send()
-                Keys.onEnterPressed: root.send()
                 onClicked: root.send()
             }
         }

@@ -9,6 +9,7 @@ import Quorix.Ui
 PanelDialog {
     id: dialog
     objectName: "applyFriendDialog"
+    title: S.applyFriend
     height: 340
 
     Connections {

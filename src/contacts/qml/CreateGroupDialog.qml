@@ -12,6 +12,8 @@ import Quorix.Ui
 PanelDialog {
     id: dialog
     objectName: "createGroupDialog"
+    title: S.createGroupChat
+    showsTitle: false
     signal finished()
 
     content: Component {

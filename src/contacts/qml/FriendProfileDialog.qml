@@ -3,11 +3,13 @@
 import QtQuick
 import QtQuick.Controls
 import Quorix.Contacts
+import Quorix.I18n
 import Quorix.Ui
 
 PanelDialog {
     id: dialog
     objectName: "friendProfileDialog"
+    title: S.friendInfo
     width: 440
     height: 480
 

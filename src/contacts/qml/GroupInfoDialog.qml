@@ -12,6 +12,7 @@ import Quorix.Ui
 PanelDialog {
     id: dialog
     objectName: "groupInfoDialog"
+    title: S.createGroupChat
     panelHeight: 560
 
     Connections {

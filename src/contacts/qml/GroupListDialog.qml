@@ -11,6 +11,7 @@ import Quorix.Ui
 PanelDialog {
     id: dialog
     objectName: "groupListDialog"
+    title: S.groupChat
 
     Component.onCompleted: GroupListPageModel.updateGroupList()
     Connections {

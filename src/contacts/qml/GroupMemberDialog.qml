@@ -12,6 +12,8 @@ import Quorix.Ui
 PanelDialog {
     id: dialog
     objectName: "groupMemberDialog"
+    title: OperateGroupMemberPageModel.adding ? S.addMembers : S.removeMembers
+    showsTitle: false
     panelWidth: 420
     panelHeight: 560
     onClosed: {

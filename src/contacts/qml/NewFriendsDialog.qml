@@ -8,6 +8,8 @@ import Quorix.Ui
 PanelDialog {
     id: dialog
     objectName: "newFriendsDialog"
+    title: S.newFriend
+    showsTitle: false
 
     content: Component {
         Item {

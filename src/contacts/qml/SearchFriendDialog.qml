@@ -10,6 +10,7 @@ import Quorix.Ui
 PanelDialog {
     id: dialog
     objectName: "searchFriendDialog"
+    title: S.searchFriend
     height: 200
 
     Connections {

@@ -11,6 +11,7 @@ import Quorix.Ui
 PanelDialog {
     id: panel
     objectName: "momentsPanel"
+    title: S.moments
     panelWidth: 500
     panelHeight: 900
 

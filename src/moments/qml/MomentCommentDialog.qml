@@ -27,6 +27,8 @@ Popup {
 
     ColumnLayout {
         spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: S.momentCommentTitle
         Label {
             objectName: "momentCommentTitle"
             text: S.momentCommentTitle
@@ -57,27 +59,21 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 40
-            Button {
+            DialogButton {
                 id: cancel
                 objectName: "momentCommentCancel"
                 text: S.cancel
-                palette.buttonText: Theme.danger
+                accent: Theme.danger
                 Accessible.name: S.cancel
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: cancel.clicked()
-                Keys.onEnterPressed: cancel.clicked()
                 onClicked: root.close()
             }
-            Button {
+            DialogButton {
                 id: ok
                 objectName: "momentCommentOk"
                 text: S.sure
                 enabled: root.sendable
-                palette.buttonText: Theme.confirm
+                filled: true
                 Accessible.name: S.sure
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: ok.clicked()
-                Keys.onEnterPressed: ok.clicked()
                 onClicked: {
                     MomentItemModel.handleComment(root.circleKey, root.commentId)
                     root.close()

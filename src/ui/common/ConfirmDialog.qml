@@ -22,6 +22,8 @@ Popup {
 
     ColumnLayout {
         spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
         Label { objectName: "confirmTitle"; text: root.title; textFormat: Text.PlainText; font.pixelSize: Theme.fontLarge; font.bold: true; Layout.alignment: Qt.AlignHCenter }
         Label { visible: root.content !== ""; text: root.content; textFormat: Text.PlainText; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 300 }
         Loader {
@@ -36,26 +38,20 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 40
-            Button {
+            DialogButton {
                 id: cancel
                 objectName: "confirmCancel"
                 text: S.cancel
-                palette.buttonText: Theme.danger
+                accent: Theme.danger
                 Accessible.name: S.cancel
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: cancel.clicked()
-                Keys.onEnterPressed: cancel.clicked()
                 onClicked: root.close()
             }
-            Button {
+            DialogButton {
                 id: ok
                 objectName: "confirmOk"
                 text: S.sure
-                palette.buttonText: Theme.confirm
+                filled: true
                 Accessible.name: S.sure
-                Accessible.role: Accessible.Button
-                Keys.onReturnPressed: ok.clicked()
-                Keys.onEnterPressed: ok.clicked()
                 onClicked: { if (root.onConfirm) root.onConfirm(); root.close() }
             }
         }

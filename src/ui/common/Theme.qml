@@ -9,7 +9,10 @@ QtObject {
     readonly property color error: "#BF4740"
     readonly property color muted: "#AAAAAA"
     readonly property color danger: "red"
-    readonly property color confirm: "blue"
+    readonly property color confirm: "#2D7FF9"
+    // Our dialog buttons under the pointer and pressed (outlined ones).
+    readonly property color buttonHover: "#F2F6FF"
+    readonly property color buttonPressed: "#E2EAFB"
 
     // Surfaces.
     readonly property color background: "white"
