@@ -53,6 +53,12 @@ ChatSender::ChatSender(ChatPageModel *chat, WebSocketManager *socket, ToastServi
     , m_filePicker(filePicker)
     , m_user(user)
 {
+    // A session ends as its user record goes: what was picked or uploaded for it is not sent
+    // in the next one (whose user, outbox and groups are another's).
+    connect(m_user, &CurrentUser::changed, this, [this] {
+        if (!m_user->isSet())
+            ++m_session;
+    });
 }
 
 bool ChatSender::mayWrite(const QString &groupId)
@@ -249,6 +255,7 @@ QCoro::Task<void> ChatSender::sendImages()
 {
     QPointer<ChatSender> self(this);
     const QString groupId = m_chat->chatGroupId();
+    const quint64 session = m_session;
     if (groupId.isEmpty() || !mayWrite(groupId))
         co_return;
     QStringList chosen;
@@ -259,7 +266,7 @@ QCoro::Task<void> ChatSender::sendImages()
         qCWarning(lcChat).noquote() << "❌ selectSingleImage 出错 " + QString::fromUtf8(e.what());
         co_return;
     }
-    if (!self || chosen.isEmpty())
+    if (!self || chosen.isEmpty() || session != m_session)
         co_return;
     QList<PickedFile> files;
     for (const QString &path : std::as_const(chosen)) {
@@ -288,6 +295,7 @@ QCoro::Task<void> ChatSender::uploadAndSend(QList<PickedFile> files, QString gro
         }
         co_return;
     }
+    const quint64 session = m_session;
     QStringList addresses;
     try {
         addresses = co_await m_filePicker->uploadFiles(files, QStringLiteral("chattingFiles"));
@@ -297,8 +305,13 @@ QCoro::Task<void> ChatSender::uploadAndSend(QList<PickedFile> files, QString gro
             m_overlay->hide();
         co_return;
     }
-    if (self)
-        co_await sendImagePaths(addresses, groupId);
+    if (!self)
+        co_return;
+    if (session != m_session) {
+        m_overlay->hide();
+        co_return;
+    }
+    co_await sendImagePaths(addresses, groupId);
 }
 
 QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths, QString groupId)
@@ -316,6 +329,7 @@ QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths, QString groupId)
         co_return;
     }
     QPointer<ChatSender> self(this);
+    const quint64 session = m_session;
     m_overlay->show();
     GroupOverride into;
     into.groupId = groupId;
@@ -324,6 +338,8 @@ QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths, QString groupId)
             co_await ClockDelay::wait(ImageGapMs);
             if (!self)
                 co_return;
+            if (session != m_session)
+                break;
             const QJsonObject body = bodyWith(QStringLiteral("fullPath"), path);
             co_await sendMsg(store::UserMessage, store::ImageContent, body, into);
             if (!self)

@@ -106,6 +106,8 @@ private:
     LoadingOverlayState *m_overlay;
     FilePickerHelper *m_filePicker;
     CurrentUser *m_user;
+    // Counted up as each session ends (its user record goes).
+    quint64 m_session = 0;
     MessageIdGenerator m_ids;
     std::unique_ptr<QTemporaryDir> m_pasted;
     int m_pastedCount = 0;

@@ -101,6 +101,7 @@ QCoro::Task<void> WebSocketManager::connect()
     }
 
     m_starting = true;
+    const quint64 disconnects = m_disconnects;
     QPointer<WebSocketManager> self(this);
     std::optional<QString> token;
     try {
@@ -111,6 +112,14 @@ QCoro::Task<void> WebSocketManager::connect()
     if (!self)
         co_return;
     m_starting = false;
+    if (disconnects != m_disconnects) {
+        // The session that asked ended while the token was read: its user and token are not
+        // connected with. A connect() asked for since found this one under way and returned;
+        // it is started now, for whoever is signed in now.
+        if (!m_isManualDisconnect)
+            connect();
+        co_return;
+    }
     if (m_isManualDisconnect || m_isConnected || m_channel)
         co_return; // disconnect() or another connect() came in while the token was read
 
@@ -286,6 +295,7 @@ void WebSocketManager::startReconnect()
 void WebSocketManager::disconnect()
 {
     qCInfo(lcRealtime) << "🔴 关闭 WebSocket 连接";
+    ++m_disconnects;
     m_isManualDisconnect = true;
     m_reconnectAttempts = 0;
     m_dropped = false;

@@ -106,6 +106,7 @@ private:
 
     QPointer<QWebSocket> m_channel;
     bool m_starting = false; // between connect() reading the token and opening the socket
+    quint64 m_disconnects = 0; // calls of disconnect(): a connect() that waited across one is stale
     bool m_isConnected = false;
     bool m_isManualDisconnect = false;
     int m_reconnectAttempts = 0;

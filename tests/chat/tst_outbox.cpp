@@ -5,6 +5,7 @@
 // picture is part of its pending message: uploaded first, and an upload that gets no answer
 // times out on the clock and can be tried again.
 #include "ChatFixture.h"
+#include "ScriptedPicker.h"
 
 #include "chat/ChatMessageListModel.h"
 #include "chat/Outbox.h"
@@ -345,6 +346,36 @@ private slots:
                  (QJsonObject{{"fullPath", "https://img/p.png"}}));
         QCOMPARE(f.sentChatFrames().first().value("id").toString() + "_7", key);
         QCOMPARE(f.chat.messages()->sendState(key), SendState::Sending);
+    }
+
+    // Pictures chosen in a dialog that stayed open while the session ended (and the next user
+    // signed in) are not sent: not into the old session's group, not as the new user.
+    void picturesChosenAsTheSessionEndsAreDropped()
+    {
+        ChatFixture f;
+        openGroup(f);
+        QVERIFY(f.openSocket());
+        QTemporaryDir pictures;
+        const QString path = pictures.filePath("p.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(path));
+        ScriptedPicker picker;
+        picker.choice = QStringList{path};
+        picker.hold = true;
+        f.filePicker.setPicker(&picker);
+        auto sending = f.chat.sender()->sendImages();
+        QTRY_COMPARE(picker.asked, 1);
+
+        f.app->endSession();
+        f.signIn(
+            SessionUser{8, QStringLiteral("bob"), QStringLiteral("Bob"), QString(), QStringLiteral("13800000008")});
+        picker.release();
+        await(std::move(sending));
+        QVERIFY(f.app->outbox()->entries().isEmpty());
+        QVERIFY(!f.storage.setting(chat::Outbox::keyFor(8)));
+        QVERIFY(!f.storage.setting(chat::Outbox::keyFor(Me)));
+        QCOMPARE(f.backend.count(Upload), 0);
     }
 
     // A picture not sent yet can be given up: its line goes, nothing is sent.

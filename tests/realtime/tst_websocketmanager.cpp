@@ -7,14 +7,17 @@
 #include "TestBackend.h"
 
 #include "core/CurrentUser.h"
+#include "net/CredentialStore.h"
 #include "net/MemorySettingsBackend.h"
 #include "net/StorageService.h"
 #include "realtime/WebSocketManager.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 using namespace quorix;
@@ -54,6 +57,38 @@ private:
 };
 
 } // namespace
+
+// Credential storage whose reads wait until release() (as the secret service does while it asks
+// the user to unlock); a read answers the value as it is then, and reads after release() at once.
+class HeldCredentials : public CredentialStore
+{
+public:
+    QString value;
+    int reads = 0;
+    void release()
+    {
+        m_held = false;
+        m_gate.setSingleShot(true);
+        m_gate.start(0);
+    }
+    QCoro::Task<CredentialResult> read(QString) override
+    {
+        ++reads;
+        if (m_held)
+            co_await qCoro(&m_gate, &QTimer::timeout);
+        co_return CredentialResult{CredentialResult::Ok, value, {}};
+    }
+    QCoro::Task<CredentialResult> write(QString, QString v) override
+    {
+        value = v;
+        co_return CredentialResult{CredentialResult::Ok, {}, {}};
+    }
+    QCoro::Task<CredentialResult> remove(QString) override { co_return CredentialResult{CredentialResult::Ok, {}, {}}; }
+
+private:
+    bool m_held = true;
+    QTimer m_gate;
+};
 
 class WebSocketManagerTest : public QObject
 {
@@ -133,6 +168,36 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("userId=7")));
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QStringLiteral("s3cret")), qPrintable(line));
+    }
+
+    // The session ends (and the next user signs in) while the credential storage is still
+    // reading the token for the first user's connection: no connection is opened as the first
+    // user; the one the next user's sign-in asked for is opened as that user.
+    void connectionAskedForByAnEndedSessionIsNotOpened()
+    {
+        auto held = std::make_unique<HeldCredentials>();
+        HeldCredentials &credentials = *held;
+        storage = std::make_unique<StorageService>(std::make_unique<MemorySettingsBackend>(), std::move(held),
+                                                   QStringLiteral("userToken"));
+        make(backend->wsUrl());
+        credentials.value = QStringLiteral("alice-token");
+        auto first = ws->connect();
+        QTRY_COMPARE(credentials.reads, 1);
+
+        ws->disconnect();
+        user.clear();
+        user.set(SessionUser{8, QStringLiteral("bob"), QStringLiteral("Bob"), {}, QStringLiteral("13800000002")});
+        credentials.value = QStringLiteral("bob-token");
+        auto second = ws->connect();
+        credentials.release();
+        test::await(std::move(first));
+        test::await(std::move(second));
+        QTRY_VERIFY_WITH_TIMEOUT(ws->isOpen(), 20000);
+        QTest::qWait(50);
+        QCOMPARE(backend->wsConnections().size(), 1);
+        const QUrlQuery query(backend->wsConnections().first());
+        QCOMPARE(query.queryItemValue(QStringLiteral("userId")), QStringLiteral("8"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("token")), QStringLiteral("bob-token"));
     }
 
     void noUserRecordMeansNoConnection()
