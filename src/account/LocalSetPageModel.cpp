@@ -32,7 +32,6 @@ qint64 LocalSetPageModel::deleteChatMsg()
         m_cache->clearAllCallRecord();
         CacheSpace::compact(boxes);
         const qint64 freed = std::max<qint64>(0, before - CacheSpace::fileBytes(boxes));
-        emit chatHistoryCleared();
         m_toast->showToast(QStringLiteral("已清理聊天记录，释放 %1").arg(CacheSpace::formatBytes(freed)),
                            ToastService::Success);
         return freed;

@@ -30,10 +30,6 @@ public:
     Q_INVOKABLE qint64 deleteChatMsg();
     Q_INVOKABLE qint64 clearPictureCache();
 
-signals:
-    // The history was cleared (the badge and the lists follow the cache's own signals).
-    void chatHistoryCleared();
-
 private:
     store::LocalStoreManager *m_cache;
     PictureStore *m_pictures;

@@ -156,7 +156,6 @@ public:
     QCoro::Task<QString> createSingleChat(QString friendName, qint64 friendId, qint64 userId);
     Q_INVOKABLE void goFriendInfo(qint64 userId);
     Q_INVOKABLE void sendFriendApply();
-    Q_INVOKABLE void initCurrentPage() { m_currentPage = 0; }
     // Brings the open chat's message with this key into the shown list, reading older pages
     // from the cache until it is there, and asks the view to show it (messageFocusRequested).
     // False when the open chat holds no such message.

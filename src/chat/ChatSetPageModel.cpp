@@ -235,11 +235,7 @@ QCoro::Task<bool> ChatSetPageModel::renameGroup(QString name)
         co_return false;
     const QString groupId = m_chat->chatGroupId();
     const QJsonObject line = notice(strings().renameGroupNotice(m_user->user()->userName, name));
-    QPointer<ChatSetPageModel> self(this);
-    const bool done = co_await updateGroupInfo(renameParam(groupId, name), line);
-    if (self && done)
-        emit groupRenamed(groupId, name); // (another chat may be open by now)
-    co_return done;
+    co_return co_await updateGroupInfo(renameParam(groupId, name), line);
 }
 
 void ChatSetPageModel::selectSingleImage()

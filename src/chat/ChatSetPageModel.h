@@ -114,8 +114,6 @@ public:
 signals:
     void groupNameControllerChanged();
     void groupAvatarUrlChanged();
-    // The open group took a new name.
-    void groupRenamed(const QString &groupId, const QString &name);
     // The group was left or dismissed and its conversation removed from the cache.
     void conversationLeft(const QString &groupId);
 

@@ -64,11 +64,6 @@ void ModelRegistry::addLazy(const QByteArray &typeName, Factory factory)
     m_entries.insert(typeName, entry);
 }
 
-bool ModelRegistry::isRegistered(const QString &typeName) const
-{
-    return m_entries.contains(typeName.toUtf8());
-}
-
 QObject *ModelRegistry::lookup(const QByteArray &typeName)
 {
     auto it = m_entries.find(typeName);

@@ -61,8 +61,6 @@ public:
         return static_cast<T *>(existing(keyOf(T::staticMetaObject.className())));
     }
 
-    bool isRegistered(const QString &typeName) const;
-
     // The registry the QML singletons' create() functions read.
     static ModelRegistry *instance();
     static void setInstance(ModelRegistry *registry);

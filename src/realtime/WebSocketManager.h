@@ -55,13 +55,11 @@ public:
     ~WebSocketManager() override;
 
     QUrl socketUrl() const { return m_socketUrl; }
-    void setSocketUrl(const QUrl &url) { m_socketUrl = url; }
 
     // True from the moment a connection is started until it fails, drops or is closed.
     bool isConnected() const { return m_isConnected; }
     // True once the opening handshake has finished on the current connection.
     bool isOpen() const;
-    bool isManualDisconnect() const { return m_isManualDisconnect; }
     int reconnectAttempts() const { return m_reconnectAttempts; }
     bool reconnectPending() const { return m_reconnectPending; }
 

@@ -23,7 +23,6 @@ public:
     bool acquireExisting(const QString &path, const QString &boxName);
     // Unlocks and closes; deletes the file when asked to.
     void release(bool deleteFile);
-    bool isHeld() const { return m_fd >= 0; }
 
 private:
     void lockOrThrow(const QString &boxName);

@@ -67,7 +67,6 @@ public:
         return id < m_slots.size() && m_slots[id].state == kLive ? &m_slots[id] : nullptr;
     }
     bool isLive(quint32 id) const { return m_slots[id].state == kLive; }
-    bool isRemoved(quint32 id) const { return m_slots[id].state == kRemoved; }
     // The id of an entry of this index, or kNoId for an Entry that is not one of its own.
     quint32 idOf(const Entry &entry) const {
         const auto id = quint32(&entry - m_slots.data());

@@ -84,8 +84,6 @@ public:
     // What the index holds in memory, in bytes (containers' capacity and allocation overhead,
     // the key texts included).
     size_t memoryBytes() const;
-    size_t documentCount() const { return m_docs.size(); }
-    size_t gramCount() const { return m_postings.size(); }
 
     // The searched text of a message ("" when the message is not searched).
     static QString searchableText(qint64 messageType, qint64 contentType, const QString &text);
