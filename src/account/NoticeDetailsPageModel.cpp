@@ -6,6 +6,7 @@
 #include "core/ToastService.h"
 #include "net/ApiError.h"
 #include "net/ApiService.h"
+#include "wire/ReplyRecords.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -36,15 +37,10 @@ QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
             co_return false;
         if (!checkReply(reply, m_toast))
             co_return false;
-        const QJsonObject data = reply.object();
-        const QJsonValue title = data.value(QLatin1String("noticeTitle"));
-        const QJsonValue content = data.value(QLatin1String("noticeContent"));
-        const QJsonValue created = data.value(QLatin1String("createTime"));
-        if (!title.isString() || !content.isString() || !created.isString())
-            throw std::runtime_error("NoticeDetailsJson: noticeTitle, noticeContent and createTime must be texts");
+        const wire::NoticeDetailsJson details = wire::NoticeDetailsJson::fromJson(reply.data);
         // Read off the GUI thread: a deeply nested body takes Qt's parser a while. The future
         // is named before the co_await (GCC 12 mishandles temporaries inside one).
-        QFuture<QStringList> reading = QtConcurrent::run([body = content.toString()] {
+        QFuture<QStringList> reading = QtConcurrent::run([body = details.noticeContent] {
             const QString html = NoticeHtml::sanitize(body);
             return QStringList{html, NoticeHtml::plainText(html)};
         });
@@ -52,10 +48,10 @@ QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
         // A later bulletin, or the end of the session, came meanwhile.
         if (!self || generation != m_generation)
             co_return false;
-        m_title = title.toString();
+        m_title = details.noticeTitle;
         m_content = shown.at(0);
         m_text = shown.at(1);
-        m_createTime = created.toString();
+        m_createTime = details.createTime;
         m_has = true;
         emit detailsChanged();
         co_return true;

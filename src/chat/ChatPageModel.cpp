@@ -15,6 +15,7 @@
 #include "wire/ChatGroupInfoJson.h"
 #include "wire/ChatRequestParams.h"
 #include "wire/RecordConverters.h"
+#include "wire/ReplyRecords.h"
 
 #include <QPointer>
 
@@ -560,9 +561,7 @@ QCoro::Task<QString> ChatPageModel::createSingleChat(QString friendName, qint64 
         m_overlay->hide();
         if (!checkReply(reply, m_toast))
             co_return QString();
-        const QString groupId = reply.object().value(QLatin1String("groupId")).toVariant().toString();
-        if (groupId.isEmpty())
-            throw std::runtime_error("reply has no data.groupId");
+        const QString groupId = wire::SingleChatJson::fromJson(reply.data).groupId;
         // The contact's chat is the one the server named, whatever is open by now.
         m_store->createSingleChat(groupId, friendId);
         co_return groupId;

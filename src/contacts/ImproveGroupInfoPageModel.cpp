@@ -14,6 +14,7 @@
 #include "net/AvatarUpload.h"
 #include "realtime/WebSocketManager.h"
 #include "store/records/ChatCodes.h"
+#include "wire/ReplyRecords.h"
 #include "wire/SendMsgParam.h"
 
 #include <QJsonArray>
@@ -163,10 +164,7 @@ QCoro::Task<bool> ImproveGroupInfoPageModel::useLaunchChatGroup()
             if (!self)
                 co_return false;
             if (session == m_session && checkReply(reply, m_toast)) {
-                const QJsonValue id = reply.data.toObject().value(QLatin1String("groupId"));
-                if (!id.isString())
-                    throw std::runtime_error("reply has no data.groupId");
-                groupId = id.toString();
+                groupId = wire::LaunchedGroupJson::fromJson(reply.data).groupId;
                 m_launched = Launched{groupId, name, avatar, friends};
             }
         }

@@ -9,6 +9,7 @@
 #include "wire/HistoryMessageJson.h"
 #include "wire/PushRecords.h"
 #include "wire/RecordConverters.h"
+#include "wire/ReplyRecords.h"
 #include "wire/SendMsgParam.h"
 #include "wire/WireError.h"
 
@@ -415,6 +416,51 @@ private slots:
         QCOMPARE(comment.circleId, QStringLiteral("5"));
         QVERIFY(comment.comment);
         QCOMPARE(comment.comment->replyUserId, 0);
+    }
+
+    void singleReplies_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<QString>("read"); // empty: refused
+        const QJsonObject notice{{"noticeTitle", "t"}, {"noticeContent", "<p>c</p>"}, {"createTime", "2025-12-06"}};
+        QTest::newRow("notice") << "notice" << QJsonValue(notice) << "t";
+        for (const char *m : {"noticeTitle", "noticeContent", "createTime"}) {
+            QJsonObject o = notice;
+            o.remove(QLatin1String(m));
+            QTest::addRow("notice without %s", m) << "notice" << QJsonValue(o) << "";
+            o.insert(QLatin1String(m), 1);
+            QTest::addRow("notice %s a number", m) << "notice" << QJsonValue(o) << "";
+        }
+        QTest::newRow("notice not an object") << "notice" << QJsonValue(QJsonArray{}) << "";
+        // The made conversation's id comes as text or as a number; none or empty is refused.
+        QTest::newRow("chat id text") << "single" << QJsonValue(QJsonObject{{"groupId", "s1"}}) << "s1";
+        QTest::newRow("chat id number") << "single" << QJsonValue(QJsonObject{{"groupId", 12}}) << "12";
+        QTest::newRow("chat id empty") << "single" << QJsonValue(QJsonObject{{"groupId", ""}}) << "";
+        QTest::newRow("chat id missing") << "single" << QJsonValue(QJsonObject{}) << "";
+        QTest::newRow("chat data null") << "single" << QJsonValue() << "";
+        // A launched group's id is a text.
+        QTest::newRow("group id text") << "launched" << QJsonValue(QJsonObject{{"groupId", "g9"}}) << "g9";
+        QTest::newRow("group id number") << "launched" << QJsonValue(QJsonObject{{"groupId", 9}}) << "";
+        QTest::newRow("group id null") << "launched" << QJsonValue(QJsonObject{{"groupId", QJsonValue::Null}}) << "";
+    }
+
+    void singleReplies()
+    {
+        QFETCH(QString, record);
+        QFETCH(QJsonValue, data);
+        QFETCH(QString, read);
+        const auto readOf = [&] {
+            if (record == QLatin1String("notice"))
+                return NoticeDetailsJson::fromJson(data).noticeTitle;
+            if (record == QLatin1String("single"))
+                return SingleChatJson::fromJson(data).groupId;
+            return LaunchedGroupJson::fromJson(data).groupId;
+        };
+        if (read.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(WireError, readOf());
+        else
+            QCOMPARE(readOf(), read);
     }
 };
 
