@@ -5,6 +5,7 @@
 #include "callkit/WebRtcCallingKit.h"
 #endif
 #include "app/AppModels.h"
+#include "app/BenchControl.h"
 #include "app/Screenshots.h"
 #include "app/SingleInstance.h"
 #include "app/StartupProbe.h"
@@ -28,6 +29,7 @@
 #include "platform/SystemNotificationSink.h"
 #include "platform/TrayIcon.h"
 #include "platform/WidgetImagePicker.h"
+#include "platform/WindowRest.h"
 #include "store/BoxError.h"
 #include "store/BoxStore.h"
 
@@ -281,6 +283,8 @@ int main(int argc, char *argv[])
 
     QtWindowHost host(window);
     models->window()->setHost(&host);
+    installBenchControl(window, models.get(), &host);
+    WindowRest rest(window, &engine);
 
     if (parser.isSet(QStringLiteral("screenshots"))) {
         renderScreenshots(

@@ -14,7 +14,14 @@ namespace quorix::chat {
 ChatMessageListModel::ChatMessageListModel(CurrentUser *user, QObject *parent)
     : QAbstractListModel(parent)
     , m_user(user)
+    , m_arrivalGate(new BurstGate(this))
 {
+}
+
+bool ChatMessageListModel::contains(const QString &msgKey) const
+{
+    return m_keys.contains(msgKey)
+           || std::any_of(m_arrivals.cbegin(), m_arrivals.cend(), [&](const auto &m) { return m->msgKey == msgKey; });
 }
 
 int ChatMessageListModel::rowCount(const QModelIndex &parent) const
@@ -164,6 +171,10 @@ void ChatMessageListModel::clear()
 
 void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel>> &messages)
 {
+    // What arrived meanwhile is in the cache, and so in what the chat read.
+    m_arrivals.clear();
+    m_arrivalGate->cancel(this);
+    setAtNewest(true);
     const QScopedValueRollback changing(m_changing, true);
     beginResetModel();
     m_messages.clear();
@@ -181,6 +192,142 @@ void ChatMessageListModel::reset(const QList<std::shared_ptr<store::ChatMsgModel
 }
 
 bool ChatMessageListModel::insert(const std::shared_ptr<store::ChatMsgModel> &message)
+{
+    m_arrivalGate->flush(this);
+    if (!m_atNewest)
+        emit newestNeeded();
+    return insertNow(message);
+}
+
+void ChatMessageListModel::resetWindow(const QList<std::shared_ptr<store::ChatMsgModel>> &messages, bool atNewest,
+                                       bool moreAvailable)
+{
+    // Before the reset: the view asks whether there is more as it takes the new rows.
+    setMoreAvailable(moreAvailable);
+    const int unreadAtOpen = m_unreadAtOpen;
+    const qint64 newestAtOpen = m_newestAtOpen;
+    const QString marker = m_markerKey;
+    reset(messages);
+    setAtNewest(atNewest);
+    // The "以下为新消息" line stays with its message wherever the window goes.
+    setUnreadAtOpen(unreadAtOpen);
+    m_newestAtOpen = newestAtOpen;
+    m_markerKey = marker;
+    if (const int row = firstUnreadRow(); row >= 0)
+        emit dataChanged(index(row), index(row), {FirstUnreadRole});
+}
+
+void ChatMessageListModel::setAtNewest(bool atNewest)
+{
+    if (atNewest == m_atNewest)
+        return;
+    m_atNewest = atNewest;
+    emit atNewestChanged();
+}
+
+void ChatMessageListModel::dropNewest(int count)
+{
+    if (count <= 0)
+        return;
+    const QScopedValueRollback changing(m_changing, true);
+    beginRemoveRows({}, 0, count - 1);
+    for (int i = 0; i < count; ++i)
+        m_keys.remove(m_messages.at(i)->msgKey);
+    m_messages.remove(0, count);
+    endRemoveRows();
+    setAtNewest(false);
+}
+
+void ChatMessageListModel::dropOldest(int count)
+{
+    if (count <= 0)
+        return;
+    const int first = int(m_messages.size()) - count;
+    const QScopedValueRollback changing(m_changing, true);
+    beginRemoveRows({}, first, int(m_messages.size()) - 1);
+    for (int i = first; i < m_messages.size(); ++i)
+        m_keys.remove(m_messages.at(i)->msgKey);
+    m_messages.remove(first, count);
+    endRemoveRows();
+    setMoreAvailable(true);
+}
+
+void ChatMessageListModel::prepend(const QList<std::shared_ptr<store::ChatMsgModel>> &newer, bool reachesNewest)
+{
+    m_arrivalGate->flush(this);
+    QList<std::shared_ptr<store::ChatMsgModel>> fresh;
+    for (const auto &message : newer)
+        if (!m_keys.contains(message->msgKey)) {
+            m_keys.insert(message->msgKey);
+            fresh.append(message);
+        }
+    if (!fresh.isEmpty()) {
+        const QScopedValueRollback changing(m_changing, true);
+        beginInsertRows({}, 0, int(fresh.size()) - 1);
+        m_messages = fresh + m_messages;
+        endInsertRows();
+    }
+    setAtNewest(reachesNewest);
+    dropOldest(int(m_messages.size()) - WindowRows);
+}
+
+void ChatMessageListModel::arrive(const std::shared_ptr<store::ChatMsgModel> &message)
+{
+    if (!m_atNewest) {
+        // Newer than the window: read with the newer pages when the user comes down.
+        if (!m_keys.contains(message->msgKey))
+            emit arrivedUnseen();
+        else
+            replace(message);
+        return;
+    }
+    if (m_arrivals.isEmpty() && m_arrivalGate->isOpen(this)) {
+        if (!insertNow(message))
+            replace(message);
+        // The gate closes once this pass of the event loop is over (with the conversation
+        // list's change of this message in the same frame); what comes later waits.
+        m_arrivalGate->schedule(this, [] {});
+        return;
+    }
+    // The same message again (its echo, or a push delivered twice): the later one counts.
+    m_arrivals.removeIf([&](const auto &m) { return m->msgKey == message->msgKey; });
+    m_arrivals.append(message);
+    m_arrivalGate->schedule(this, [this] { showArrivals(); });
+}
+
+void ChatMessageListModel::showArrivals()
+{
+    auto arrivals = std::exchange(m_arrivals, {});
+    if (arrivals.isEmpty())
+        return;
+    // Newest first; of the same time, the later arrival first (where one by one it would go).
+    std::reverse(arrivals.begin(), arrivals.end());
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const auto &a, const auto &b) { return a->timestamp > b->timestamp; });
+    // Most arrive newer than what is shown: those go in with one insert at the top, so the
+    // view lays its rows out once; the others (shown already, or late) one by one.
+    QList<std::shared_ptr<store::ChatMsgModel>> top, rest;
+    for (const auto &m : std::as_const(arrivals)) {
+        const bool newest =
+            !m_keys.contains(m->msgKey) && (m_messages.isEmpty() || m->timestamp >= m_messages.first()->timestamp);
+        (newest && rest.isEmpty() ? top : rest).append(m);
+    }
+    if (!top.isEmpty()) {
+        const QScopedValueRollback changing(m_changing, true);
+        beginInsertRows({}, 0, int(top.size()) - 1);
+        for (const auto &m : std::as_const(top))
+            m_keys.insert(m->msgKey);
+        m_messages = top + m_messages;
+        endInsertRows();
+    }
+    for (const auto &m : std::as_const(rest))
+        if (!insertNow(m))
+            replace(m);
+    if (std::any_of(top.cbegin(), top.cend(), [this](const auto &m) { return kindOf(*m) == Kind::OwnMessage; }))
+        dropFirstUnread();
+}
+
+bool ChatMessageListModel::insertNow(const std::shared_ptr<store::ChatMsgModel> &message)
 {
     if (m_keys.contains(message->msgKey))
         return false;
@@ -200,6 +347,7 @@ bool ChatMessageListModel::insert(const std::shared_ptr<store::ChatMsgModel> &me
 
 void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgModel>> &older)
 {
+    m_arrivalGate->flush(this);
     QList<std::shared_ptr<store::ChatMsgModel>> fresh;
     for (const auto &message : older)
         if (!m_keys.contains(message->msgKey)) {
@@ -213,15 +361,29 @@ void ChatMessageListModel::append(const QList<std::shared_ptr<store::ChatMsgMode
     beginInsertRows({}, first, first + int(fresh.size()) - 1);
     m_messages.append(fresh);
     endInsertRows();
-    placeMarker();
+    placeMarker(); // counted from the newest rows, before they may go
+    dropNewest(int(m_messages.size()) - WindowRows);
 }
 
 void ChatMessageListModel::markFirstUnread(int unread)
 {
+    m_arrivalGate->flush(this);
     setUnreadAtOpen(std::max(unread, 0));
     m_newestAtOpen = m_messages.isEmpty() ? 0 : m_messages.first()->timestamp;
     m_markerKey.clear();
     placeMarker();
+}
+
+void ChatMessageListModel::setFirstUnreadKey(const QString &msgKey)
+{
+    if (m_markerKey == msgKey)
+        return;
+    const int before = firstUnreadRow();
+    m_markerKey = msgKey;
+    if (before >= 0)
+        emit dataChanged(index(before), index(before), {FirstUnreadRole});
+    if (const int row = firstUnreadRow(); row >= 0)
+        emit dataChanged(index(row), index(row), {FirstUnreadRole});
 }
 
 double ChatMessageListModel::avatarSenderAt(int row) const
@@ -263,7 +425,8 @@ void ChatMessageListModel::dropFirstUnread()
 
 void ChatMessageListModel::placeMarker()
 {
-    if (m_unreadAtOpen == 0 || !m_markerKey.isEmpty() || m_messages.isEmpty())
+    // Counted from the newest rows: a window back in the history places it by key instead.
+    if (m_unreadAtOpen == 0 || !m_markerKey.isEmpty() || m_messages.isEmpty() || !m_atNewest)
         return;
     // Rows above the newest message at opening arrived later.
     int first = 0;
@@ -291,6 +454,7 @@ int ChatMessageListModel::rowOf(const QString &msgKey) const
 
 bool ChatMessageListModel::replace(const std::shared_ptr<store::ChatMsgModel> &message)
 {
+    m_arrivalGate->flush(this);
     const int row = rowOf(message->msgKey);
     if (row < 0)
         return false;
@@ -303,6 +467,7 @@ bool ChatMessageListModel::replace(const std::shared_ptr<store::ChatMsgModel> &m
 
 bool ChatMessageListModel::remove(const QString &msgKey)
 {
+    m_arrivalGate->flush(this);
     const int row = rowOf(msgKey);
     if (row < 0)
         return false;
@@ -318,6 +483,7 @@ bool ChatMessageListModel::remove(const QString &msgKey)
 
 void ChatMessageListModel::setSendState(const QString &msgKey, SendState state, double progress)
 {
+    m_arrivalGate->flush(this);
     if (state == SendState::Sent)
         m_sendStates.remove(msgKey);
     else
@@ -352,6 +518,7 @@ void ChatMessageListModel::resendFailed()
 
 bool ChatMessageListModel::updateContent(const store::ChatMsgModel &message)
 {
+    m_arrivalGate->flush(this);
     if (!m_keys.contains(message.msgKey))
         return false;
     for (int row = 0; row < m_messages.size(); ++row) {

@@ -10,6 +10,7 @@
 // whether it is the user's own, and the texts of red-envelope and transfer lines.
 #pragma once
 
+#include "chat/BurstGate.h"
 #include "store/records/CallRecordModel.h"
 #include "store/records/ChatMsgModel.h"
 
@@ -32,6 +33,8 @@ class ChatMessageListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("Owned by ChatPageModel")
     Q_PROPERTY(bool canFetchMore READ moreAvailable NOTIFY moreAvailableChanged)
+    // Row 0 is the chat's newest message (the window of rows was not moved back from it).
+    Q_PROPERTY(bool atNewest READ atNewest NOTIFY atNewestChanged)
     // Shown own messages that failed to go out (the input box offers to resend them).
     Q_PROPERTY(int failedCount READ failedCount NOTIFY failedCountChanged)
     // The chat was opened with unread messages and their "以下为新消息" line is still to be
@@ -80,6 +83,11 @@ public:
     enum class SendState { Sent, Uploading, Sending, Failed };
     Q_ENUM(SendState)
 
+    // The most rows held: the pages around what is shown. Going further back drops the newest
+    // rows, coming down again the oldest; the chat reads them again from the cache when the
+    // view comes near (fetchMore, fetchNewer).
+    static constexpr int WindowRows = 120;
+
     explicit ChatMessageListModel(CurrentUser *user, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -89,14 +97,31 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
     const QList<std::shared_ptr<store::ChatMsgModel>> &messages() const { return m_messages; }
-    bool contains(const QString &msgKey) const { return m_keys.contains(msgKey); }
+    // Shown, or arrived and about to be shown.
+    bool contains(const QString &msgKey) const;
     void clear();
     // Replaces everything: a different chat was opened.
     void reset(const QList<std::shared_ptr<store::ChatMsgModel>> &messages);
-    // Inserts an arriving message where its time puts it; false when it is shown already.
+    // Inserts a message where its time puts it now; false when it is shown already.
     bool insert(const std::shared_ptr<store::ChatMsgModel> &message);
-    // Older messages, after the shown ones; those shown already are left out.
+    // A message the cache took: inserted (or, shown already as the user's pending line,
+    // replaced) at once when no arrival was shown a moment ago, else together with the rest of
+    // the burst a little later (BurstGate). Every other change shows what arrived first.
+    void arrive(const std::shared_ptr<store::ChatMsgModel> &message);
+    // Older messages, after the shown ones; those shown already are left out. Beyond the
+    // window the newest rows go (atNewest becomes false).
     void append(const QList<std::shared_ptr<store::ChatMsgModel>> &older);
+    // Newer messages, before the shown ones; reachesNewest: they end at the chat's newest
+    // message. Beyond the window the oldest rows go (canFetchMore becomes true).
+    void prepend(const QList<std::shared_ptr<store::ChatMsgModel>> &newer, bool reachesNewest);
+    // Replaces everything with a window of the chat that may lie anywhere in its history.
+    void resetWindow(const QList<std::shared_ptr<store::ChatMsgModel>> &messages, bool atNewest, bool moreAvailable);
+    // QML: the view comes near the newest row held while newer ones are not held.
+    Q_INVOKABLE void fetchNewer()
+    {
+        if (!m_atNewest)
+            emit newerRequested();
+    }
     // The shown message with this key becomes message (the echo of a pending one), in place.
     bool replace(const std::shared_ptr<store::ChatMsgModel> &message);
     bool remove(const QString &msgKey);
@@ -115,6 +140,10 @@ public:
     // the oldest of them, once the pages shown reach it (messages arriving later do not count).
     void markFirstUnread(int unread);
     QString firstUnreadKey() const { return m_markerKey; }
+    // The line goes above this message (found by the chat where the rows held do not reach).
+    void setFirstUnreadKey(const QString &msgKey);
+    // The row of the message with this key; -1 when it is not held.
+    Q_INVOKABLE int rowOf(const QString &msgKey) const;
     // The row of the "以下为新消息" line; -1 when none is shown.
     Q_INVOKABLE int firstUnreadRow() const;
     // The sender of the message in row when it shows an avatar (a user's message); 0 otherwise.
@@ -131,8 +160,11 @@ public:
         emit moreAvailableChanged();
     }
     bool moreAvailable() const { return m_moreAvailable; }
+    bool atNewest() const { return m_atNewest; }
     bool unreadPending() const { return m_unreadAtOpen > 0; }
     Kind kindOf(const store::ChatMsgModel &message) const;
+    // Paces what arrives; the conversation list shows its changes through it too.
+    BurstGate *burstGate() const { return m_arrivalGate; }
     // Where the call lines read their outcome: the call record of a message id (null when the
     // cache holds none).
     using CallRecordLookup = std::function<std::shared_ptr<const store::CallRecordModel>(const QString &msgId)>;
@@ -144,6 +176,14 @@ signals:
     // The view wants older messages.
     void moreRequested();
     void moreAvailableChanged();
+    void atNewestChanged();
+    // The view wants newer messages than the window holds.
+    void newerRequested();
+    // An own message is about to be shown while the window lies back in the history: the chat
+    // shows its newest page first.
+    void newestNeeded();
+    // A message arrived while the window lies back in the history: not shown, to be counted.
+    void arrivedUnseen();
     void unreadPendingChanged();
     void resendRequested(const QString &msgKey);
     void failedCountChanged();
@@ -152,6 +192,11 @@ signals:
 private:
     qint64 me() const;
     void placeMarker();
+    bool insertNow(const std::shared_ptr<store::ChatMsgModel> &message);
+    void setAtNewest(bool atNewest);
+    void dropNewest(int count);
+    void dropOldest(int count);
+    void showArrivals();
 
     CurrentUser *m_user;
     QList<std::shared_ptr<store::ChatMsgModel>> m_messages;
@@ -162,15 +207,17 @@ private:
         double progress = 0;
     };
     QHash<QString, Sending> m_sendStates;
-    int rowOf(const QString &msgKey) const;
     void countFailed();
     int m_failed = 0;
     bool m_moreAvailable = false;
+    bool m_atNewest = true;
     bool m_changing = false;
     int m_unreadAtOpen = 0;
     void setUnreadAtOpen(int unread);
     qint64 m_newestAtOpen = 0;
     QString m_markerKey;
+    QList<std::shared_ptr<store::ChatMsgModel>> m_arrivals;
+    BurstGate *m_arrivalGate;
     CallRecordLookup m_callRecords;
 };
 

@@ -64,6 +64,8 @@ ChatPageModel::ChatPageModel(ApiService *api, WebSocketManager *socket, store::L
             emit closedChanged();
     });
     connect(m_messages, &ChatMessageListModel::moreRequested, this, &ChatPageModel::loadMore);
+    connect(m_messages, &ChatMessageListModel::newerRequested, this, &ChatPageModel::loadNewer);
+    connect(m_messages, &ChatMessageListModel::newestNeeded, this, &ChatPageModel::showNewest);
     connect(m_store, &store::LocalStoreManager::messageAdded, this, &ChatPageModel::onMessageAdded);
     connect(m_store, &store::LocalStoreManager::messageUpdated, this, &ChatPageModel::onMessageUpdated);
     connect(m_store, &store::LocalStoreManager::messagesRemoved, this, &ChatPageModel::onMessagesRemoved);
@@ -216,6 +218,8 @@ QCoro::Task<void> ChatPageModel::openChat(QString groupId, int firstUnread)
     QCoro::Task<void> info = updateChatGroupInfo();
     getChatMsgList();
     m_messages->markFirstUnread(firstUnread);
+    m_unreadAtOpen = firstUnread;
+    m_newestKeyAtOpen = m_messages->rowCount() > 0 ? m_messages->messages().first()->msgKey : QString();
     co_await info;
 }
 
@@ -363,8 +367,12 @@ void ChatPageModel::loadMore()
     if (m_isLoadingMore || m_chatGroupId.isEmpty())
         return;
     m_isLoadingMore = true;
+    // The page after the oldest message held, by its key: arrivals and dropped rows do not
+    // move where it starts.
     QList<std::shared_ptr<store::ChatMsgModel>> older;
-    for (const auto &msg : m_store->getChatMsgList(m_chatGroupId, m_currentPage + 1))
+    const auto &held = m_messages->messages();
+    const int skip = held.isEmpty() ? 0 : newerThan(held.last()->msgKey, true);
+    for (const auto &msg : m_store->getChatMsgRange(m_chatGroupId, skip, kPageSize))
         older.append(copyOf(msg));
     m_messages->setMoreAvailable(older.size() >= kPageSize);
     if (!older.isEmpty()) {
@@ -372,6 +380,117 @@ void ChatPageModel::loadMore()
         addChatMsgList(older);
     }
     m_isLoadingMore = false;
+}
+
+int ChatPageModel::newerThan(const QString &msgKey, bool andItself) const
+{
+    return m_store->countChatMsgNewerThan(m_chatGroupId, msgKey) + (andItself && m_store->hasChatMsg(msgKey) ? 1 : 0);
+}
+
+void ChatPageModel::loadNewer()
+{
+    if (m_isLoadingMore || m_chatGroupId.isEmpty() || m_messages->atNewest())
+        return;
+    const auto &held = m_messages->messages();
+    if (held.isEmpty()) {
+        showNewest();
+        return;
+    }
+    m_isLoadingMore = true;
+    const int newer = newerThan(held.first()->msgKey, false);
+    const int skip = std::max(0, newer - kPageSize);
+    QList<std::shared_ptr<store::ChatMsgModel>> page;
+    for (const auto &msg : m_store->getChatMsgRange(m_chatGroupId, skip, newer - skip))
+        page.append(copyOf(msg));
+    m_images->addNewImg(page);
+    m_messages->prepend(page, skip == 0);
+    if (skip == 0)
+        m_sender->showPending();
+    setTimeFlag();
+    m_isLoadingMore = false;
+}
+
+void ChatPageModel::showWindowAt(int skip)
+{
+    // A page either side of the one asked for, so the view can scroll both ways at once.
+    const int start = std::max(0, skip - kPageSize);
+    QList<std::shared_ptr<store::ChatMsgModel>> rows;
+    for (const auto &msg : m_store->getChatMsgRange(m_chatGroupId, start, skip - start + 2 * kPageSize))
+        rows.append(copyOf(msg));
+    m_messages->resetWindow(rows, start == 0, rows.size() >= skip - start + 2 * kPageSize);
+    if (start == 0)
+        m_sender->showPending();
+    m_images->addNewImg(rows);
+    if (!rows.isEmpty())
+        setTimeFlag();
+}
+
+int ChatPageModel::rowOf(const QString &msgKey) const
+{
+    const auto &held = m_messages->messages();
+    for (int row = 0; row < held.size(); ++row)
+        if (held.at(row)->msgKey == msgKey)
+            return row;
+    return -1;
+}
+
+int ChatPageModel::showNewest()
+{
+    if (m_chatGroupId.isEmpty())
+        return -1;
+    if (!m_messages->atNewest())
+        getChatMsgList();
+    return m_messages->rowCount() > 0 ? 0 : -1;
+}
+
+int ChatPageModel::showOldest()
+{
+    if (m_chatGroupId.isEmpty())
+        return -1;
+    const int total = m_store->countChatMsgNewerThan(m_chatGroupId, QString()); // every key is greater
+    if (total == 0)
+        return -1;
+    const auto oldest = m_store->getChatMsgRange(m_chatGroupId, total - 1, 1);
+    if (oldest.isEmpty())
+        return -1;
+    if (!m_messages->contains(oldest.first()->msgKey))
+        showWindowAt(total - 1);
+    return rowOf(oldest.first()->msgKey);
+}
+
+int ChatPageModel::showFirstUnread()
+{
+    if (m_chatGroupId.isEmpty() || !m_messages->unreadPending())
+        return -1;
+    QString key = m_messages->firstUnreadKey();
+    const int since = m_newestKeyAtOpen.isEmpty() ? 0 : newerThan(m_newestKeyAtOpen, false);
+    if (key.isEmpty() && m_messages->atNewest()
+        && since + m_unreadAtOpen <= ChatMessageListModel::WindowRows - kPageSize) {
+        // Within reach of the newest rows: page after page until the line is placed, the
+        // window staying at the newest message; a page that adds nothing ends it.
+        while (m_messages->unreadPending() && m_messages->firstUnreadRow() < 0 && m_messages->moreAvailable()) {
+            const int before = m_messages->rowCount();
+            loadMore();
+            if (m_messages->rowCount() == before)
+                break;
+        }
+        return m_messages->unreadPending() ? m_messages->firstUnreadRow() : -1;
+    }
+    if (key.isEmpty() && m_unreadAtOpen > 0) {
+        // Not placed, and further back than the window reaches from the newest rows: the
+        // window is read around it. Counted from the newest message at opening; what arrived
+        // since is newer.
+        const auto first = m_store->getChatMsgRange(m_chatGroupId, since + m_unreadAtOpen - 1, 1);
+        if (first.isEmpty())
+            return -1;
+        key = first.first()->msgKey;
+    }
+    if (key.isEmpty())
+        return -1;
+    if (!m_messages->contains(key))
+        showWindowAt(newerThan(key, false));
+    m_messages->setFirstUnreadKey(key);
+    return rowOf(key);
 }
 
 bool ChatPageModel::showMessage(const QString &msgKey)
@@ -384,13 +503,9 @@ bool ChatPageModel::showMessage(const QString &msgKey)
     }
     if (!msg || msg->groupId != m_chatGroupId || m_chatGroupId.isEmpty())
         return false;
-    // Page after page until it is shown; a page that adds nothing ends it (the cache has no more).
-    while (!m_messages->contains(msgKey) && m_messages->moreAvailable()) {
-        const int before = m_messages->rowCount();
-        loadMore();
-        if (m_messages->rowCount() == before)
-            break;
-    }
+    // The window is read around it, wherever it lies in the history.
+    if (!m_messages->contains(msgKey))
+        showWindowAt(newerThan(msgKey, false));
     const auto &shown = m_messages->messages();
     for (int row = 0; row < shown.size(); ++row) {
         if (shown.at(row)->msgKey == msgKey) {
@@ -399,20 +514,6 @@ bool ChatPageModel::showMessage(const QString &msgKey)
         }
     }
     return false;
-}
-
-int ChatPageModel::showFirstUnread()
-{
-    if (m_chatGroupId.isEmpty())
-        return -1;
-    // Page after page until the line is placed; a page that adds nothing ends it.
-    while (m_messages->unreadPending() && m_messages->firstUnreadRow() < 0 && m_messages->moreAvailable()) {
-        const int before = m_messages->rowCount();
-        loadMore();
-        if (m_messages->rowCount() == before)
-            break;
-    }
-    return m_messages->unreadPending() ? m_messages->firstUnreadRow() : -1;
 }
 
 void ChatPageModel::addChatMsgList(const QList<std::shared_ptr<store::ChatMsgModel>> &list)
@@ -427,8 +528,7 @@ void ChatPageModel::onMessageAdded(const store::Shared<store::ChatMsgModel> &msg
     if (!msg || m_chatGroupId.isEmpty() || msg->groupId != m_chatGroupId)
         return;
     // Shown already, it was the user's pending line: the echo takes its place.
-    if (!m_messages->insert(copyOf(msg)))
-        m_messages->replace(copyOf(msg));
+    m_messages->arrive(copyOf(msg));
 }
 
 void ChatPageModel::onMessageUpdated(const store::Shared<store::ChatMsgModel> &msg)

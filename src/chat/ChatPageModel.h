@@ -135,6 +135,14 @@ public:
     Q_INVOKABLE void getChatMsgList();
     // The next older page from the cache, appended after the shown messages.
     Q_INVOKABLE void loadMore();
+    // The next newer page, when the window of rows lies back in the history.
+    Q_INVOKABLE void loadNewer();
+    // The window moves to the chat's newest page, oldest message, or the "以下为新消息" line's
+    // message (read from the cache when not held); each returns that message's row to position
+    // the view at (the newest is row 0), -1 when there is none (the line: not any more).
+    Q_INVOKABLE int showNewest();
+    Q_INVOKABLE int showOldest();
+    Q_INVOKABLE int showFirstUnread();
     void setTimeFlag();
 
     QCoro::Task<bool> sendMsg(qint64 messageType, qint64 contentType, QJsonObject content, GroupOverride group = {});
@@ -156,13 +164,10 @@ public:
     QCoro::Task<QString> createSingleChat(QString friendName, qint64 friendId, qint64 userId);
     Q_INVOKABLE void goFriendInfo(qint64 userId);
     Q_INVOKABLE void sendFriendApply();
-    // Brings the open chat's message with this key into the shown list, reading older pages
-    // from the cache until it is there, and asks the view to show it (messageFocusRequested).
+    // Brings the open chat's message with this key into the shown list, reading the window of
+    // rows around it from the cache, and asks the view to show it (messageFocusRequested).
     // False when the open chat holds no such message.
     Q_INVOKABLE bool showMessage(const QString &msgKey);
-    // Loads older pages until the "以下为新消息" line is placed; its row, or -1 when the chat
-    // has none (any more).
-    Q_INVOKABLE int showFirstUnread();
 
     // Pushed: sending in a group was restricted (or opened again); only the open chat keeps it.
     void applyGroupStatus(const QString &groupId, bool disabled);
@@ -187,6 +192,11 @@ private:
     void setCurrentChat(store::Shared<store::MsgListModel> chat);
     void setSendDisabled(bool disabled);
     void addChatMsgList(const QList<std::shared_ptr<store::ChatMsgModel>> &list);
+    // Of the open chat's cached messages, how many are newer than this one (and it, if asked).
+    int newerThan(const QString &msgKey, bool andItself) const;
+    // Reads the window whose newest-but-one page starts after `skip` newer messages.
+    void showWindowAt(int skip);
+    int rowOf(const QString &msgKey) const;
     void onMessageAdded(const store::Shared<store::ChatMsgModel> &msg);
     void onMessageUpdated(const store::Shared<store::ChatMsgModel> &msg);
     void onMessagesRemoved(const QString &groupId);
@@ -211,6 +221,9 @@ private:
     std::optional<qint64> m_friendUserId;
     bool m_isLoadingMore = false;
     int m_currentPage = 0;
+    // Where the "以下为新消息" line belongs: so many messages back from this one.
+    int m_unreadAtOpen = 0;
+    QString m_newestKeyAtOpen;
 };
 
 } // namespace quorix::chat

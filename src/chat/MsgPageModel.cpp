@@ -38,6 +38,8 @@ MsgPageModel::MsgPageModel(ApiService *api, store::LocalStoreManager *store, Toa
     , m_list(new ConversationListModel(this))
     , m_filtered(new ConversationFilterModel(this))
 {
+    // The open chat's gate, so that a burst moves the list and the chat in the same frames.
+    m_listGate = m_chat ? m_chat->messages()->burstGate() : new BurstGate(this);
     m_filtered->setSourceModel(m_list);
     connect(m_filtered, &ConversationFilterModel::searchTextChanged, this, &MsgPageModel::searchTextChanged);
     connect(m_store, &store::LocalStoreManager::conversationChanged, this,
@@ -81,6 +83,7 @@ void MsgPageModel::showRows(QList<store::Shared<store::MsgListModel>> rows)
 void MsgPageModel::updateMsgList()
 {
     m_pending.clear(); // everything is read anew
+    m_listGate->cancel(this);
     QList<store::Shared<store::MsgListModel>> rows;
     try {
         rows = m_store->getUserMsgList();
@@ -93,19 +96,15 @@ void MsgPageModel::updateMsgList()
 
 void MsgPageModel::showRow(const QString &groupId, const store::Shared<store::MsgListModel> &row)
 {
-    // Changes are gathered and shown together once the current burst has been handled (at most
-    // once per pass of the event loop), so a thousand pushes move the list once, not a
-    // thousand times.
+    // Changes are gathered and shown together once the current read has been handled, and at
+    // most a few times a second during a burst, so a thousand pushes move the list a few
+    // times, not a thousand times.
     m_pending.insert(groupId, row);
-    if (m_flushScheduled)
-        return;
-    m_flushScheduled = true;
-    QTimer::singleShot(0, this, &MsgPageModel::flushPending);
+    m_listGate->schedule(this, [this] { flushPending(); });
 }
 
 void MsgPageModel::flushPending()
 {
-    m_flushScheduled = false;
     if (m_pending.isEmpty())
         return;
     const auto pending = std::exchange(m_pending, {});
@@ -137,6 +136,7 @@ void MsgPageModel::updateUnReadNum()
 void MsgPageModel::resetSession()
 {
     m_pending.clear();
+    m_listGate->cancel(this);
     showRows({});
     m_filtered->setSearchText(QString());
     setLoading(false);

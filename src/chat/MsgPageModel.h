@@ -10,6 +10,7 @@
 // as list models, `loading`, `unreadTotal`, `searchText`, and goChat / updateMsgList.
 #pragma once
 
+#include "chat/BurstGate.h"
 #include "chat/ConversationFilterModel.h"
 #include "chat/ConversationListModel.h"
 #include "store/local/LocalStoreManager.h"
@@ -179,7 +180,7 @@ private:
     int m_unreadTotal = 0;
     qint64 m_lastSyncMs = 0;
     QHash<QString, store::Shared<store::MsgListModel>> m_pending;
-    bool m_flushScheduled = false;
+    BurstGate *m_listGate = nullptr;
     bool m_online = false;
     // The catch-up that runs; a newer one ends an older one at its next page.
     quint64 m_catchUpRun = 0;

@@ -4,6 +4,7 @@
 #include "ChatFixture.h"
 #include "ListedFriend.h"
 
+#include "chat/BurstGate.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/ClosedGroups.h"
 #include "chat/ConversationListModel.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 
 #include <csignal>
@@ -434,6 +436,125 @@ private slots:
             keys.insert(f.chat.messages()->index(r, 0).data(chat::ChatMessageListModel::MsgKeyRole).toString());
         QCOMPARE(f.chat.messages()->rowCount(), 38);
         QCOMPARE(keys.size(), 38);
+    }
+
+    // The open chat holds a window of its history: going back drops the newest rows, coming
+    // down again reads them anew (and drops the oldest), with no message missing or twice on
+    // the way; what arrives meanwhile is counted, not shown, and is there on the way down.
+    // Jumps read the window where they land.
+    void theOpenChatHoldsAWindowOfItsHistory()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        constexpr int kTotal = 400;
+        for (int i = 0; i < kTotal; ++i)
+            f.store.updateChatMsg(*f.message(QString::number(10'000 + i), "g1", 9, 1'000'000 + i * 1000));
+        open(f, members({7, 9}));
+        test::await(f.chat.openChat("g1", 250)); // 250 unread: the line goes above the 250th newest
+        auto *list = f.chat.messages();
+        QVERIFY(list->atNewest());
+        QSignalSpy unseen(list, &chat::ChatMessageListModel::arrivedUnseen);
+        auto idAt = [&](int row) { return list->messages().at(row)->msgId.toInt(); };
+        auto contiguous = [&] {
+            for (int r = 1; r < list->rowCount(); ++r)
+                if (idAt(r) != idAt(r - 1) - 1)
+                    return false;
+            return true;
+        };
+        while (list->canFetchMore({}))
+            list->fetchMore({});
+        QVERIFY(list->rowCount() <= chat::ChatMessageListModel::WindowRows);
+        QVERIFY(!list->atNewest());
+        QCOMPARE(idAt(list->rowCount() - 1), 10'000); // the oldest
+        QVERIFY(contiguous());
+
+        f.store.updateChatMsg(*f.message("20000", "g1", 9, 9'000'000)); // arrives while far back
+        QCOMPARE(unseen.count(), 1);
+        QVERIFY(!list->contains(QStringLiteral("20000_7")));
+
+        int guard = 0;
+        while (!list->atNewest() && ++guard < 100)
+            list->fetchNewer();
+        QVERIFY(list->atNewest());
+        QVERIFY(list->rowCount() <= chat::ChatMessageListModel::WindowRows);
+        QCOMPARE(list->messages().first()->msgId, QStringLiteral("20000"));
+        QCOMPARE(idAt(1), 10'000 + kTotal - 1);
+        for (int r = 2; r < list->rowCount(); ++r)
+            QCOMPARE(idAt(r), idAt(r - 1) - 1);
+        QVERIFY(list->canFetchMore({}));
+
+        const int oldest = f.chat.showOldest();
+        QVERIFY(oldest >= 0);
+        QCOMPARE(idAt(oldest), 10'000);
+        QVERIFY(!list->atNewest());
+        QVERIFY(contiguous());
+
+        // The 250th newest at opening: what arrived later does not move it.
+        const int marker = f.chat.showFirstUnread();
+        QVERIFY(marker >= 0);
+        QCOMPARE(idAt(marker), 10'000 + kTotal - 250);
+        QCOMPARE(list->firstUnreadRow(), marker);
+        QVERIFY(contiguous());
+
+        QCOMPARE(f.chat.showNewest(), 0);
+        QVERIFY(list->atNewest());
+        QCOMPARE(list->messages().first()->msgId, QStringLiteral("20000"));
+
+        // An own message written while far back brings the newest page first.
+        while (list->canFetchMore({}))
+            list->fetchMore({});
+        QVERIFY(!list->atNewest());
+        f.store.updateChatMsg(*f.message("20001", "g1", 7, 9'100'000));
+        QVERIFY(list->insert(f.message("20002", "g1", 7, 9'200'000)));
+        QVERIFY(list->atNewest());
+        QCOMPARE(list->messages().first()->msgId, QStringLiteral("20002"));
+        QCOMPARE(list->messages().at(1)->msgId, QStringLiteral("20001"));
+    }
+
+    // A burst reaches the open chat in batches: the first message at once, the rest together a
+    // moment later, newest first, each once; a change to a message still waiting (an edit, a
+    // late arrival older than what is shown) neither overtakes it nor is lost. The conversation
+    // list's changes wait for the same moment.
+    void aBurstArrivesInBatches()
+    {
+        ChatFixture f;
+        QAbstractItemModelTester tester(f.chat.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.store.updateChatMsg(*f.message("100", "g1", 9, 100'000));
+        open(f, members({7, 9}));
+        f.chat.getChatMsgList();
+        QCOMPARE(f.chat.messages()->rowCount(), 1);
+        QSignalSpy inserted(f.chat.messages(), &QAbstractItemModel::rowsInserted);
+
+        f.store.updateChatMsg(*f.message("101", "g1", 9, 101'000));
+        QCOMPARE(f.chat.messages()->rowCount(), 2); // a single message shows at once
+        QCoreApplication::processEvents(); // that pass of the event loop is over: the gate closes
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        for (int i = 102; i < 150; ++i)
+            f.store.updateChatMsg(*f.message(QString::number(i), "g1", 9, i * 1000));
+        f.store.updateChatMsg(*f.message("50", "g1", 9, 50'000)); // older than every shown one
+        auto edited = f.message("120", "g1", 9, 120'000);
+        edited->content = store::boxValueFromJson(QJsonObject{{"text", "edited"}});
+        if (sinceShown.elapsed() < chat::BurstGate::IntervalMs)
+            QCOMPARE(inserted.size(), 1); // all of them wait
+        f.store.updateChatMsg(*edited); // shows what waits, then edits it
+        QTRY_COMPARE(f.chat.messages()->rowCount(), 51);
+        const auto &shown = f.chat.messages()->messages();
+        for (int r = 1; r < shown.size(); ++r)
+            QVERIFY2(shown.at(r - 1)->timestamp >= shown.at(r)->timestamp, qPrintable(QString::number(r)));
+        QCOMPARE(shown.first()->msgId, QStringLiteral("149"));
+        QCOMPARE(shown.last()->msgId, QStringLiteral("50"));
+        QSet<QString> keys;
+        for (const auto &m : shown)
+            keys.insert(m->msgKey);
+        QCOMPARE(keys.size(), 51);
+        const int row120 = int(std::find_if(shown.begin(), shown.end(), [](const auto &m) { return m->msgId == "120"; })
+                               - shown.begin());
+        QCOMPARE(f.chat.messages()->index(row120, 0).data(chat::ChatMessageListModel::TextRole).toString(),
+                 QStringLiteral("edited"));
+        // Batched: far fewer inserts than messages (one for the newer ones, one for the older
+        // straggler, unless the machine stalled for a whole interval in between).
+        QVERIFY2(inserted.size() < 20, qPrintable(QString::number(inserted.size())));
     }
 
     void imagesOfTheChatForTheViewer()

@@ -86,9 +86,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(focus.count(), 1, 20000);
         QCOMPARE(f.chat.chatGroupId(), QStringLiteral("g1"));
         QVERIFY(f.chatTitle().startsWith(QStringLiteral("Team")));
-        // The newest 20 were shown first; the pages down to the 97th newest were read.
+        // The newest 20 were shown first; then the window of rows around the 97th newest was read,
+        // not every page down to it.
         const auto &shown = f.chat.messages()->messages();
-        QVERIFY(shown.size() >= 97);
+        QVERIFY(shown.size() <= chat::ChatMessageListModel::WindowRows);
+        QVERIFY(!f.chat.messages()->atNewest());
         const int row = focus.first().at(0).toInt();
         QCOMPARE(focus.first().at(1).toString(), QStringLiteral("1003_7"));
         QCOMPARE(shown.at(row)->msgKey, QStringLiteral("1003_7"));

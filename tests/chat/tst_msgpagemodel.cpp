@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(f.store.getMessage("g1")->unReadNum, QStringLiteral("3"));
         QCOMPARE(f.store.getMessage("g1")->lastMsgContent, QStringLiteral("hist"));
         QCOMPARE(f.store.getMessage("g2")->unReadNum, QStringLiteral("0"));
-        QCOMPARE(f.msgs.unreadTotal(), 3);
+        QTRY_COMPARE(f.msgs.unreadTotal(), 3); // with the list's next batch
 
         // Running it again stores nothing twice and counts nothing twice.
         await(f.msgs.getMyChatGroupList());
@@ -464,7 +464,7 @@ private slots:
         kept.sort();
         QCOMPARE(kept, (QStringList{"m4", "m5"}));
         QCOMPARE(store.getMessage("g1")->lastMsgContent, QStringLiteral("later"));
-        QCOMPARE(app->chat()->messages()->rowCount(), 2);
+        QTRY_COMPARE(app->chat()->messages()->rowCount(), 2); // arrivals come in batches
     }
 
     void goChatOpensTheNoticeRow()

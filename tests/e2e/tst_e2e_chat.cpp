@@ -157,7 +157,7 @@ private slots:
         QVERIFY(a->notifier->titles.isEmpty());
         QCOMPARE(b->notifier->titles.last(), a->me.userName);
         QCOMPARE(b->store().getMessage(single)->lastMsgContent, QStringLiteral("你好"));
-        QCOMPARE(b->msgs().unreadTotal(), before + 1);
+        QTRY_COMPARE(b->msgs().unreadTotal(), before + 1); // with the list's next batch
 
         auto sending = a->chat().sendImagePaths({server.baseUrl() + "/corvale/file/get/x.png"});
         clock.advance(chat::ChatPageModel::ImageGapMs);
@@ -166,7 +166,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(b->stored(single, imageId), 1, 30000);
         QCOMPARE(b->store().getMessage(single)->lastMsgContent, QStringLiteral("[图片]"));
         QCOMPARE(b->store().getChatMsgImgList(single).size(), 1);
-        QCOMPARE(b->msgs().unreadTotal(), before + 2);
+        QTRY_COMPARE(b->msgs().unreadTotal(), before + 2); // with the list's next batch
     }
 
     void groupText()

@@ -95,6 +95,10 @@ Item {
         // A conversation that moves to the top is taken out and put back; its row is reused,
         // not built again.
         reuseItems: true
+        // The list draws no highlight, but its stand-in item would glide after the open chat's
+        // row each time rows move, redrawing the window at full rate through a burst.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         // However a conversation was opened (a row, a search hit, a notification, a profile),
         // its row is the selected one and the keyboard goes on from there.
         function followOpenChat() {

@@ -142,20 +142,30 @@ ListView {
     // The view asks the model for more as it builds the oldest rows; reaching the top asks as
     // well, for a top that was reached without building a new row.
     onAtYBeginningChanged: if (atYBeginning && count > 0 && chat.messages.canFetchMore) chat.loadMore()
+    // The model holds a window of the history: coming within a screen of its newest row while
+    // newer ones are not held reads the next newer page.
+    property bool placing: false
+    function fetchNewerIfNear() {
+        if (!placing && count > 0 && !chat.messages.atNewest && contentY + 2 * height >= originY + contentHeight)
+            chat.messages.fetchNewer()
+    }
+    onAtYEndChanged: fetchNewerIfNear()
 
     TapHandler { onTapped: list.releaseInputFocus() }
 
     // The newest message is at the bottom (the end of the content in this layout). Messages
     // that arrive while the user reads further up are counted on the jump button.
-    readonly property bool atBottom: count === 0 || atYEnd
+    readonly property bool atBottom: count === 0 || (atYEnd && chat.messages.atNewest)
     property int unseen: 0
     onAtBottomChanged: if (atBottom) unseen = 0
     Connections {
         target: list.chat.messages
         function onRowsInserted(parent, first, last) {
-            if (first === 0 && !list.atBottom)
+            // Arrivals, not the newer pages of a window coming down the history.
+            if (first === 0 && !list.atBottom && list.chat.messages.atNewest)
                 list.unseen += last - first + 1
         }
+        function onArrivedUnseen() { list.unseen += 1 }
         function onModelReset() { list.unseen = 0 }
     }
     // The "以下为新消息" line goes once the user has seen it and scrolled on past it (off the
@@ -176,7 +186,10 @@ ListView {
             list.chat.messages.dropFirstUnread()
         }
     }
-    onContentYChanged: followMarker()
+    onContentYChanged: {
+        followMarker()
+        fetchNewerIfNear()
+    }
     onHeightChanged: followMarker()
     Connections {
         target: list.chat.messages
@@ -192,6 +205,8 @@ ListView {
     // middle and tints it for a moment.
     highlightFollowsCurrentItem: true
     highlightMoveDuration: 0
+    // Nor does it grow or shrink towards the current row: each arrival would animate it.
+    highlightResizeDuration: 0
     highlight: Rectangle {
         objectName: "messageFoundMark"
         visible: flash.running
@@ -201,14 +216,24 @@ ListView {
     Connections {
         target: list.chat
         function onMessageFocusRequested(row, key) {
+            // Newer pages wait until it is placed: they would move its row.
+            list.placing = true
             list.currentIndex = row
             list.positionViewAtIndex(row, ListView.Center)
             flash.restart()
             // Rows above it may still change height as they are built.
-            Qt.callLater(() => list.positionViewAtIndex(row, ListView.Center))
+            Qt.callLater(() => {
+                const now = list.chat.messages.rowOf(key)
+                if (now >= 0) {
+                    list.currentIndex = now
+                    list.positionViewAtIndex(now, ListView.Center)
+                }
+                list.placing = false
+            })
         }
     }
     function jumpToBottom() {
+        list.chat.showNewest()
         list.positionViewAtBeginning()
         list.unseen = 0
     }

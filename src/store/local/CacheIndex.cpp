@@ -2,6 +2,7 @@
 
 #include "store/records/Records.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace quorix::store {
@@ -221,6 +222,14 @@ std::vector<BoxKey> CacheIndex::messages(qint64 owner, const QString &groupId) c
 
 std::vector<BoxKey> CacheIndex::messagePage(qint64 owner, const QString &groupId, int skip, int take) const {
     return newestPage(m_msgsByGroup, m_msgsByGroup.keys({owner, groupId}), skip, take);
+}
+
+int CacheIndex::messagesNewerThan(qint64 owner, const QString &groupId, const BoxKey &key) const {
+    const auto &ids = m_msgsByGroup.keys({owner, groupId});
+    const Box *box = m_msgsByGroup.box();
+    const auto firstNewer =
+        std::partition_point(ids.begin(), ids.end(), [&](quint32 id) { return !(key < box->keyOf(id)); });
+    return int(ids.end() - firstNewer);
 }
 
 std::vector<BoxKey> CacheIndex::messagesOfOwner(qint64 owner) const {

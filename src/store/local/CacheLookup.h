@@ -22,6 +22,9 @@ public:
     // Newest (greatest key) first: skips `skip`, then takes up to `take`.
     virtual std::vector<BoxKey> messagePage(qint64 owner, const QString &groupId, int skip,
                                             int take) const = 0;
+    // How many of the group's messages have a greater key than `key` (which need not exist):
+    // where a page next to a given message starts.
+    virtual int messagesNewerThan(qint64 owner, const QString &groupId, const BoxKey &key) const = 0;
     virtual std::vector<BoxKey> messagesOfOwner(qint64 owner) const = 0;
     // The first message of the owner, sent by the owner, whose body has this trade code.
     virtual std::optional<BoxKey> sentTrade(qint64 owner, const QString &tradeCode) const = 0;

@@ -2,6 +2,8 @@
 
 #include "store/records/Records.h"
 
+#include <algorithm>
+
 namespace quorix::store {
 
 namespace {
@@ -64,6 +66,11 @@ std::vector<BoxKey> CacheScan::messages(qint64 owner, const QString &groupId) co
 
 std::vector<BoxKey> CacheScan::messagePage(qint64 owner, const QString &groupId, int skip, int take) const {
     return page(messages(owner, groupId), skip, take);
+}
+
+int CacheScan::messagesNewerThan(qint64 owner, const QString &groupId, const BoxKey &key) const {
+    const auto keys = messages(owner, groupId);
+    return int(std::count_if(keys.begin(), keys.end(), [&](const BoxKey &k) { return key < k; }));
 }
 
 std::vector<BoxKey> CacheScan::messagesOfOwner(qint64 owner) const {

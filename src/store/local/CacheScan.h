@@ -14,6 +14,7 @@ public:
     std::optional<BoxKey> conversation(qint64 owner, const QString &groupId) const override;
     std::vector<BoxKey> messages(qint64 owner, const QString &groupId) const override;
     std::vector<BoxKey> messagePage(qint64 owner, const QString &groupId, int skip, int take) const override;
+    int messagesNewerThan(qint64 owner, const QString &groupId, const BoxKey &key) const override;
     std::vector<BoxKey> messagesOfOwner(qint64 owner) const override;
     std::optional<BoxKey> sentTrade(qint64 owner, const QString &tradeCode) const override;
     std::vector<BoxKey> images(qint64 owner, const QString &groupId) const override;

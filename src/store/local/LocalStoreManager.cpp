@@ -827,6 +827,17 @@ QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgList(const QString &gro
     return list;
 }
 
+QList<Shared<ChatMsgModel>> LocalStoreManager::getChatMsgRange(const QString &groupId, int skip,
+                                                               int take) const {
+    needAll();
+    return load<ChatMsgModel>(m_boxes.chatMsg, all().messagePage(getCurrentUserId(), groupId, skip, take));
+}
+
+int LocalStoreManager::countChatMsgNewerThan(const QString &groupId, const QString &msgKey) const {
+    needAll();
+    return all().messagesNewerThan(getCurrentUserId(), groupId, BoxKey(msgKey));
+}
+
 Shared<ChatMsgModel> LocalStoreManager::getChatMsgItem(const QString &tradeCode) const {
     needAll();
     return loadOne<ChatMsgModel>(m_boxes.chatMsg, all().sentTrade(getCurrentUserId(), tradeCode));

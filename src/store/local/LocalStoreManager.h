@@ -140,6 +140,10 @@ public:
     // Tries to write the kept messages now (a retry does it by itself).
     void retryWrites();
     QList<Shared<ChatMsgModel>> getChatMsgList(const QString &groupId, int page) const;
+    // Newest first: skips `skip` of the group's messages, then up to `take`.
+    QList<Shared<ChatMsgModel>> getChatMsgRange(const QString &groupId, int skip, int take) const;
+    // How many of the group's messages are newer (by key) than the one with this key.
+    int countChatMsgNewerThan(const QString &groupId, const QString &msgKey) const;
     Shared<ChatMsgModel> getChatMsgItem(const QString &tradeCode) const;
     Shared<ChatMsgModel> getChatMsg(const QString &msgKey) const;
     bool hasChatMsg(const QString &msgKey) const;
