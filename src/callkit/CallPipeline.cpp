@@ -182,7 +182,11 @@ struct CallPipeline::Shared
             s->fail(QStringLiteral("could not create the session description"));
             return;
         }
-        g_signal_emit_by_name(s->webrtc, "set-local-description", description, nullptr);
+        // With a promise of ours: webrtcbin answers a description it can no longer take (the call
+        // is being torn down) through the promise, and without one that answer is never freed.
+        GstPromise *set = gst_promise_new();
+        g_signal_emit_by_name(s->webrtc, "set-local-description", description, set);
+        gst_promise_unref(set);
         postDescription(s, description, type);
         gst_webrtc_session_description_free(description);
     }
@@ -547,9 +551,12 @@ void CallPipeline::setRemoteDescription(const QString &type, const QString &sdp)
     }
     description =
         gst_webrtc_session_description_new(offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
-    GstPromise *promise =
-        offer ? gst_promise_new_with_change_func(&Shared::onRemoteOfferSet, m_shared.get(), nullptr) : nullptr;
+    // An answer needs no reply, but gets a promise all the same (see onDescriptionCreated).
+    GstPromise *promise = offer ? gst_promise_new_with_change_func(&Shared::onRemoteOfferSet, m_shared.get(), nullptr)
+                                : gst_promise_new();
     g_signal_emit_by_name(m_shared->webrtc, "set-remote-description", description, promise);
+    if (!offer)
+        gst_promise_unref(promise);
     gst_webrtc_session_description_free(description);
     m_remoteSet = true;
     // Candidates that came before the description follow it, in their order.

@@ -200,7 +200,7 @@ private slots:
         QObject::connect(kit, &CallingKit::incomingCall, kit, [kit] { kit->accept(); });
         QSignalSpy ended(kit, &CallingKit::callEnded);
         Callbot bot;
-        bot.start(m_server, BotMobile, {"--call", CoreMobile, "--hang-up-after", "3"});
+        bot.start(m_server, BotMobile, {"--call", CoreMobile, "--talk-for", "3"});
         QVERIFY2(bot.waitExit() == 0, bot.dump().constData());
         QVERIFY(ended.count() || ended.wait(10000));
         const QString callId = ended.first().at(0).toString();
@@ -217,9 +217,9 @@ private slots:
 
         // Both records: ended, with the same duration the service measured.
         const double seconds = (*botEnded)["seconds"].toDouble();
-        // The callbot hung up 3 s after the service took the call, which rang for a moment
-        // first; the hang-up still had to reach the service.
-        QVERIFY2(seconds >= 2.0 && seconds <= 4.0, qPrintable(QString::number(seconds)));
+        // The callbot hung up 3 s after the media connected, which came after the service
+        // took the answer.
+        QVERIFY2(seconds >= 3.0, qPrintable(QString::number(seconds)));
         const QString duration = formatCallDuration(seconds);
         QTRY_COMPARE(m_core->record(callId), std::make_pair(qint64(3), duration));
         const auto botRecord = bot.waitFor("record");
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(m_core->chatWith(BotMobile));
         Callbot bot;
         bot.start(m_server, BotMobile,
-                  {"--answer", "--hang-up-after", "2", "--record", QDir(m_core->dir.path()).filePath("heard.wav")});
+                  {"--answer", "--talk-for", "2", "--record", QDir(m_core->dir.path()).filePath("heard.wav")});
         QVERIFY(bot.waitFor("ready"));
         QSignalSpy ended(m_core->kit, &CallingKit::callEnded);
         const PlacedCall placed = test::await(m_core->app->calling()->placeCall(BotMobile, false));
@@ -349,7 +349,7 @@ private slots:
         QObject::connect(kit, &CallingKit::incomingCall, kit, [kit] { kit->accept(); });
         QSignalSpy busy(kit, &CallingKit::userLineBusy);
         Callbot first;
-        first.start(m_server, BotMobile, {"--call", CoreMobile, "--hang-up-after", "6"});
+        first.start(m_server, BotMobile, {"--call", CoreMobile});
         QVERIFY(first.waitFor("began"));
         Callbot second;
         second.start(m_server, OtherBotMobile, {"--call", CoreMobile});
@@ -361,7 +361,10 @@ private slots:
         const QString busyCall = busy.first().at(0).toString();
         QCOMPARE(busyCall, (*secondBusy)["callId"].toString());
         QTRY_COMPARE(m_core->record(busyCall).first, qint64(1));
-        // The first call went on and ends as it should.
+        // The first call went on all along, and ends as it should when the core hangs up.
+        using State = callkit::WebRtcCallingKit::CallState;
+        QVERIFY(kit->callState() == State::Connecting || kit->callState() == State::Connected);
+        kit->hangUp();
         QVERIFY2(first.waitExit() == 0, first.dump().constData());
         QVERIFY(first.waitFor("ended"));
     }

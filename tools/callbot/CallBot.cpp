@@ -105,8 +105,14 @@ void CallBot::connectKit() {
     // Counted from the moment the service took the call, which may be answered before the
     // placing returns.
     connect(m_kit, &K::callPlaced, this, [this] { startHangUpTimer(); });
+    connect(m_kit, &callkit::WebRtcCallingKit::mediaConnected, this, [this] {
+        if (m_options.talkFor && !m_hangUp.isActive())
+            m_hangUp.start(static_cast<int>(*m_options.talkFor * 1000));
+    });
     connect(m_kit, &K::callBegan, this,
             [this](const QString &callId, const QString &, K::MediaType type, K::Role role) {
+                if (m_options.talkFor && !m_kit->mediaProblem().isEmpty())
+                    m_hangUp.start(static_cast<int>(*m_options.talkFor * 1000));
                 print({{"event", "began"},
                        {"callId", callId},
                        {"media", mediaText(type)},

@@ -30,6 +30,8 @@ struct BotOptions {
     bool video = false;
     enum class Answer { Answer, Reject, NoAnswer } answer = Answer::Answer;
     std::optional<double> hangUpAfter;
+    // Hang up this long after the media connected (after the answer when there is no media).
+    std::optional<double> talkFor;
     double toneHz = 440;
     QString recordPath;
     int calls = 1;

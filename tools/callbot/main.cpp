@@ -34,6 +34,7 @@ int main(int argc, char *argv[]) {
         {"reject", "Reject incoming calls."},
         {"no-answer", "Let incoming calls ring."},
         {"hang-up-after", "Hang up this long after placing or answering a call.", "SECONDS"},
+        {"talk-for", "Hang up this long after the media connected.", "SECONDS"},
         {"tone", "Frequency of the tone sent (440).", "HZ"},
         {"record", "Write the audio received as 16-bit mono WAV.", "FILE.wav"},
         {"calls", "How many calls to place or take (1).", "N"},
@@ -67,6 +68,13 @@ int main(int argc, char *argv[]) {
         o.hangUpAfter = p.value("hang-up-after").toDouble(&ok);
         if (!ok || *o.hangUpAfter < 0) {
             std::fprintf(stderr, "quorix-callbot: --hang-up-after expects seconds\n");
+            return 2;
+        }
+    }
+    if (p.isSet("talk-for")) {
+        o.talkFor = p.value("talk-for").toDouble(&ok);
+        if (!ok || *o.talkFor < 0) {
+            std::fprintf(stderr, "quorix-callbot: --talk-for expects seconds\n");
             return 2;
         }
     }
