@@ -82,13 +82,10 @@ ItemDelegate {
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSmall
             }
-            Label {
+            ElidedLabel {
                 objectName: "conversationTitle"
                 anchors { left: parent.left; right: time.left; rightMargin: 6; baseline: time.baseline }
                 text: row.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
                 font.bold: true
                 font.pixelSize: Theme.fontLarge
             }

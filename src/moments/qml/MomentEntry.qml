@@ -94,13 +94,10 @@ FocusScope {
         y: 20
         width: entry.width - x - 15
 
-        Label {
+        ElidedLabel {
             objectName: "momentUserName"
             width: Math.min(implicitWidth, column.width)
-            textFormat: Text.PlainText
             text: entry.userName
-            elide: Text.ElideRight
-            maximumLineCount: 1
             color: Theme.momentName
             font.pixelSize: Theme.fontMomentName
             font.bold: true
