@@ -54,6 +54,7 @@
 #include "moments/MomentsPageModel.h"
 #include "net/ApiService.h"
 #include "net/CameraHelper.h"
+#include "net/CertificatePrompt.h"
 #include "net/FilePickerHelper.h"
 #include "net/PictureStore.h"
 #include "net/StorageService.h"
@@ -125,6 +126,8 @@ void AppModels::build(AppPlatform &platform)
     m_files = m_registry.registerPermanent(new FilePickerHelper(m_storage, m_toast));
     m_files->setBaseUrl(m_api->baseUrl());
     m_files->setRequestTimeout(platform.requestTimeoutMs);
+    m_certificates = m_registry.registerPermanent(new CertificatePrompt(nullptr));
+    m_certificates->setConfigFile(platform.configFile);
     m_pushClient = m_registry.registerPermanent(new GeTuiModel);
     m_currentUser = m_registry.registerPermanent(new CurrentUser);
     m_focus = m_registry.registerPermanent(new ChatFocus);
@@ -325,6 +328,9 @@ void AppModels::connectModels()
         const S &texts = LocalizationHelper::texts();
         m_toast->showToast(outOfSpace ? texts.cacheDiskFull() : texts.cacheWriteFailed(error), ToastService::Error);
     });
+
+    // A server certificate the system does not trust: the user may trust that one.
+    connect(m_api, &ApiService::certificateRefused, m_certificates, &CertificatePrompt::refused);
 
     // The rest of the cache could not be opened: told once (what needs it fails with the error).
     connect(m_cache, &store::LocalStoreManager::openFailed, m_toast,

@@ -26,6 +26,7 @@ class ApiService;
 class CallingKit;
 class CallingModel;
 class CallScreenModel;
+class CertificatePrompt;
 class ChatFocus;
 class CurrentUser;
 class FilePickerHelper;
@@ -86,6 +87,9 @@ struct AppPlatform
     QUrl apiBase;
     QUrl wsUrl;
     int requestTimeoutMs = 15'000;
+    // The program's config file, where a certificate the user trusts is remembered; "": the
+    // trust lasts for the session.
+    QString configFile;
     // The folder of the cache's boxes (the profile).
     QString cacheDir;
     store::LocalStoreManager::Lookup cacheLookup = store::LocalStoreManager::Lookup::Indexed;
@@ -143,6 +147,7 @@ public:
     StorageService *storage() const { return m_storage; }
     ApiService *api() const { return m_api; }
     FilePickerHelper *files() const { return m_files; }
+    CertificatePrompt *certificatePrompt() const { return m_certificates; }
     CurrentUser *currentUser() const { return m_currentUser; }
     ChatFocus *focus() const { return m_focus; }
     UserInfoModel *userInfo() const { return m_userInfo; }
@@ -219,6 +224,7 @@ private:
     StorageService *m_storage = nullptr;
     ApiService *m_api = nullptr;
     FilePickerHelper *m_files = nullptr;
+    CertificatePrompt *m_certificates = nullptr;
     GeTuiModel *m_pushClient = nullptr;
     CurrentUser *m_currentUser = nullptr;
     ChatFocus *m_focus = nullptr;

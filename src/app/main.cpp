@@ -19,6 +19,7 @@
 #include "mainwindow/HomePageModel.h"
 #include "net/ApiService.h"
 #include "net/BoxSettingsBackend.h"
+#include "net/CertificateTrust.h"
 #include "net/FilePickerHelper.h"
 #include "net/StorageService.h"
 #include "notify/LocalNotificationService.h"
@@ -198,6 +199,13 @@ int main(int argc, char *argv[])
     } catch (const ConfigError &e) {
         return failInWindow(2, QString::fromUtf8(e.what()));
     }
+    if (!config.trustedCertificate.isEmpty()) {
+        QString problem;
+        const QByteArray pinned = CertificateTrust::digestOf(config.trustedCertificate, &problem);
+        if (pinned.isEmpty())
+            return failInWindow(2, problem);
+        CertificateTrust::setPinned(pinned);
+    }
 
     if (!QDir().mkpath(config.dataDir))
         return fail(3, QStringLiteral("cannot create the data folder %1").arg(config.dataDir));
@@ -230,6 +238,7 @@ int main(int argc, char *argv[])
     platform.apiBase = config.apiBase;
     platform.wsUrl = config.wsUrl;
     platform.requestTimeoutMs = config.requestTimeoutMs;
+    platform.configFile = AppConfig::defaultConfigFile();
     platform.cacheDir = config.dataDir;
     platform.damagedBoxes = boxes.damagedBoxes();
 #ifdef QUORIX_HAVE_CALLKIT

@@ -55,7 +55,7 @@ QString AppConfig::endpointProblem(const QUrl &url, bool webSocket)
 
 AppConfig AppConfig::resolve(const Overrides &cli, const QProcessEnvironment &env, const QString &configFile)
 {
-    QString fileApi, fileWs, fileData, fileTimeout;
+    QString fileApi, fileWs, fileData, fileTimeout, fileTrusted;
     if (!configFile.isEmpty() && QFileInfo::exists(configFile)) {
         QSettings settings(configFile, QSettings::IniFormat);
         if (settings.status() != QSettings::NoError)
@@ -64,6 +64,7 @@ AppConfig AppConfig::resolve(const Overrides &cli, const QProcessEnvironment &en
         fileWs = settings.value(QStringLiteral("server/wsUrl")).toString();
         fileData = settings.value(QStringLiteral("profile/dataDir")).toString();
         fileTimeout = settings.value(QStringLiteral("server/requestTimeoutSeconds")).toString();
+        fileTrusted = settings.value(QStringLiteral("server/trustedCertificate")).toString();
     }
 
     AppConfig config;
@@ -78,6 +79,8 @@ AppConfig AppConfig::resolve(const Overrides &cli, const QProcessEnvironment &en
     const QString data = firstNonEmpty({cli.dataDir, env.value(QStringLiteral("QUORIX_DATA_DIR")), fileData});
     config.customDataDir = !data.isEmpty();
     config.dataDir = data.isEmpty() ? defaultDataDir() : QDir(data).absolutePath();
+    config.trustedCertificate =
+        firstNonEmpty({env.value(QStringLiteral("QUORIX_TRUSTED_CERTIFICATE")), fileTrusted}).trimmed();
     const QString timeout = firstNonEmpty({env.value(QStringLiteral("QUORIX_REQUEST_TIMEOUT")), fileTimeout});
     if (!timeout.isEmpty()) {
         bool ok = false;

@@ -34,6 +34,10 @@ struct AppConfig
     bool customDataDir = false;
     // How long a REST request may take (QUORIX_REQUEST_TIMEOUT or server/requestTimeoutSeconds).
     int requestTimeoutMs = 15'000;
+    // The one server certificate trusted besides those the system trusts
+    // (QUORIX_TRUSTED_CERTIFICATE or server/trustedCertificate): a PEM file or its SHA-256
+    // fingerprint; "" for none.
+    QString trustedCertificate;
 
     // Throws ConfigError with a message a user can act on.
     static AppConfig resolve(const Overrides &cli, const QProcessEnvironment &env, const QString &configFile);

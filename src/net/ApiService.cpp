@@ -5,6 +5,7 @@
 #include "i18n/LocalizationHelper.h"
 #include "i18n/S.h"
 #include "net/ApiError.h"
+#include "net/CertificateTrust.h"
 #include "net/StorageService.h"
 
 #include <QCoroNetworkReply>
@@ -34,6 +35,7 @@ ApiService::ApiService(StorageService *storage, ToastService *toast, QObject *pa
     , m_storage(storage)
     , m_toast(toast)
 {
+    CertificateTrust::watch(m_network);
 }
 
 ApiService::~ApiService()
@@ -115,6 +117,15 @@ QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<
         // No answer at all (refused, unreachable, or not within the time-out): the user is
         // told, as for a refusal, and the caller gets the error.
         const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+        // A certificate the system does not trust is no outage: it is named, so that it can
+        // be compared with the server's and trusted.
+        const QString untrusted = CertificateTrust::untrustedFingerprint(reply.get());
+        if (!untrusted.isEmpty()) {
+            if (m_toast)
+                m_toast->showToast(strings().certificateUntrusted(untrusted), QStringLiteral("err"));
+            emit certificateRefused(untrusted);
+            throw ApiError(QStringLiteral("网络错误: untrusted server certificate ") + untrusted);
+        }
         const QString text =
             timedOut ? QStringLiteral("网络请求超时，请稍后再试") : QStringLiteral("网络连接失败，请稍后再试");
         if (m_toast)

@@ -67,6 +67,9 @@ public:
 signals:
     // A 401 reply ended the session.
     void sessionExpired();
+    // A request was refused because the server's certificate is not trusted (its
+    // fingerprint, "AB:CD:…"); the user was told.
+    void certificateRefused(const QString &fingerprint);
 
 private:
     QCoro::Task<ApiReply> finish(QNetworkReply *reply, std::optional<QString> sentToken, quint64 session);

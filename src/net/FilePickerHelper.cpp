@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/ToastService.h"
+#include "i18n/LocalizationHelper.h"
+#include "net/CertificateTrust.h"
 #include "net/ImagePicker.h"
 #include "net/StorageService.h"
 
@@ -28,6 +30,7 @@ FilePickerHelper::FilePickerHelper(StorageService *storage, ToastService *toast,
     , m_toast(toast)
     , m_network(new QNetworkAccessManager(this))
 {
+    CertificateTrust::watch(m_network);
 }
 
 FilePickerHelper::~FilePickerHelper() = default;
@@ -201,6 +204,8 @@ QCoro::Task<QString> FilePickerHelper::upload(QString dir, PickedFile form, std:
             throw std::runtime_error("the upload was cancelled");
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (const QString untrusted = CertificateTrust::untrustedFingerprint(reply.get()); !untrusted.isEmpty())
+            throw std::runtime_error(strings().certificateUntrusted(untrusted).toStdString());
         if (!status.isValid())
             throw std::runtime_error(reply->errorString().toStdString());
         const QByteArray body = reply->readAll();

@@ -1,5 +1,7 @@
 #include "platform/PictureCache.h"
 
+#include "net/CertificateTrust.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QNetworkAccessManager>
@@ -72,6 +74,7 @@ QNetworkAccessManager *PictureCache::create(QObject *parent)
     cache->setCacheDirectory(m_folder);
     cache->setMaximumCacheSize(MaxBytes);
     access->setCache(cache);
+    CertificateTrust::watch(access);
     return access;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/CurrentUser.h"
+#include "net/CertificateTrust.h"
 #include "net/StorageService.h"
 #include "realtime/RealtimeLog.h"
 
@@ -161,6 +162,12 @@ QCoro::Task<void> WebSocketManager::connect()
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                      [this, socket](QAbstractSocket::SocketError) { onError(socket, socket->errorString()); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+    // The one certificate the installation pins is accepted; any other the system does not
+    // trust is refused (and named on the socket).
+    QObject::connect(socket, &QWebSocket::sslErrors, socket, [socket](const QList<QSslError> &errors) {
+        if (CertificateTrust::judge(socket, socket->sslConfiguration().peerCertificate(), errors))
+            socket->ignoreSslErrors(errors);
+    });
     Clock::instance()->callAfter(HandshakeTimeoutMs, socket, [this, socket] {
         if (socket == m_channel && socket->state() != QAbstractSocket::ConnectedState)
             onError(socket, QStringLiteral("握手超时"));

@@ -7,6 +7,7 @@ import Quorix.Core
 import Quorix.Account
 import Quorix.Calls
 import Quorix.I18n
+import Quorix.Net
 import Quorix.Ui
 
 ApplicationWindow {
@@ -88,6 +89,17 @@ ApplicationWindow {
                 window.newSessionLayer()
                 Qt.callLater(window.releaseResources)
             }
+        }
+    }
+
+    // A server certificate the system does not trust: its fingerprint is shown to compare with
+    // the server's, and that one certificate is trusted only when the user confirms.
+    Connections {
+        target: CertificatePrompt
+        function onAsked() {
+            const dialog = Dialogs.showConfirmDialog(S.certificateTrustBody(CertificatePrompt.fingerprint),
+                                                     () => CertificatePrompt.trust(), S.certificateTrustTitle)
+            dialog.closed.connect(() => CertificatePrompt.dismiss())
         }
     }
 
