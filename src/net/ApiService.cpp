@@ -122,7 +122,7 @@ QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<
         const QString untrusted = CertificateTrust::untrustedFingerprint(reply.get());
         if (!untrusted.isEmpty()) {
             if (m_toast)
-                m_toast->showToast(strings().certificateUntrusted(untrusted), QStringLiteral("err"));
+                m_toast->showToast(strings().certificateUntrusted(untrusted), ToastService::Error);
             emit certificateRefused(untrusted);
             throw ApiError(QStringLiteral("网络错误: untrusted server certificate ") + untrusted);
         }
