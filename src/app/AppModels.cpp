@@ -35,6 +35,7 @@
 #include "contacts/NewFriendPageModel.h"
 #include "contacts/OperateGroupMemberPageModel.h"
 #include "contacts/SearchFriendPageModel.h"
+#include "core/CallPresence.h"
 #include "core/ChatFocus.h"
 #include "core/Clock.h"
 #include "core/CurrentUser.h"
@@ -194,6 +195,19 @@ void AppModels::build(AppPlatform &platform)
     // without calls (docs/calling-kit.md tells how a kit plugs in).
     CallingKit *kit = platform.callingKit ? platform.callingKit : new UnavailableCallingKit;
     m_calling = m_registry.registerPermanent(new CallingModel(kit, m_cache, m_userInfo));
+    m_callPresence = m_registry.registerPermanent(new CallPresence(nullptr));
+    if (kit) {
+        const auto begins = [this](const QString &callId) { m_callPresence->begin(callId); };
+        const auto ends = [this](const QString &callId) { m_callPresence->end(callId); };
+        connect(kit, &CallingKit::incomingCall, m_callPresence, begins);
+        connect(kit, &CallingKit::callPlaced, m_callPresence, begins);
+        connect(kit, &CallingKit::callBegan, m_callPresence, begins);
+        connect(kit, &CallingKit::callCancelled, m_callPresence, ends);
+        connect(kit, &CallingKit::callEnded, m_callPresence, ends);
+        connect(kit, &CallingKit::userRejected, m_callPresence, ends);
+        connect(kit, &CallingKit::userNoResponse, m_callPresence, ends);
+        connect(kit, &CallingKit::userLineBusy, m_callPresence, ends);
+    }
     m_calling->setChatChannel(m_socket, &m_chat->sender()->idGenerator());
     kit->setParent(m_calling);
     m_ringer = std::move(platform.callRinger);
@@ -417,6 +431,7 @@ void AppModels::endSession()
     // The next sign-in may be someone else's: the kit must not stay signed in as this user
     // (and callingLogin does nothing while signed in).
     m_calling->callingLogout();
+    m_callPresence->clear();
     // Its notifications go, and a click on one still shown opens nothing.
     if (m_notifications)
         m_notifications->endSession();

@@ -25,6 +25,7 @@ class AccountSetPageModel;
 class ApiService;
 class CallingKit;
 class CallingModel;
+class CallPresence;
 class CallScreenModel;
 class CertificatePrompt;
 class ChatFocus;
@@ -165,6 +166,7 @@ public:
     chat::GlobalSearchModel *globalSearch() const { return m_globalSearch; }
     chat::ChatSearchModel *chatSearch() const { return m_chatSearch; }
     CallingModel *calling() const { return m_calling; }
+    CallPresence *callPresence() const { return m_callPresence; }
     CallScreenModel *callScreen() const { return m_callScreen; }
     SessionSteps *steps() const { return m_steps; }
     LocalNotificationService *notifications() const { return m_notifications; }
@@ -243,6 +245,7 @@ private:
     chat::GlobalSearchModel *m_globalSearch = nullptr;
     chat::ChatSearchModel *m_chatSearch = nullptr;
     CallingModel *m_calling = nullptr;
+    CallPresence *m_callPresence = nullptr;
     CallScreenModel *m_callScreen = nullptr;
     std::unique_ptr<CallRinger> m_ringer;
     SessionSteps *m_steps = nullptr;

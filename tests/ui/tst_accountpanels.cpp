@@ -16,6 +16,7 @@
 
 #include "account/SetLoginPWDPageModel.h"
 #include "account/UserInfoModel.h"
+#include "core/CallPresence.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "core/ToastService.h"
@@ -34,6 +35,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "QmlModules.h"
 
@@ -85,6 +87,26 @@ class AccountPanelsTest : public QObject
             QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(focusedName(), name);
         QTest::keyClick(window, Qt::Key_Space);
+    }
+    QString textOf(const QString &name)
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    // Every text the open confirmation shows.
+    QString confirmText()
+    {
+        QStringList texts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
+            if (at->isVisible() && at->inherits("QQuickText"))
+                texts.append(at->property("text").toString());
+            for (QQuickItem *child : at->childItems())
+                collect(child);
+        };
+        // The dialog is a pop-up, not an item: its texts are the title's siblings.
+        if (QQuickItem *title = item("confirmTitle"))
+            collect(title->parentItem());
+        return texts.join('\n');
     }
     void openSettingsRow(const QString &row)
     {
@@ -270,7 +292,19 @@ private slots:
         backend->onJson("/corvale/sys/logout", {{"code", 200}});
         openSettingsRow("personalInfo");
         QTRY_VERIFY(item("logoutButton"));
+        // Asked first: Escape keeps the session; with a call going on the question says so.
         activate("logoutButton");
+        QTRY_VERIFY(item("confirmTitle"));
+        QCOMPARE(textOf("confirmTitle"), QStringLiteral("退出登录"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!item("confirmTitle"));
+        QCOMPARE(backend->count("/corvale/sys/logout"), 0);
+        app->callPresence()->begin(QStringLiteral("call-1"));
+        activate("logoutButton");
+        QTRY_VERIFY(item("confirmTitle"));
+        QVERIFY(confirmText().contains(QStringLiteral("正在通话中，退出登录将挂断通话")));
+        app->callPresence()->end(QStringLiteral("call-1"));
+        activate("confirmOk");
         QTRY_VERIFY(item("loginPage"));
         QCOMPARE(app->navigator()->depth(), 1);
         QTRY_VERIFY(!item("personalInfoPanelFrame")); // the panels go with the page

@@ -15,6 +15,7 @@
 #include "chat/ChatPageModel.h"
 #include "chat/MsgPageModel.h"
 #include "contacts/OperateGroupMemberPageModel.h"
+#include "core/CallPresence.h"
 #include "core/ModelRegistry.h"
 #include "core/Navigator.h"
 #include "core/WindowUtils.h"
@@ -290,17 +291,15 @@ private slots:
         QTRY_COMPARE(registry->get<Navigator>()->currentRoute(), QStringLiteral("/"));
         QCOMPARE(backend->requests(Login).first().json().value("password").toString(), QStringLiteral("abcd1234"));
 
-        // The catch-up lists both conversations; Tab goes through the menu to the search field
-        // and on into the list, where the newest conversation holds the focus.
+        // Signed in, the focus is in the conversations' search field. The catch-up lists both
+        // conversations; Tab goes on into the list, where the newest conversation holds the focus.
         QTRY_VERIFY2(item("conversationRow_g1") && item("conversationRow_g2"), qPrintable([this] {
                          QStringList paths;
                          for (const auto &r : backend->requests())
                              paths.append(r.path + " " + QString::fromUtf8(r.body));
                          return paths.join("\n");
                      }()));
-        for (int i = 0; i < 8 && focusedName() != QLatin1String("conversationSearchField"); ++i)
-            tab();
-        QCOMPARE(focusedName(), QStringLiteral("conversationSearchField"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("conversationSearchField"));
         tab();
         QCOMPARE(focusedName(), QStringLiteral("conversationRow_g1"));
         QVERIFY(ringShown(focused()));
@@ -626,6 +625,67 @@ private slots:
         QCOMPARE(row, 69);
         QTRY_VERIFY(onScreen(list, item("newMessagesMarker")));
         QTRY_VERIFY(!item("jumpToFirstUnreadButton"));
+    }
+
+    // The window's own keys: Ctrl+/ lists the shortcuts, Ctrl+Q asks before quitting (saying
+    // so when a call goes on), Escape closes the question, the settings pop-up follows the
+    // arrows round its rows.
+    void windowKeys()
+    {
+        openLongChat(3);
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy quit(engine.get(), &QQmlEngine::quit);
+        item("conversationRow_g1")->forceActiveFocus(Qt::TabFocusReason);
+
+        press(Qt::Key_Slash, Qt::ControlModifier);
+        QTRY_VERIFY(item("shortcutListTitle"));
+        for (const char *shortcut : {"shortcut_Ctrl+Q", "shortcut_Ctrl+Enter", "shortcut_PageUp / PageDown",
+                                     "shortcut_Ctrl+Home", "shortcut_Ctrl+F", "shortcut_Ctrl+/"})
+            QVERIFY2(item(QString::fromLatin1(shortcut)), shortcut);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!item("shortcutListTitle"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("conversationRow_g1"));
+
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(item("confirmTitle"));
+        QCOMPARE(item("confirmTitle")->property("text").toString(), QStringLiteral("退出程序"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!item("confirmTitle"));
+        QCOMPARE(quit.size(), 0);
+        QTRY_COMPARE(focusedName(), QStringLiteral("conversationRow_g1"));
+
+        app->callPresence()->begin(QStringLiteral("call-1"));
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(item("confirmTitle"));
+        bool warned = false;
+        for (QQuickItem *text : item("confirmTitle")->parentItem()->childItems())
+            warned =
+                warned || text->property("text").toString().contains(QStringLiteral("正在通话中，退出程序将挂断通话"));
+        QVERIFY(warned);
+        for (int i = 0; i < 4 && focusedName() != QLatin1String("confirmOk"); ++i)
+            tab();
+        QCOMPARE(focusedName(), QStringLiteral("confirmOk"));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(quit.size(), 1);
+        app->callPresence()->clear();
+
+        // The settings pop-up: Down goes to the next row, Up from the first to the last.
+        QTRY_VERIFY(!item("confirmTitle"));
+        item("settingsButton")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(item("settingsRow_personalInfo"));
+        item("settingsRow_personalInfo")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("settingsRow_accountAndSecurity"));
+        press(Qt::Key_Up);
+        press(Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("settingsRow_quit"));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(item("confirmTitle"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!item("confirmTitle"));
+        QCOMPARE(quit.size(), 1);
     }
 
     // The chat settings of a group the user is a member of: the "more" button opens them, Tab

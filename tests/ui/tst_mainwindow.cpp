@@ -327,15 +327,23 @@ private slots:
         QTRY_VERIFY(!item("settingsCard"));
     }
 
-    // A way out without the tray: Ctrl+Q, and the last row of the settings pop-up.
+    // A way out without the tray: Ctrl+Q, and the last row of the settings pop-up; both ask
+    // first.
     void quitFromTheWindow()
     {
         QSignalSpy quit(engine.get(), &QQmlEngine::quit);
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
-        QCOMPARE(quit.size(), 1);
+        QTRY_VERIFY(item("confirmOk"));
+        QCOMPARE(quit.size(), 0);
+        click("confirmOk");
+        QTRY_COMPARE(quit.size(), 1);
+        QTRY_VERIFY(!item("confirmOk"));
         click("settingsButton");
         QTRY_VERIFY(item("settingsRow_quit"));
         click("settingsRow_quit");
+        QTRY_VERIFY(item("confirmOk"));
+        QCOMPARE(quit.size(), 1);
+        click("confirmOk");
         QTRY_COMPARE(quit.size(), 2);
     }
 

@@ -271,9 +271,18 @@ private slots:
         fx->backend.onJson(CommentPath, ChatFixture::ok(QJsonObject{}));
         click(item("momentComment_0", entry(6)));
         QTRY_VERIFY(item("momentCommentDialog") || item("momentCommentInput"));
+        // The dialog says whom the answer goes to.
+        QCOMPARE(item("momentCommentTitle")->property("text").toString(), QStringLiteral("回复 carol"));
         QQuickItem *ok = item("momentCommentOk");
         QVERIFY(ok);
         QVERIFY(!ok->isEnabled());
+        // Tab leaves the field for the buttons (a comment has no tab characters) and comes back.
+        QTRY_VERIFY(item("momentCommentInput")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(item("momentCommentCancel")->hasActiveFocus());
+        QCOMPARE(fx->actions.content(), QString());
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(item("momentCommentInput")->hasActiveFocus());
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(window, Qt::Key_Space);
         QTRY_COMPARE(fx->actions.content(), QStringLiteral("   "));

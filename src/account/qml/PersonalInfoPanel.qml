@@ -69,7 +69,7 @@ PanelDialog {
                     width: parent.width
                     text: S.logOut
                     busy: ProfilePageModel.isLoggingOut
-                    onClicked: ProfilePageModel.logout()
+                    onClicked: Dialogs.confirmSignOut(() => ProfilePageModel.logout())
                 }
             }
             Component.onCompleted: avatarRow.forceActiveFocus()

@@ -38,6 +38,7 @@ Item {
     SearchField {
         id: search
         objectName: "conversationSearchField"
+        focus: true
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
         placeholderText: S.search
         text: MsgPageModel.searchText

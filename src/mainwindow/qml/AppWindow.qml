@@ -61,7 +61,20 @@ ApplicationWindow {
         objectName: "quitShortcut"
         sequences: ["Ctrl+Q"]
         context: Qt.ApplicationShortcut
-        onActivated: Qt.quit()
+        onActivated: Dialogs.confirmQuit(() => Qt.quit())
+    }
+
+    // Every shortcut of the window, listed.
+    Shortcut {
+        objectName: "shortcutListShortcut"
+        sequences: ["Ctrl+/"]
+        context: Qt.ApplicationShortcut
+        onActivated: {
+            const c = Qt.createComponent("ShortcutListDialog.qml")
+            const d = c.createObject(Dialogs.host)
+            Dialogs.returnFocus(d)
+            d.open()
+        }
     }
 
     // In the overlay layer, above every dialog and pop-up: a dialog never hides a notice,

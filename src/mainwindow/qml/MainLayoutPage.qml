@@ -65,6 +65,9 @@ PageFrame {
             Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Theme.paneBorder; z: 1 }
             Loader {
                 objectName: "listPaneLoader"
+                // The page opens with the focus in the list's search field (after signing in
+                // too), so the keyboard has a place to start from.
+                focus: true
                 anchors.fill: parent
                 anchors.rightMargin: 1
                 sourceComponent: MainLayoutPageModel.contactsMenu ? contactsList : conversationList

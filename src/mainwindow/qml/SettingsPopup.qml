@@ -1,7 +1,8 @@
 // The settings pop-up of the gear button: a transparent layer over the whole window and a
 // card attached to the button (30 right, 120 up from its top-left corner). A click on the
 // layer outside the card only closes it. Each gear click builds a new one; it destroys itself
-// when closed. It takes the keyboard focus: Tab goes through the rows, Escape closes it.
+// when closed. It takes the keyboard focus: Tab or the arrows go through the rows, Escape
+// closes it. Its last row quits the program once the user agrees.
 import QtQuick
 import Quorix.Ui
 import QtQuick.Controls
@@ -40,6 +41,9 @@ Popup {
         text: label
         ringInside: true
         Accessible.role: Accessible.MenuItem
+        // The arrows go from row to row, as in any menu (round at the ends).
+        Keys.onUpPressed: popup.stepFocus(row, -1)
+        Keys.onDownPressed: popup.stepFocus(row, 1)
         contentItem: Item {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
@@ -58,10 +62,19 @@ Popup {
         onClicked: {
             popup.close()
             if (row.key === "quit")
-                Qt.quit() // the way out also on a desktop without a tray
+                Dialogs.confirmQuit(() => Qt.quit()) // the way out also on a desktop without a tray
             else
                 popup.rowChosen(row.key)
         }
+    }
+
+    function stepFocus(from, step) {
+        const rows = popup.contentItem.children
+        let at = 0
+        for (let i = 0; i < rows.length; ++i)
+            if (rows[i] === from)
+                at = i
+        rows[(at + step + rows.length) % rows.length].forceActiveFocus(Qt.TabFocusReason)
     }
 
     contentItem: Column {

@@ -1,4 +1,4 @@
-// The comment dialog: title "评论动态", a 2-to-5-line field bound to the shared comment input
+// The comment dialog: title "评论动态" (or "回复 name" for an answer), a 2-to-5-line field bound to the shared comment input
 // (emptied before the dialog opens), "取消" and "确定". Confirming sends the comment — or the
 // answer to the comment that was clicked — without waiting and closes the dialog; with
 // nothing but spaces typed there is nothing to send and "确定" stays disabled.
@@ -15,6 +15,8 @@ Popup {
     property string circleKey
     // The answered comment's id; 0: a plain comment.
     property double commentId: 0
+    // The name of the one answered: the title says whom the answer goes to.
+    property string answering
     readonly property bool sendable: MomentItemModel.content.trim() !== ""
     modal: true
     focus: true
@@ -31,7 +33,8 @@ Popup {
         Accessible.name: S.momentCommentTitle
         Label {
             objectName: "momentCommentTitle"
-            text: S.momentCommentTitle
+            textFormat: Text.PlainText
+            text: root.answering !== "" ? S.momentReply + " " + root.answering : S.momentCommentTitle
             font.pixelSize: Theme.fontLarge
             font.bold: true
             Layout.alignment: Qt.AlignHCenter
@@ -52,6 +55,9 @@ Popup {
                 color: Theme.textPrimary
                 font.pixelSize: Theme.fontNormal
                 Accessible.name: S.momentCommentTitle
+                // Tab goes on to the buttons, as in every other field; a comment has no tabs.
+                Keys.onTabPressed: event => cancel.forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: event => (ok.enabled ? ok : cancel).forceActiveFocus(Qt.BacktabFocusReason)
                 background: Rectangle { color: Theme.momentBlock; radius: 5 }
                 FontMetrics { id: fontMetrics; font: input.font }
             }

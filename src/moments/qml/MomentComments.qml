@@ -12,7 +12,7 @@ Rectangle {
     objectName: "momentComments"
     property var comments: []
     // The comment's id (not its place: the list may have changed before the answer is sent).
-    signal commentClicked(double commentId)
+    signal commentClicked(double commentId, string commenter)
     // The last comment's line: where Tab leaves the entry.
     function lastLine() { return repeater.count > 0 ? repeater.itemAt(repeater.count - 1) : null }
     color: Theme.momentBlock
@@ -54,7 +54,7 @@ Rectangle {
                           + (line.isReply ? " " + S.momentReply + " " + block.name(line.modelData.replyUserName) : "")
                           + " : " + Markup.escaped(String(line.modelData.content))
                 }
-                onClicked: block.commentClicked(line.modelData.commentId)
+                onClicked: block.commentClicked(line.modelData.commentId, line.modelData.commentUserName)
             }
         }
     }

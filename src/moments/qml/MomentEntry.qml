@@ -28,7 +28,8 @@ FocusScope {
     required property bool isPraise
     required property bool isOwn
     signal pictureClicked(var pictures, int index)
-    signal commentRequested(string circleKey, double commentId)
+    // commenter: the name of the one answered ("" for a plain comment).
+    signal commentRequested(string circleKey, double commentId, string commenter)
     height: Math.max(avatar.height, column.height) + 40 + divider.height
     Accessible.role: Accessible.ListItem
     Accessible.name: userName + " " + content
@@ -148,7 +149,7 @@ FocusScope {
                     objectName: "momentCommentButton"
                     iconName: "comment"
                     Accessible.name: S.momentComment
-                    onClicked: entry.commentRequested(entry.circleKey, 0)
+                    onClicked: entry.commentRequested(entry.circleKey, 0, "")
                 }
                 MomentActionButton {
                     id: deleteButton
@@ -175,7 +176,7 @@ FocusScope {
             width: column.width
             visible: entry.comments.length > 0
             comments: entry.comments
-            onCommentClicked: (commentId) => entry.commentRequested(entry.circleKey, commentId)
+            onCommentClicked: (commentId, commenter) => entry.commentRequested(entry.circleKey, commentId, commenter)
         }
     }
 

@@ -33,7 +33,7 @@ ListView {
     delegate: MomentEntry {
         width: ListView.view.width
         onPictureClicked: (pictures, index) => list.openViewer(pictures, index)
-        onCommentRequested: (circleKey, commentId) => list.openCommentDialog(circleKey, commentId)
+        onCommentRequested: (circleKey, commentId, commenter) => list.openCommentDialog(circleKey, commentId, commenter)
     }
     footer: MomentsFooter { width: list.width }
 
@@ -97,9 +97,15 @@ ListView {
         Dialogs.returnFocus(viewer)
         viewer.open()
     }
-    function openCommentDialog(circleKey, commentId) {
+    function openCommentDialog(circleKey, commentId, commenter) {
         MomentItemModel.cleanContent()
+<<<<<<< HEAD
         const dialog = commentDialog.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId })
+=======
+        const c = Qt.createComponent("MomentCommentDialog.qml")
+        const dialog = c.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId,
+                                                      answering: commentId !== 0 ? commenter : "" })
+>>>>>>> main
         Dialogs.returnFocus(dialog)
         dialog.open()
     }

@@ -15,7 +15,8 @@ Popup {
     property Component body: null
     modal: true
     focus: true
-    closePolicy: Popup.NoAutoClose
+    // Escape is "取消"; a click beside it changes nothing.
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     padding: 20
     background: Rectangle { color: Theme.background; radius: 5 }

@@ -3,6 +3,7 @@
 // dialogs opened on demand are built on `host` too.
 pragma Singleton
 import QtQuick
+import Quorix.Core
 
 QtObject {
     property Item host: null
@@ -29,6 +30,15 @@ QtObject {
         returnFocus(d)
         d.open()
         return d
+    }
+    // Quitting and signing out end a call that goes on: both ask first, and say so then.
+    function confirmQuit(quit) {
+        return showConfirmDialog(CallPresence.inCall ? "正在通话中，退出程序将挂断通话。确定退出吗？" : "确定退出程序吗？",
+                                 quit, "退出程序")
+    }
+    function confirmSignOut(signOut) {
+        return showConfirmDialog(CallPresence.inCall ? "正在通话中，退出登录将挂断通话。确定退出登录吗？" : "确定退出登录吗？",
+                                 signOut, "退出登录")
     }
     function showPanelDialog(content, width, height) {
         const d = panelDialog.createObject(host, { content: content, panelWidth: width || 400, panelHeight: height || 500 })
