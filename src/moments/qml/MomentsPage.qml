@@ -99,13 +99,8 @@ ListView {
     }
     function openCommentDialog(circleKey, commentId, commenter) {
         MomentItemModel.cleanContent()
-<<<<<<< HEAD
-        const dialog = commentDialog.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId })
-=======
-        const c = Qt.createComponent("MomentCommentDialog.qml")
-        const dialog = c.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId,
-                                                      answering: commentId !== 0 ? commenter : "" })
->>>>>>> main
+        const dialog = commentDialog.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId,
+                                                                  answering: commentId !== 0 ? commenter : "" })
         Dialogs.returnFocus(dialog)
         dialog.open()
     }
