@@ -42,7 +42,7 @@ test-fuzz: deps
 	scripts/test-fuzz $(FUZZ_BUILD)
 
 run: build
-	BUILD=$(BUILD) scripts/run-dev
+	BUILD=$(BUILD) scripts/run-dev $(ARGS)
 
 # The main screens against a fresh devserver with demo data, rendered offscreen into
 # $(BUILD)/screenshots/.

@@ -126,7 +126,7 @@ WANTED = {
     "group": ["white", "green"],
     "qrcode": ["green"],
     "forward": ["grey"],
-    "phone": ["grey", "white", "dark"],
+    "phone": ["grey", "white", "dark", "green"],
     "hangup": ["white"],
     "video": ["grey", "white", "dark"],
     "videooff": ["white", "dark"],

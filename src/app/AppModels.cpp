@@ -12,6 +12,7 @@
 #include "account/SetLoginPWDPageModel.h"
 #include "account/SystemNoticePageModel.h"
 #include "account/UserInfoModel.h"
+#include "calls/CallDevices.h"
 #include "calls/CallScreenModel.h"
 #include "calls/CallingModel.h"
 #include "calls/UnavailableCallingKit.h"
@@ -213,6 +214,10 @@ void AppModels::build(AppPlatform &platform)
     m_ringer = std::move(platform.callRinger);
     m_callScreen = m_registry.registerPermanent(new CallScreenModel(kit, m_calling, m_cache));
     m_callScreen->setRinger(m_ringer.get());
+    m_deviceSource = std::move(platform.callDevices);
+    auto *devices = m_registry.registerPermanent(new CallDevices(m_deviceSource.get(), m_storage));
+    // The profile's settings are open by now; the choices are the profile's.
+    devices->load();
 
     // Profile and account settings, and the system notices.
     m_profile = m_registry.registerPermanent(new ProfilePageModel(m_api, m_toast));

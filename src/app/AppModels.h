@@ -9,6 +9,7 @@
 // (the open chat); PushHandler::messageReceived → LocalNotificationService.
 #pragma once
 
+#include "calls/CallDeviceSource.h"
 #include "calls/CallRinger.h"
 #include "core/ModelRegistry.h"
 #include "store/local/LocalStoreManager.h"
@@ -101,6 +102,8 @@ struct AppPlatform
     CallingKit *callingKit = nullptr;
     // The ring tone of incoming calls; null: calls ring silently.
     std::unique_ptr<CallRinger> callRinger;
+    // The microphones, cameras and outputs calls may use; null: none can be listed.
+    std::unique_ptr<CallDeviceSource> callDevices;
     // Not owned, outlives the models; null: no picture cache to empty.
     PictureStore *pictures = nullptr;
 };
@@ -248,6 +251,7 @@ private:
     CallPresence *m_callPresence = nullptr;
     CallScreenModel *m_callScreen = nullptr;
     std::unique_ptr<CallRinger> m_ringer;
+    std::unique_ptr<CallDeviceSource> m_deviceSource;
     SessionSteps *m_steps = nullptr;
     LocalNotificationService *m_notifications = nullptr;
     NotificationBanner *m_banner = nullptr;

@@ -1,6 +1,7 @@
 // quorix: start-up of the desktop client — configuration, profile folder and its lock,
 // the registry, the window and the tray, then the signed-in or signed-out first screen.
 #ifdef QUORIX_HAVE_CALLKIT
+#include "callkit/GstDeviceSource.h"
 #include "callkit/ToneRinger.h"
 #include "callkit/WebRtcCallingKit.h"
 #endif
@@ -254,6 +255,7 @@ int main(int argc, char *argv[])
             kit.toneHz = kit.listenHz = parser.value(QStringLiteral("tone")).toDouble();
         platform.callingKit = new callkit::WebRtcCallingKit(kit);
         platform.callRinger = std::make_unique<callkit::ToneRinger>();
+        platform.callDevices = std::make_unique<callkit::GstDeviceSource>(kit.media);
     }
 #endif
     // Network pictures are kept on disk in the profile, so they survive restarts; the local

@@ -5,9 +5,11 @@
 #include "ApiClient.h"
 #include "DevServerProcess.h"
 #include "TestUser.h"
+#include "callkit/GstDeviceSource.h"
 #include "callkit/ToneMeter.h"
 #include "callkit/ToneRinger.h"
 #include "callkit/WebRtcCallingKit.h"
+#include "calls/VideoFrames.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -53,6 +55,7 @@ private slots:
     void peerGoneMidCall();
     void pipelineFailureEndsTheCallClearly();
     void ringToneStartsAndStops();
+    void deviceCheckShowsLevelAndPicture();
 
 private:
     Party party(const QString &name, double toneHz);
@@ -382,6 +385,36 @@ void tst_CallKit::ringToneStartsAndStops()
     QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 2, 10000);
     QCOMPARE(settled.at(1).at(0).toBool(), false);
     QCOMPARE(ToneRinger::alivePipelines(), 0);
+}
+
+// The device check on test media: the tone moves the level meter and the pattern reaches the
+// preview; the listing answers (empty on a machine without devices); stopping frees the
+// pipeline, also when it is stopped right after it was started.
+void tst_CallKit::deviceCheckShowsLevelAndPicture()
+{
+    GstDeviceSource source(MediaSource::Test);
+    QSignalSpy listed(&source, &CallDeviceSource::listed);
+    source.refresh();
+    QVERIFY(listed.wait(20000));
+    double loudest = 0;
+    QObject::connect(&source, &CallDeviceSource::levelChanged, &source,
+                     [&loudest](double level) { loudest = std::max(loudest, level); });
+    source.startCheck(QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(loudest > 0.5, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(source.preview()->frameCount() > 3, 10000);
+    QCOMPARE(source.preview()->size(), QSize(320, 240));
+    QCOMPARE(GstDeviceSource::alivePipelines(), 1);
+    source.stopCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(GstDeviceSource::alivePipelines(), 0, 10000);
+    QVERIFY(source.preview()->frame().isNull());
+
+    source.startCheck(QString(), QString());
+    source.stopCheck();
+    // The worker runs in order: once the listing behind them answers, both have run.
+    listed.clear();
+    source.refresh();
+    QVERIFY(listed.wait(20000));
+    QCOMPARE(GstDeviceSource::alivePipelines(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CallKit)

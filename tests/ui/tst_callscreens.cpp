@@ -15,6 +15,7 @@
 
 #include "account/UserInfoModel.h"
 #include "app/AppModels.h"
+#include "calls/CallDevices.h"
 #include "calls/CallRinger.h"
 #include "calls/CallScreenModel.h"
 #include "calls/CallingModel.h"
@@ -47,6 +48,23 @@ constexpr qint64 Bob = 9;
 const QString BobMobile = QStringLiteral("13800000002");
 const QString BobKitId = QStringLiteral("13800000002_9");
 const QString BobChat = QStringLiteral("g9");
+
+// Devices as a test lists them; the check records what it was asked to check.
+struct ListedDevices : CallDeviceSource
+{
+    QStringList checks;
+    VideoFrames frames;
+    void refresh() override
+    {
+        emit listed({{"mic-a", "USB 麦克风"}, {"mic-b", "Built-in"}}, {{"cam-a", "Webcam"}}, {{"out-a", "耳机"}});
+    }
+    void startCheck(const QString &microphoneId, const QString &cameraId) override
+    {
+        checks << "start " + microphoneId + " " + cameraId;
+    }
+    void stopCheck() override { checks << "stop"; }
+    VideoFrames *preview() const override { return const_cast<VideoFrames *>(&frames); }
+};
 
 struct RecordingRinger : CallRinger
 {
@@ -550,6 +568,66 @@ private slots:
         QVERIFY(kit->actions.contains("reject"));
         QCOMPARE(stopped.size(), 2);
         QCOMPARE(missed.size(), 1);
+    }
+
+    // The devices the system lists are offered with the system's default first; a choice is
+    // kept in the profile's settings (a new model over the same profile reads it back); a
+    // check runs while the panel is open and follows a new choice; the level moves the meter.
+    void callSettingsPanelChoosesAndChecks()
+    {
+        ListedDevices source;
+        auto *devices = new CallDevices(&source, app->storage(), app.get());
+        devices->refresh();
+        QCOMPARE(devices->microphones().size(), 3);
+        QCOMPARE(devices->microphones().first().toMap().value("name").toString(), QStringLiteral("系统默认"));
+        QCOMPARE(devices->microphones().at(1).toMap().value("id").toString(), QStringLiteral("mic-a"));
+        devices->setMicrophone("mic-b");
+        devices->setCamera("cam-a");
+        CallDevices again(&source, app->storage());
+        QCOMPARE(again.microphone(), QString());
+        test::await(again.load());
+        QCOMPARE(again.microphone(), QStringLiteral("mic-b"));
+        QCOMPARE(again.camera(), QStringLiteral("cam-a"));
+        QCOMPARE(again.output(), QString());
+
+        std::unique_ptr<QQmlApplicationEngine> harness;
+        QQuickWindow *panelWindow = nullptr;
+        engine.reset();
+        // The panel of the program, over the registered model (the one a new profile reads).
+        auto *registered = app->registry().get<CallDevices>();
+        QVERIFY(registered);
+        QVERIFY(!registered->available()); // no source in this test's program
+        Q_UNUSED(devices)
+        test::showHarness(harness, R"(
+import QtQuick
+import QtQuick.Controls
+import Quorix.Calls
+ApplicationWindow {
+    width: 800; height: 700; visible: true
+    CallSettingsPanel { id: panel }
+    Component.onCompleted: panel.open()
+}
+)",
+                          QUrl("qrc:/test/CallSettingsHarness.qml"), &panelWindow);
+        QVERIFY(panelWindow);
+        QTRY_VERIFY(test::findVisibleItem(panelWindow, "callSettingsPanelFrame"));
+        QVERIFY(test::findVisibleItem(panelWindow, "microphoneChoiceBox"));
+        QVERIFY(test::findVisibleItem(panelWindow, "cameraPreview"));
+        QVERIFY(test::findVisibleItem(panelWindow, "outputChoiceBox"));
+    }
+
+    void deviceCheckFollowsTheChoice()
+    {
+        ListedDevices source;
+        CallDevices devices(&source, app->storage());
+        devices.refresh();
+        devices.startCheck();
+        devices.setMicrophone("mic-a");
+        devices.setOutput("out-a"); // the output plays nothing in the check
+        devices.stopCheck();
+        QCOMPARE(source.checks, (QStringList{"start  ", "stop", "start mic-a ", "stop"}));
+        emit source.levelChanged(0.4);
+        QCOMPARE(devices.level(), 0.4);
     }
 };
 

@@ -3,6 +3,7 @@
 // the route; the moments feed and the settings open as panels over the window. Tab goes
 // through the menu column, the list pane, the content pane and then the window buttons.
 import QtQuick
+import Quorix.Calls
 import QtQuick.Controls
 import Quorix.Account
 import Quorix.Chat
@@ -20,6 +21,7 @@ PageFrame {
     Component { id: personalInfoPanel; PersonalInfoPanel {} }
     Component { id: accountSecurityPanel; AccountSecurityPanel {} }
     Component { id: localSettingsPanel; LocalSettingsPanel {} }
+    Component { id: callSettingsPanel; CallSettingsPanel {} }
 
     // A row of the settings pop-up opens its panel. The panels belong to this page, so they
     // go with it when the session ends.
@@ -27,6 +29,7 @@ PageFrame {
         const panel = key === "personalInfo" ? personalInfoPanel
                     : key === "accountAndSecurity" ? accountSecurityPanel
                     : key === "localSet" ? localSettingsPanel
+                    : key === "callSettings" ? callSettingsPanel
                     : null
         if (panel)
             panel.createObject(page).open()

@@ -11,7 +11,7 @@ import Quorix.I18n
 Popup {
     id: popup
     objectName: "settingsPopup"
-    // personalInfo, accountAndSecurity or localSet; the panels behind them open from here. The
+    // personalInfo, accountAndSecurity, localSet or callSettings; the panels behind them open from here. The
     // last row quits the program.
     signal rowChosen(string key)
     x: 30
@@ -81,6 +81,7 @@ Popup {
         Row_ { key: "personalInfo"; iconName: "user"; label: S.personalInfo }
         Row_ { key: "accountAndSecurity"; iconName: "idcard"; label: S.accountAndSecurity }
         Row_ { key: "localSet"; iconName: "gear"; label: S.localSet }
+        Row_ { key: "callSettings"; iconName: "phone"; label: "通话设置" }
         Row_ { key: "quit"; iconName: "close"; label: "退出程序" }
     }
 }
