@@ -44,7 +44,7 @@ QCoro::Task<void> AccountSetPageModel::logOff()
         if (!reply.data.isBool())
             throw std::runtime_error("the reply's data is not a boolean");
         if (!reply.data.toBool()) {
-            m_toast->showToast(reply.message.isEmpty() ? QStringLiteral("null") : reply.message, QStringLiteral("err"));
+            m_toast->showToast(reply.message.isEmpty() ? QStringLiteral("null") : reply.message, ToastService::Error);
             co_return;
         }
         const qint64 userId = m_userInfo->user() ? m_userInfo->user()->id : 0;

@@ -33,7 +33,7 @@ qint64 LocalSetPageModel::deleteChatMsg()
         CacheSpace::compact(boxes);
         const qint64 freed = std::max<qint64>(0, before - CacheSpace::fileBytes(boxes));
         m_toast->showToast(QStringLiteral("已清理聊天记录，释放 %1").arg(CacheSpace::formatBytes(freed)),
-                           QStringLiteral("success"));
+                           ToastService::Success);
         return freed;
     } catch (const std::exception &e) {
         qCWarning(lcAccount).noquote() << "❌ deleteChatMsg 出错 " + QString::fromUtf8(e.what());
@@ -47,7 +47,7 @@ qint64 LocalSetPageModel::clearPictureCache()
         return 0;
     const qint64 freed = m_pictures->clear();
     m_toast->showToast(QStringLiteral("已清理缓存图片，释放 %1").arg(CacheSpace::formatBytes(freed)),
-                       QStringLiteral("success"));
+                       ToastService::Success);
     return freed;
 }
 

@@ -95,11 +95,11 @@ QCoro::Task<void> LoginPageModel::useLogin()
                 UserInfoJson::fromJson(userInfo);
             } catch (const std::exception &e) {
                 qCWarning(lcAccount).noquote() << "❌ 登录回复无法读取: " + QString::fromUtf8(e.what());
-                m_toast->showToast(QStringLiteral("登录失败：服务器的回复无法读取"), QStringLiteral("err"));
+                m_toast->showToast(QStringLiteral("登录失败：服务器的回复无法读取"), ToastService::Error);
                 setSubmitBtnLoad(false);
                 co_return;
             }
-            m_toast->showToast(strings().loginSuccess(), QStringLiteral("success"));
+            m_toast->showToast(strings().loginSuccess(), ToastService::Success);
             co_await m_storage->setItem(StorageService::TokenKey, token);
             if (!self)
                 co_return;
@@ -120,7 +120,7 @@ QCoro::Task<void> LoginPageModel::useLogin()
     } catch (const std::exception &e) {
         if (self) {
             setSubmitBtnLoad(false);
-            m_toast->showToast(QStringLiteral("登录失败：服务器的回复无法读取"), QStringLiteral("err"));
+            m_toast->showToast(QStringLiteral("登录失败：服务器的回复无法读取"), ToastService::Error);
         }
         qCWarning(lcAccount).noquote() << "❌ useLogin 出错 " + QString::fromUtf8(e.what());
     }

@@ -60,7 +60,7 @@ QCoro::Task<bool> NoticeDetailsPageModel::getNotice(qint64 noticeId)
     } catch (const std::exception &e) {
         qCWarning(lcAccount).noquote() << "❌ getNotice 出错 " + QString::fromUtf8(e.what());
         if (self && m_toast)
-            m_toast->showToast(QStringLiteral("公告详情加载失败"), QStringLiteral("err"));
+            m_toast->showToast(QStringLiteral("公告详情加载失败"), ToastService::Error);
     }
     co_return false;
 }

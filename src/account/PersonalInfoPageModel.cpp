@@ -62,7 +62,7 @@ QCoro::Task<void> PersonalInfoPageModel::changeUserName()
     try {
         const QString problem = nameProblem(m_nameInput);
         if (!problem.isEmpty()) {
-            m_toast->showToast(problem, QStringLiteral("err"));
+            m_toast->showToast(problem, ToastService::Error);
             co_return;
         }
     } catch (const std::exception &e) {
@@ -89,7 +89,7 @@ QCoro::Task<void> PersonalInfoPageModel::changeAvatar()
     for (const QString &path : chosen) {
         const QString problem = AvatarFile::problem(path);
         if (!problem.isEmpty()) {
-            m_toast->showToast(problem, QStringLiteral("err"));
+            m_toast->showToast(problem, ToastService::Error);
             co_return;
         }
     }
@@ -138,7 +138,7 @@ QCoro::Task<bool> PersonalInfoPageModel::updateUserInfo(QJsonObject body)
         m_overlay->hide();
         if (!checkReply(reply, m_toast))
             co_return false;
-        m_toast->showToast(QStringLiteral("修改成功"), QStringLiteral("success"));
+        m_toast->showToast(QStringLiteral("修改成功"), ToastService::Success);
         co_await m_userInfo->getUserInfo();
         co_return true;
     } catch (const std::exception &e) {

@@ -113,7 +113,7 @@ QCoro::Task<void> RegisterPageModel::userRegistry()
         if (!self)
             co_return;
         if (checkReply(reply, m_toast)) {
-            m_toast->showToast(strings().registerSuccess(), QStringLiteral("success"));
+            m_toast->showToast(strings().registerSuccess(), ToastService::Success);
             Clock::instance()->callAfter(ClearFormDelayMs, this, [this] {
                 clearForm();
                 m_navigator->push(QStringLiteral("/login"));
@@ -163,7 +163,7 @@ QCoro::Task<void> RegisterPageModel::sendSMS()
             co_return;
         if (checkReply(reply, m_toast)) {
             startTimer();
-            m_toast->showToast(reply.message, QStringLiteral("success"));
+            m_toast->showToast(reply.message, ToastService::Success);
         } else {
             setCodeState(false, m_time);
         }

@@ -75,7 +75,7 @@ QCoro::Task<void> SetLoginPWDPageModel::updateUserPassword()
     try {
         const QString problem = validate(m_old, m_new, m_confirm);
         if (!problem.isEmpty()) {
-            m_toast->showToast(problem, QStringLiteral("err"));
+            m_toast->showToast(problem, ToastService::Error);
             co_return;
         }
         QJsonObject body;
@@ -88,7 +88,7 @@ QCoro::Task<void> SetLoginPWDPageModel::updateUserPassword()
             co_return;
         if (checkReply(reply, m_toast)) {
             emit passwordChanged();
-            m_toast->showToast(strings().updateLoginPWDSTips(), QStringLiteral("success"));
+            m_toast->showToast(strings().updateLoginPWDSTips(), ToastService::Success);
         }
     } catch (const std::exception &e) {
         qCWarning(lcAccount).noquote() << "❌ updateUserPassword 出错 " + QString::fromUtf8(e.what());

@@ -18,6 +18,7 @@ UserInfoModel::UserInfoModel(ApiService *api, StorageService *storage, ToastServ
     , m_storage(storage)
     , m_toast(toast)
     , m_current(current)
+    , m_signedIn(new SignedInUser(this))
 {
 }
 
@@ -46,6 +47,7 @@ QCoro::Task<UserInfoModel::LoadResult> UserInfoModel::getUserInfo()
 void UserInfoModel::setUser(const std::optional<UserInfoJson> &user)
 {
     m_user = user;
+    m_signedIn->set(user.value_or(UserInfoJson()));
     if (m_current) {
         if (m_user)
             m_current->set(SessionUser{m_user->id, m_user->userName, m_user->realName, m_user->avatar, m_user->mobile});

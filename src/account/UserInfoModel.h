@@ -1,6 +1,6 @@
 // UserInfoModel: holds the signed-in user for the whole program and keeps CurrentUser (what
-// the models below the account need of it) in step. Screens bind to `user` (a map of the
-// record, empty until the first load). QML singleton.
+// the models below the account need of it) in step. Screens bind to `user`, a SignedInUser
+// whose texts are empty until the first load. QML singleton.
 #pragma once
 
 #include "account/UserInfoJson.h"
@@ -18,12 +18,51 @@ class CurrentUser;
 class StorageService;
 class ToastService;
 
+// What the screens show of the signed-in user, as typed properties (empty while none is loaded).
+class SignedInUser : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("UserInfoModel.user holds the one signed-in user")
+    Q_PROPERTY(qint64 id READ id NOTIFY changed)
+    // The id as text, "" while none is loaded (what a drawn default avatar is seeded with).
+    Q_PROPERTY(QString idText READ idText NOTIFY changed)
+    Q_PROPERTY(QString userName READ userName NOTIFY changed)
+    Q_PROPERTY(QString realName READ realName NOTIFY changed)
+    Q_PROPERTY(QString avatar READ avatar NOTIFY changed)
+    Q_PROPERTY(QString mobile READ mobile NOTIFY changed)
+    Q_PROPERTY(QString chatNumber READ chatNumber NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    qint64 id() const { return m_record.id; }
+    QString idText() const { return m_record.id ? QString::number(m_record.id) : QString(); }
+    QString userName() const { return m_record.userName; }
+    QString realName() const { return m_record.realName; }
+    QString avatar() const { return m_record.avatar; }
+    QString mobile() const { return m_record.mobile; }
+    QString chatNumber() const { return m_record.chatNumber; }
+
+    void set(const UserInfoJson &record)
+    {
+        m_record = record;
+        emit changed();
+    }
+
+signals:
+    void changed();
+
+private:
+    UserInfoJson m_record;
+};
+
 class UserInfoModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap user READ userMap NOTIFY userChanged)
+    Q_PROPERTY(quorix::SignedInUser *user READ signedIn CONSTANT)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY userChanged)
 
 public:
@@ -32,7 +71,7 @@ public:
     static UserInfoModel *create(QQmlEngine *, QJSEngine *);
 
     std::optional<UserInfoJson> user() const { return m_user; }
-    QVariantMap userMap() const { return m_user ? m_user->toJson() : QVariantMap(); }
+    SignedInUser *signedIn() const { return m_signedIn; }
     bool isLoaded() const { return m_user.has_value(); }
 
     enum class LoadResult { Loaded, Refused, Unreachable };
@@ -53,6 +92,7 @@ private:
     ToastService *m_toast;
     CurrentUser *m_current;
     std::optional<UserInfoJson> m_user;
+    SignedInUser *m_signedIn;
 };
 
 } // namespace quorix

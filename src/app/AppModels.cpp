@@ -332,18 +332,10 @@ void AppModels::connectModels()
     // Part of the cache was found damaged when it opened: told once, with what came back from
     // the copy of the damaged file.
     connect(m_cache, &store::LocalStoreManager::cacheDamaged, m_toast, [this] {
-        auto *helper = LocalizationHelper::instance();
-        const bool texts = helper && helper->isInitialized();
+        const S &texts = LocalizationHelper::texts();
         const qsizetype recovered = m_cache->recoveredEntries();
-        QString text;
-        if (recovered > 0)
-            text = texts
-                       ? helper->currentLocalization()->cacheDamagedRecovered(qlonglong(recovered))
-                       : QStringLiteral("部分本地缓存已损坏，已从另存的副本中恢复损坏之后的 %1 条记录").arg(recovered);
-        else
-            text = texts ? helper->currentLocalization()->text(QStringLiteral("cacheDamaged"))
-                         : QStringLiteral("部分本地缓存已损坏，损坏之前的内容已保留，损坏时的文件已另存为副本");
-        m_toast->showToast(text, QStringLiteral("err"));
+        m_toast->showToast(recovered > 0 ? texts.cacheDamagedRecovered(qlonglong(recovered)) : texts.cacheDamaged(),
+                           ToastService::Error);
     });
 
     // A message the disk refused stays in memory and on screen and is written once the disk
@@ -352,29 +344,16 @@ void AppModels::connectModels()
         Clock::instance()->callAfter(ms, context, std::move(fn));
     });
     connect(m_cache, &store::LocalStoreManager::writeFailed, m_toast, [this](const QString &error, bool outOfSpace) {
-        auto *helper = LocalizationHelper::instance();
-        const bool texts = helper && helper->isInitialized();
-        QString text;
-        if (outOfSpace)
-            text = texts ? helper->currentLocalization()->text(QStringLiteral("cacheDiskFull"))
-                         : QStringLiteral("磁盘空间不足，消息无法保存到本地");
-        else
-            text = texts ? helper->currentLocalization()->cacheWriteFailed(error)
-                         : QStringLiteral("消息无法保存到本地：%1").arg(error);
-        m_toast->showToast(text, QStringLiteral("err"));
+        const S &texts = LocalizationHelper::texts();
+        m_toast->showToast(outOfSpace ? texts.cacheDiskFull() : texts.cacheWriteFailed(error), ToastService::Error);
     });
 
     // A server certificate the system does not trust: the user may trust that one.
     connect(m_api, &ApiService::certificateRefused, m_certificates, &CertificatePrompt::refused);
 
     // The rest of the cache could not be opened: told once (what needs it fails with the error).
-    connect(m_cache, &store::LocalStoreManager::openFailed, m_toast, [this] {
-        auto *helper = LocalizationHelper::instance();
-        m_toast->showToast(helper && helper->isInitialized()
-                               ? helper->currentLocalization()->text(QStringLiteral("cacheOpenFailed"))
-                               : QStringLiteral("本地缓存无法打开，聊天记录暂时无法显示"),
-                           QStringLiteral("err"));
-    });
+    connect(m_cache, &store::LocalStoreManager::openFailed, m_toast,
+            [this] { m_toast->showToast(LocalizationHelper::texts().cacheOpenFailed(), ToastService::Error); });
 
     // The menu badge follows the conversation list's unread total.
     connect(m_msgs, &chat::MsgPageModel::unreadTotalChanged, m_home,

@@ -668,7 +668,7 @@ QCoro::Task<QString> ChatPageModel::createSingleChat(QString friendName, qint64 
     } catch (const std::exception &e) {
         if (self) {
             m_overlay->hide();
-            m_toast->showToast(strings().httpErrorTips(), QStringLiteral("err"));
+            m_toast->showToast(strings().httpErrorTips(), ToastService::Error);
         }
         qCWarning(lcChat).noquote() << "❌ createSingleChat 出错 " + errorText(e);
     }

@@ -66,7 +66,7 @@ bool ChatSender::mayWrite(const QString &groupId)
     const QString refusal = m_chat->restrictionOf(groupId);
     if (refusal.isEmpty())
         return true;
-    m_toast->showToast(refusal, QStringLiteral("err"));
+    m_toast->showToast(refusal, ToastService::Error);
     return false;
 }
 
@@ -128,14 +128,14 @@ QCoro::Task<bool> ChatSender::deliver(QJsonObject frame, QString localPicture)
         } catch (const std::exception &e) {
             // Not kept, so not sent: what was typed stays in the input.
             qCWarning(lcChat).noquote() << "❌ 消息无法保存到发件箱 " + QString::fromUtf8(e.what());
-            m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
+            m_toast->showToast(QStringLiteral("发送失败，稍后再试"), ToastService::Error);
             co_return false;
         }
     }
     QPointer<ChatSender> self(this);
     const bool sent = co_await m_socket->sendMessage(frame, code);
     if (self && !sent)
-        m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
+        m_toast->showToast(QStringLiteral("发送失败，稍后再试"), ToastService::Error);
     co_return sent;
 }
 
@@ -322,7 +322,7 @@ QCoro::Task<void> ChatSender::sendImagePaths(QStringList paths, QString groupId)
     const qsizetype picked = paths.size();
     paths.removeAll(QString());
     if (paths.size() < picked)
-        m_toast->showToast(QStringLiteral("图片上传失败，未发送"), QStringLiteral("err"));
+        m_toast->showToast(QStringLiteral("图片上传失败，未发送"), ToastService::Error);
     if (paths.isEmpty()) {
         // The upload leaves its overlay for the sending to hide.
         m_overlay->hide();
@@ -369,7 +369,7 @@ QStringList ChatSender::picturesAmong(const QList<QUrl> &urls)
             refused = true;
     }
     if (refused)
-        m_toast->showToast(strings().onlyPicturesCanBeSent(), QStringLiteral("err"));
+        m_toast->showToast(strings().onlyPicturesCanBeSent(), ToastService::Error);
     return pictures;
 }
 
@@ -386,7 +386,7 @@ QStringList ChatSender::picturesOnClipboard()
             m_pasted = std::make_unique<QTemporaryDir>();
         const QString path = m_pasted->filePath(QStringLiteral("pasted-%1.png").arg(++m_pastedCount));
         if (!m_pasted->isValid() || !image.save(path, "PNG")) {
-            m_toast->showToast(strings().pictureNotReadable(), QStringLiteral("err"));
+            m_toast->showToast(strings().pictureNotReadable(), ToastService::Error);
             return {};
         }
         return {path};

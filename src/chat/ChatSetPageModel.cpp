@@ -220,7 +220,7 @@ bool ChatSetPageModel::mayModifyGroup()
 {
     if (isOwner())
         return true;
-    m_toast->showToast(strings().onlyOwnerCanModify(), QStringLiteral("err"));
+    m_toast->showToast(strings().onlyOwnerCanModify(), ToastService::Error);
     return false;
 }
 
@@ -390,7 +390,7 @@ QCoro::Task<bool> ChatSetPageModel::leaveGroup()
         co_return false;
     if (!self)
         co_return true;
-    m_toast->showToast(strings().exitSuccessfully(), QStringLiteral("success"));
+    m_toast->showToast(strings().exitSuccessfully(), ToastService::Success);
     // The others learn that the user left, whatever the group's restriction and whichever chat
     // is open by now.
     co_await sendLine(groupId, leaveNotice(userName));
@@ -413,7 +413,7 @@ QCoro::Task<bool> ChatSetPageModel::dismissGroup()
         co_return false;
     if (!self)
         co_return true;
-    m_toast->showToast(strings().disbandedSuccess(), QStringLiteral("success"));
+    m_toast->showToast(strings().disbandedSuccess(), ToastService::Success);
     co_await removeLater(groupId);
     co_return true;
 }

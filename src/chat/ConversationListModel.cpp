@@ -43,7 +43,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
     case LastMsgContentRole: return r.lastMsgContent;
     case LastMsgUserNameRole: return r.lastMsgUserName;
     case LastMsgTimeRole: return r.lastMsgTime;
-    case UnReadNumRole: return r.unReadNum;
+    // The cache keeps the count as text; the screens get the number (0 for anything unreadable).
+    case UnReadNumRole: return qMax(0, r.unReadNum.toInt());
     case IsPinnedRole: return r.isPinned;
     case IsMutedRole: return r.isMuted;
     case ChatGroupStatusRole: return r.chatGroupStatus;

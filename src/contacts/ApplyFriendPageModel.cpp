@@ -90,7 +90,7 @@ QCoro::Task<void> ApplyFriendPageModel::sendRequest()
         if (!self)
             co_return;
         if (checkReply(reply, m_toast)) {
-            m_toast->showToast(strings().friendApplySent(), QStringLiteral("success"));
+            m_toast->showToast(strings().friendApplySent(), ToastService::Success);
             emit sent();
         }
     } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QQmlEngine>
+#include <QSet>
 #include <QSortFilterProxyModel>
 
 namespace quorix::contacts {
@@ -20,6 +21,9 @@ class ContactFilterModel : public QSortFilterProxyModel
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
 
 public:
+    // Beyond the directory's roles: whether the row's friend is among the ticked ones.
+    static constexpr int SelectedRole = Qt::UserRole + 100;
+
     explicit ContactFilterModel(ContactListModel *source, QObject *parent = nullptr);
 
     QString searchText() const { return m_searchText; }
@@ -27,6 +31,12 @@ public:
     // Whether the search text may also match the mobile number (the directory) or only the
     // display name (choosing the friends of a new group). Matches the mobile by default.
     void setMatchMobile(bool on);
+
+    // The ticked friends (the role "selected"); rows whose tick changes say so.
+    void setSelected(const QList<qint64> &friendIds);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
     // The first shown row of this index letter (for the letter bar), or -1.
     Q_INVOKABLE int indexOfLetter(const QString &letter) const;
@@ -44,6 +54,7 @@ private:
     QString m_searchText;
     QString m_needle;
     bool m_matchMobile = true;
+    QSet<qint64> m_selected;
 };
 
 } // namespace quorix::contacts

@@ -16,6 +16,7 @@ CreateGroupPageModel::CreateGroupPageModel(ContactListModel *directory, QObject 
 {
     m_filtered->setMatchMobile(false);
     connect(m_filtered, &ContactFilterModel::searchTextChanged, this, &CreateGroupPageModel::searchTextChanged);
+    connect(this, &CreateGroupPageModel::selectedIdsChanged, this, [this] { m_filtered->setSelected(m_selected); });
     connect(directory, &QAbstractItemModel::rowsRemoved, this, &CreateGroupPageModel::schedulePrune);
     connect(directory, &QAbstractItemModel::dataChanged, this, &CreateGroupPageModel::schedulePrune);
     connect(directory, &QAbstractItemModel::modelReset, this, &CreateGroupPageModel::schedulePrune);

@@ -1,9 +1,10 @@
 // CreateGroupPageModel: the friends chosen for a new group (the choose-friends dialog). The
 // dialog lists the directory's friends whose display name contains the trimmed, lower-cased
-// search text (`filtered`); addChatGroupId toggles a friend in `selectedIds`, kept in the order
-// chosen. finish() refuses to go on with no friend chosen (`problem` says why). The choice is
-// kept after a group was created: reopening the dialog shows it again; but a chosen friend who
-// is no longer a friend in the directory leaves it (nobody could untick them). QML singleton.
+// search text (`filtered`, whose role `selected` ticks the chosen); addChatGroupId toggles a
+// friend in `selectedIds`, kept in the order chosen. finish() refuses to go on with no friend
+// chosen (`problem` says why). The choice is kept after a group was created: reopening the
+// dialog shows it again; but a chosen friend who is no longer a friend in the directory leaves
+// it (nobody could untick them). QML singleton.
 #pragma once
 
 #include <QObject>

@@ -64,7 +64,7 @@ QCoro::Task<void> FriendSetPageModel::saveRemark()
         if (!self)
             co_return;
         if (checkReply(reply, m_toast)) {
-            m_toast->showToast(strings().setSuccess(), QStringLiteral("success"));
+            m_toast->showToast(strings().setSuccess(), ToastService::Success);
             co_await m_contacts->getMyFriendList();
             if (!self)
                 co_return;
@@ -89,7 +89,7 @@ void FriendSetPageModel::deleteMsg()
     try {
         const QString groupId = m_store->singleChatWith(contact->friendId);
         if (groupId.isEmpty() || m_store->clearHistory(groupId))
-            m_toast->showToast(strings().deleteSuccess(), QStringLiteral("success"));
+            m_toast->showToast(strings().deleteSuccess(), ToastService::Success);
     } catch (const std::exception &e) {
         qCWarning(lcContacts).noquote() << "❌ deleteMsg 出错 " + QString::fromUtf8(e.what());
     }
@@ -123,7 +123,7 @@ QCoro::Task<void> FriendSetPageModel::removeFriend()
                 m_store->deleteMessage(groupId);
             }
             m_contacts->initContacts();
-            m_toast->showToast(strings().deleteSuccess(), QStringLiteral("success"));
+            m_toast->showToast(strings().deleteSuccess(), ToastService::Success);
             emit friendDeleted();
         }
     } catch (const std::exception &e) {

@@ -122,7 +122,7 @@ QCoro::Task<void> ImproveGroupInfoPageModel::uploadAvatar(bool again)
     if (!self || address.isEmpty() || session != m_session)
         co_return;
     setGroupAvatar(address);
-    m_toast->showToast(strings().uploadSuccess(), QStringLiteral("success"));
+    m_toast->showToast(strings().uploadSuccess(), ToastService::Success);
 }
 
 QCoro::Task<bool> ImproveGroupInfoPageModel::useLaunchChatGroup()
@@ -215,12 +215,12 @@ QCoro::Task<bool> ImproveGroupInfoPageModel::sendGroupSysMsg(QString groupId, QS
         co_return false;
     if (!sent) {
         // The group exists on the server; the dialog stays open.
-        m_toast->showToast(QStringLiteral("发送失败，稍后再试"), QStringLiteral("err"));
+        m_toast->showToast(QStringLiteral("发送失败，稍后再试"), ToastService::Error);
         co_return false;
     }
     if (m_launched && m_launched->groupId == groupId)
         m_launched.reset();
-    m_toast->showToast(strings().createdSuccess(), QStringLiteral("success"));
+    m_toast->showToast(strings().createdSuccess(), ToastService::Success);
     co_await chat::ClockDelay::wait(OpenDelayMs);
     if (!self || session != m_session)
         co_return false;

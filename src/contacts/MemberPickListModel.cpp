@@ -22,6 +22,7 @@ QVariant MemberPickListModel::data(const QModelIndex &index, int role) const
     case ChatNumberRole: return e.chatNumber;
     case FirstLetterRole: return e.firstLetter;
     case ShowLetterHeaderRole: return m_header.at(index.row());
+    case SelectedRole: return m_selected.contains(e.userId);
     default: return {};
     }
 }
@@ -34,7 +35,21 @@ QHash<int, QByteArray> MemberPickListModel::roleNames() const
             {AvatarRole, "avatar"},
             {ChatNumberRole, "chatNumber"},
             {FirstLetterRole, "firstLetter"},
-            {ShowLetterHeaderRole, "showLetterHeader"}};
+            {ShowLetterHeaderRole, "showLetterHeader"},
+            {SelectedRole, "selected"}};
+}
+
+void MemberPickListModel::setSelected(const QList<qint64> &userIds)
+{
+    QSet<qint64> selected(userIds.cbegin(), userIds.cend());
+    if (selected == m_selected)
+        return;
+    m_selected.swap(selected);
+    for (int row = 0; row < m_shown.size(); ++row) {
+        const qint64 id = shownAt(row).userId;
+        if (m_selected.contains(id) != selected.contains(id))
+            emit dataChanged(index(row), index(row), {SelectedRole});
+    }
 }
 
 void MemberPickListModel::setEntries(QList<Entry> entries)

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
+#include <QSet>
 
 namespace quorix::contacts {
 
@@ -25,6 +26,8 @@ public:
         ChatNumberRole,
         FirstLetterRole,
         ShowLetterHeaderRole,
+        // Whether the row's user is among the ticked ones (setSelected).
+        SelectedRole,
     };
 
     struct Entry
@@ -49,6 +52,8 @@ public:
     void setEntries(QList<Entry> entries);
     // Rows whose lower-cased display name or mobile contains the trimmed, lower-cased text.
     void setSearchText(const QString &text);
+    // The ticked users; rows whose tick changes say so (SelectedRole).
+    void setSelected(const QList<qint64> &userIds);
     const QList<Entry> &entries() const { return m_all; }
     const Entry &shownAt(int row) const { return m_all.at(m_shown.at(row)); }
     // The first shown row of this index letter; -1 when none (for the letter bar, which must
@@ -65,6 +70,7 @@ private:
     QList<int> m_shown;
     QList<bool> m_header;
     QString m_needle;
+    QSet<qint64> m_selected;
 };
 
 } // namespace quorix::contacts

@@ -74,7 +74,7 @@ QCoro::Task<void> NewFriendPageModel::accept(wire::FriendApplyItemJson request)
             // (Told after the chat exists: a toast within 2 s of another is not shown, and the
             // failure to create the chat is the one the user must see.)
             if (!groupId.isEmpty()) {
-                m_toast->showToast(strings().friendApplyAccepted(), QStringLiteral("success"));
+                m_toast->showToast(strings().friendApplyAccepted(), ToastService::Success);
                 emit chatCreated(groupId, friendName);
                 // Greets the new friend: "我是" and the name, with no blank between.
                 const QJsonObject greeting{{"text", strings().iAm() + myName}};
@@ -108,7 +108,7 @@ QCoro::Task<void> NewFriendPageModel::reject(qint64 id)
         if (!self)
             co_return;
         if (checkReply(reply, m_toast)) {
-            m_toast->showToast(strings().friendApplyRejected(), QStringLiteral("success"));
+            m_toast->showToast(strings().friendApplyRejected(), ToastService::Success);
             emit applyHandled(false);
         }
     } catch (const std::exception &e) {

@@ -75,6 +75,8 @@ OperateGroupMemberPageModel::OperateGroupMemberPageModel(ApiService *api, ToastS
     , m_chat(chat)
     , m_entries(new MemberPickListModel(this))
 {
+    connect(this, &OperateGroupMemberPageModel::selectionChanged, this,
+            [this] { m_entries->setSelected(m_selectedIds); });
 }
 
 OperateGroupMemberPageModel *OperateGroupMemberPageModel::create(QQmlEngine *, QJSEngine *)
@@ -171,7 +173,7 @@ QCoro::Task<bool> OperateGroupMemberPageModel::loadList(bool adding)
         qCWarning(lcContacts).noquote() << (adding ? "❌ getMyFriendListForAdd 出错 " : "❌ getMyFriendListForDel 出错 ")
                                                + errorText(e);
         if (self && adding)
-            m_toast->showToast(strings().httpErrorTips(), QStringLiteral("err"));
+            m_toast->showToast(strings().httpErrorTips(), ToastService::Error);
     }
     if (self && request == m_listRequest)
         setLoading(false);
@@ -241,7 +243,7 @@ QCoro::Task<bool> OperateGroupMemberPageModel::deleteMemberForGroup(QJsonObject 
 {
     // Only the owner removes members; the server refuses anyone else as well.
     if (!m_chat->isOwner()) {
-        m_toast->showToast(strings().onlyOwnerCanModify(), QStringLiteral("err"));
+        m_toast->showToast(strings().onlyOwnerCanModify(), ToastService::Error);
         co_return false;
     }
     co_return co_await runMemberCall(DeletePath, param, wire::deleteMembersNotice(memberNamesOf(param)), false);

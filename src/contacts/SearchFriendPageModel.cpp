@@ -88,14 +88,14 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
             co_return;
         }
         if (reply.data.isNull() || reply.data.isUndefined()) {
-            m_toast->showToast(reply.message, QStringLiteral("err"));
+            m_toast->showToast(reply.message, ToastService::Error);
             setBusy(false);
             co_return;
         }
         if (!reply.data.isArray())
             throw wire::WireError(QStringLiteral("searchUser: data is not a list"));
         if (reply.data.toArray().isEmpty()) {
-            m_toast->showToast(strings().userNotFound(), QStringLiteral("err"));
+            m_toast->showToast(strings().userNotFound(), ToastService::Error);
             setBusy(false);
             co_return;
         }
@@ -105,7 +105,7 @@ QCoro::Task<void> SearchFriendPageModel::useSearchFriends(bool isGo, std::option
         const wire::NewFriendJson user = wire::NewFriendJson::fromJson(first.toObject());
         if (m_user->isSet() && user.id == m_user->id()) {
             // Oneself is no contact: nothing is cached and no profile opens.
-            m_toast->showToast(strings().searchedSelf(), QStringLiteral("err"));
+            m_toast->showToast(strings().searchedSelf(), ToastService::Error);
             setBusy(false);
             co_return;
         }

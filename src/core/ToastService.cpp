@@ -11,7 +11,7 @@ ToastService::ToastService(QObject *parent)
 {
 }
 
-bool ToastService::showToast(const QString &text, const QString &type)
+bool ToastService::showToast(const QString &text, Kind kind)
 {
     Clock *clock = Clock::instance();
     // Monotonic: a system time set back must not silence every toast for hours.
@@ -25,12 +25,12 @@ bool ToastService::showToast(const QString &text, const QString &type)
     m_started = true;
     m_lastStartMs = now;
     m_visible = true;
-    m_type = type;
-    m_title = type == QLatin1String("success") ? QStringLiteral("提示") : QStringLiteral("错误");
+    m_kind = kind;
+    m_title = kind == Success ? QStringLiteral("提示") : QStringLiteral("错误");
     m_text = text;
     const quint64 generation = ++m_generation;
     emit changed();
-    emit shown(m_title, m_text, m_type);
+    emit shown(m_title, m_text, m_kind);
     clock->callAfter(DisplayMs, this, [this, generation] {
         // A newer toast has taken over the display; it hides itself.
         if (generation != m_generation)

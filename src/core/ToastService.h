@@ -17,9 +17,13 @@ class ToastService : public QObject
     Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(QString type READ type NOTIFY changed)
+    Q_PROPERTY(Kind kind READ kind NOTIFY changed)
 
 public:
+    // A success is titled "提示", an error "错误".
+    enum Kind { Success, Error };
+    Q_ENUM(Kind)
+
     static constexpr int SuppressMs = 2000;
     static constexpr int DisplayMs = 3000;
 
@@ -29,24 +33,23 @@ public:
     bool isVisible() const { return m_visible; }
     QString title() const { return m_title; }
     QString text() const { return m_text; }
-    QString type() const { return m_type; }
+    Kind kind() const { return m_kind; }
 
-    // type "success" gives the title "提示", any other type "错误".
     // Returns whether the toast was shown (false when suppressed).
-    Q_INVOKABLE bool showToast(const QString &text, const QString &type = QStringLiteral("success"));
+    Q_INVOKABLE bool showToast(const QString &text, quorix::ToastService::Kind kind = Success);
 
     static ToastService *create(QQmlEngine *, QJSEngine *);
 
 signals:
     void changed();
     // Every toast actually shown, for listeners such as tests and the accessibility layer.
-    void shown(const QString &title, const QString &text, const QString &type);
+    void shown(const QString &title, const QString &text, quorix::ToastService::Kind kind);
 
 private:
     bool m_visible = false;
     QString m_title;
     QString m_text;
-    QString m_type;
+    Kind m_kind = Success;
     qint64 m_lastStartMs = 0;
     bool m_started = false;
     quint64 m_generation = 0;

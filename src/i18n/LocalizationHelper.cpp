@@ -1,6 +1,7 @@
 #include "i18n/LocalizationHelper.h"
 
 #include "i18n/S.h"
+#include "i18n/StringTable.h"
 
 namespace quorix {
 
@@ -21,6 +22,14 @@ S *LocalizationHelper::currentLocalization() const
     if (!m_current)
         throw LocalizationError("LocalizationHelper.init(context) 未初始化");
     return m_current;
+}
+
+const S &LocalizationHelper::texts()
+{
+    if (const LocalizationHelper *helper = instance(); helper->isInitialized())
+        return *helper->currentLocalization();
+    static const S *const builtIn = new S(&StringTable::chinese(), QStringLiteral("zh"));
+    return *builtIn;
 }
 
 S *LocalizationHelper::appLookup() const

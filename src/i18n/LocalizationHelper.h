@@ -34,6 +34,9 @@ public:
     bool isInitialized() const { return m_current != nullptr; }
     // Throws LocalizationError("LocalizationHelper.init(context) 未初始化") before init().
     S *currentLocalization() const;
+    // The current lookup, or the built-in Chinese one while init() has not run: for code that
+    // may run before the first page (the cache opening, notifications, the notice row's title).
+    static const S &texts();
 
     // The lookup object the screens get as the QML singleton S: the one loaded for the
     // application's locale at start-up.

@@ -9,7 +9,7 @@ bool checkReply(const ApiReply &reply, ToastService *toast)
     if (reply.ok)
         return true;
     if (toast)
-        toast->showToast(reply.message, QStringLiteral("err"));
+        toast->showToast(reply.message, ToastService::Error);
     return false;
 }
 

@@ -122,14 +122,14 @@ QCoro::Task<ApiReply> ApiService::finish(QNetworkReply *rawReply, std::optional<
         const QString untrusted = CertificateTrust::untrustedFingerprint(reply.get());
         if (!untrusted.isEmpty()) {
             if (m_toast)
-                m_toast->showToast(strings().certificateUntrusted(untrusted), QStringLiteral("err"));
+                m_toast->showToast(strings().certificateUntrusted(untrusted), ToastService::Error);
             emit certificateRefused(untrusted);
             throw ApiError(QStringLiteral("网络错误: untrusted server certificate ") + untrusted);
         }
         const QString text =
             timedOut ? QStringLiteral("网络请求超时，请稍后再试") : QStringLiteral("网络连接失败，请稍后再试");
         if (m_toast)
-            m_toast->showToast(text, QStringLiteral("err"));
+            m_toast->showToast(text, ToastService::Error);
         throw ApiError(QStringLiteral("网络错误: ") + (timedOut ? QStringLiteral("timed out") : reply->errorString()));
     }
     co_return handleResponse(reply->readAll(), sentToken);
@@ -168,7 +168,7 @@ ApiReply ApiService::handleResponse(const QByteArray &body, const std::optional<
 void ApiService::onUnauthorized()
 {
     try {
-        m_toast->showToast(strings().loginExpiredTips(), QStringLiteral("err"));
+        m_toast->showToast(strings().loginExpiredTips(), ToastService::Error);
         emit sessionExpired();
         // Not waited for: the caller's own failure branch runs on.
         [](StorageService *storage) -> QCoro::Task<void> {

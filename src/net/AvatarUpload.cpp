@@ -66,7 +66,7 @@ QCoro::Task<QString> AvatarUpload::pickAndUpload()
     const QString path = chosen.first();
     const QString problem = AvatarFile::problem(path);
     if (!problem.isEmpty()) {
-        m_toast->showToast(problem, QStringLiteral("err"));
+        m_toast->showToast(problem, ToastService::Error);
         co_return QString();
     }
     const QStringList addresses = co_await uploadPaths(onePath(path));
@@ -86,13 +86,13 @@ QCoro::Task<QStringList> AvatarUpload::uploadPaths(QStringList paths)
         co_return {};
     if (m_cancelled) {
         setUploading(false);
-        m_toast->showToast(strings().uploadCancelled(), QStringLiteral("err"));
+        m_toast->showToast(strings().uploadCancelled(), ToastService::Error);
         co_return {};
     }
     if (addresses.size() != paths.size() || addresses.contains(QString())) {
         m_failedPaths = paths;
         setUploading(false);
-        m_toast->showToast(strings().avatarUploadFailed(), QStringLiteral("err"));
+        m_toast->showToast(strings().avatarUploadFailed(), ToastService::Error);
         co_return {};
     }
     setUploading(false);

@@ -64,7 +64,7 @@ QCoro::Task<QStringList> FilePickerHelper::pickFiles(QString dir, bool allowMult
         }
         qCInfo(lcNet).noquote() << "✅ 选中的文件列表 " + QString::number(files.size());
         if (files.isEmpty()) {
-            m_toast->showToast(QStringLiteral("获取图片失败"), QStringLiteral("err"));
+            m_toast->showToast(QStringLiteral("获取图片失败"), ToastService::Error);
             co_return {};
         }
         co_return co_await uploadFiles(files, dir);

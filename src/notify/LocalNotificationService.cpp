@@ -17,10 +17,7 @@ namespace {
 
 QString groupWord()
 {
-    auto *helper = LocalizationHelper::instance();
-    if (helper && helper->isInitialized())
-        return helper->currentLocalization()->text(QStringLiteral("group"));
-    return QStringLiteral("群组");
+    return LocalizationHelper::texts().group();
 }
 
 } // namespace

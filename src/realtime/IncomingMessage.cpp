@@ -15,10 +15,7 @@ QString messagePreview(const store::ChatMsgModel &msg)
 
 QString noticeConversationTitle()
 {
-    auto *helper = LocalizationHelper::instance();
-    if (helper && helper->isInitialized())
-        return helper->currentLocalization()->text(QStringLiteral("notification"));
-    return QStringLiteral("公告通知");
+    return LocalizationHelper::texts().notification();
 }
 
 store::MessageMerge mergeForIncoming(const store::ChatMsgModel &msg, qint64 me, const ChatFocus &focus)

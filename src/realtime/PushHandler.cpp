@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace quorix {
@@ -56,27 +58,38 @@ void PushHandler::handleFrame(const QString &frame)
                                          + QString::fromUtf8(
                                              QJsonDocument(messageValue.toObject()).toJson(QJsonDocument::Compact));
 
+    // Every code the client acts on: whether its "message" must be an object, and who handles
+    // it. Other codes are ignored.
+    struct Route
+    {
+        QLatin1String code;
+        bool needsMessage;
+        void (PushHandler::*handle)(const QJsonObject &);
+    };
+    static constexpr Route routes[] = {
+        {QLatin1String("Chatting"), true, &PushHandler::handleChat},
+        {QLatin1String("LaunchGroup"), true, &PushHandler::handleChat},
+        {QLatin1String("FriendBindChange"), false, &PushHandler::handleFriendBind},
+        {QLatin1String("440"), true, &PushHandler::handleFriendCheck},
+        {QLatin1String("FriendCircle"), true, &PushHandler::handleMoment},
+        {QLatin1String("SystemNotice"), true, &PushHandler::handleNotice},
+    };
+    const auto route =
+        std::find_if(std::begin(routes), std::end(routes), [&](const Route &r) { return r.code == code; });
+    if (route == std::end(routes))
+        return;
     try {
-        const bool needsMessage = code == QLatin1String("Chatting") || code == QLatin1String("LaunchGroup")
-                                  || code == QLatin1String("440") || code == QLatin1String("FriendCircle")
-                                  || code == QLatin1String("SystemNotice");
-        if (needsMessage && !messageValue.isObject())
+        if (route->needsMessage && !messageValue.isObject())
             throw std::runtime_error("message is not an object");
-        const QJsonObject message = messageValue.toObject();
-
-        if (code == QLatin1String("Chatting") || code == QLatin1String("LaunchGroup"))
-            handleChat(message);
-        else if (code == QLatin1String("FriendBindChange"))
-            emit friendRelationChanged();
-        else if (code == QLatin1String("440"))
-            handleFriendCheck(message);
-        else if (code == QLatin1String("FriendCircle"))
-            handleMoment(message);
-        else if (code == QLatin1String("SystemNotice"))
-            handleNotice(message);
+        (this->*route->handle)(messageValue.toObject());
     } catch (const std::exception &e) {
         qCWarning(lcRealtime).noquote() << "❌ WebSocket 消息处理失败 " + code + ": " + QString::fromUtf8(e.what());
     }
+}
+
+void PushHandler::handleFriendBind(const QJsonObject &)
+{
+    emit friendRelationChanged();
 }
 
 void PushHandler::handleChat(const QJsonObject &message)

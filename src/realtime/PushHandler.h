@@ -51,6 +51,7 @@ signals:
 private:
     qint64 currentUserId() const;
     void handleChat(const QJsonObject &message);
+    void handleFriendBind(const QJsonObject &message);
     void handleFriendCheck(const QJsonObject &message);
     void handleMoment(const QJsonObject &message);
     void handleNotice(const QJsonObject &message);

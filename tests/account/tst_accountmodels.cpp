@@ -219,7 +219,7 @@ private slots:
         auto models = std::make_unique<AppModels>(std::move(platform));
         models->cache()->openRestInBackground();
         QTRY_COMPARE(models->toast()->text(), toast);
-        QCOMPARE(models->toast()->type(), QStringLiteral("err"));
+        QCOMPARE(models->toast()->kind(), ToastService::Error);
     }
 
     void passwordChecks_data()

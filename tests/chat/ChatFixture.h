@@ -74,9 +74,10 @@ struct ChatFixture
         await(storage.setItem(StorageService::UserIdKey, QString::number(Me)));
         signIn(SessionUser{Me, QStringLiteral("alice"), QStringLiteral("Alice"), QStringLiteral("a.png"),
                            QStringLiteral("13800000001")});
-        QObject::connect(
-            &toast, &ToastService::shown, &toast,
-            [this](const QString &, const QString &text, const QString &type) { toasts.append(type + ":" + text); });
+        QObject::connect(&toast, &ToastService::shown, &toast,
+                         [this](const QString &, const QString &text, ToastService::Kind kind) {
+                             toasts.append((kind == ToastService::Error ? "err:" : "success:") + text);
+                         });
         QObject::connect(&home, &HomePageModel::messageBadgeChanged, &home,
                          [this] { badges.append(home.messageBadge()); });
     }

@@ -125,8 +125,8 @@ private slots:
         QCOMPARE(layouts.size(), 0);
         QCOMPARE(removes.size(), 1);
         QCOMPARE(inserts.size(), 1);
-        QCOMPARE(f.msgs.conversations()->index(0, 0).data(chat::ConversationListModel::UnReadNumRole).toString(),
-                 QStringLiteral("1"));
+        // A number for the screens, though the cache keeps it as text.
+        QCOMPARE(f.msgs.conversations()->index(0, 0).data(chat::ConversationListModel::UnReadNumRole), QVariant(1));
         QCOMPARE(f.msgs.unreadTotal(), 1);
 
         // A burst is shown at once, when it has been handled: one change for many messages.

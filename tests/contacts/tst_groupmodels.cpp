@@ -7,6 +7,8 @@
 #include "ContactsFixture.h"
 #include "ScriptedPicker.h"
 
+#include "contacts/ContactFilterModel.h"
+#include "contacts/ContactListModel.h"
 #include "contacts/CreateGroupPageModel.h"
 #include "contacts/GroupListPageModel.h"
 #include "contacts/ImproveGroupInfoPageModel.h"
@@ -158,6 +160,41 @@ private slots:
         QCOMPARE(c.selectedIds(), QList<qint64>{20});
         QVERIFY(c.isSelected(20) && !c.isSelected(21));
         QVERIFY(c.finish());
+    }
+
+    void rowsShowTheChoice()
+    {
+        // The dialog's rows read their tick from the list's role "selected"; a tick changes
+        // exactly that row, also while a search hides others.
+        ContactsFixture f;
+        directory(f);
+        auto &c = choice(f);
+        auto *rows = c.filtered();
+        QVERIFY(rows->roleNames().value(contacts::ContactFilterModel::SelectedRole) == "selected");
+        auto ticked = [rows] {
+            QList<qint64> ids;
+            for (int i = 0; i < rows->rowCount(); ++i)
+                if (rows->index(i, 0).data(contacts::ContactFilterModel::SelectedRole).toBool())
+                    ids.append(rows->index(i, 0).data(contacts::ContactListModel::FriendIdRole).toLongLong());
+            return ids;
+        };
+        QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+        c.addChatGroupId(21);
+        QCOMPARE(ticked(), QList<qint64>{21});
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().data(contacts::ContactListModel::FriendIdRole).toLongLong(), 21);
+        QCOMPARE(changes.first().at(2).value<QList<int>>(), QList<int>{contacts::ContactFilterModel::SelectedRole});
+
+        // Filtered to "bea": her row is ticked; "bob", hidden, is ticked meanwhile and shows it
+        // when the search is cleared.
+        c.updateSearchText(" BE");
+        QCOMPARE(rows->rowCount(), 1);
+        QVERIFY(rows->index(0, 0).data(contacts::ContactFilterModel::SelectedRole).toBool());
+        c.addChatGroupId(20);
+        c.updateSearchText("");
+        QCOMPARE(ticked(), (QList<qint64>{20, 21}));
+        c.addChatGroupId(21);
+        QCOMPARE(ticked(), QList<qint64>{20});
     }
 
     // What is refused before anything is sent: an empty name without a word, a name of blanks

@@ -80,10 +80,10 @@ private slots:
         QVERIFY(toast.showToast("first"));
         QCOMPARE(toast.title(), QStringLiteral("提示"));
         clock.advance(1000);
-        QVERIFY(!toast.showToast("second", "err")); // 1 s later: dropped
+        QVERIFY(!toast.showToast("second", ToastService::Error)); // 1 s later: dropped
         QCOMPARE(toast.text(), QStringLiteral("first"));
         clock.advance(1500);
-        QVERIFY(toast.showToast("third", "err")); // 2.5 s after the first: shown
+        QVERIFY(toast.showToast("third", ToastService::Error)); // 2.5 s after the first: shown
         QCOMPARE(toast.title(), QStringLiteral("错误"));
         QCOMPARE(toast.text(), QStringLiteral("third"));
         QVERIFY(toast.isVisible());
@@ -95,10 +95,10 @@ private slots:
 
         // The system time set back an hour does not silence the toasts for that hour.
         clock.advance(3000);
-        QVERIFY(toast.showToast("fourth", "err"));
+        QVERIFY(toast.showToast("fourth", ToastService::Error));
         clock.setWallClock(clock.nowMs() - 3'600'000);
         clock.advance(2000);
-        QVERIFY(toast.showToast("fifth", "err"));
+        QVERIFY(toast.showToast("fifth", ToastService::Error));
     }
 
     void overlayShowTwiceHideOnce()

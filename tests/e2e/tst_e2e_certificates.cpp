@@ -49,7 +49,7 @@ private:
     static bool firstRequest(AppModels &app, QStringList *toasts)
     {
         QObject::connect(app.toast(), &ToastService::shown, app.toast(),
-                         [toasts](const QString &, const QString &text, const QString &) { toasts->append(text); });
+                         [toasts](const QString &, const QString &text, ToastService::Kind) { toasts->append(text); });
         try {
             await(app.api()->post(QStringLiteral("/corvale/sys/checkMobile"), {{"mobile", "13912345678"}}));
             return true;

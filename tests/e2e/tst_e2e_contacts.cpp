@@ -194,7 +194,7 @@ private slots:
         auto *cache = c->app->cache();
         QStringList toasts;
         QObject::connect(c->app->toast(), &ToastService::shown, c->app.get(),
-                         [&](const QString &, const QString &text, const QString &) { toasts.append(text); });
+                         [&](const QString &, const QString &text, ToastService::Kind) { toasts.append(text); });
 
         c->app->friendInfo()->updateFriendInfo(b.me.mobile);
         QCOMPARE(c->app->friendInfo()->friendId(), b.me.id);

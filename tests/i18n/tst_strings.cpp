@@ -105,6 +105,21 @@ private slots:
         QCOMPARE(strings().login(), QStringLiteral("登录"));
         helper->reset();
     }
+
+    void textsBeforeAndAfterInit()
+    {
+        // Code that may run before the first page reads the built-in Chinese table, and the
+        // chosen one once it is set.
+        auto *helper = LocalizationHelper::instance();
+        helper->reset();
+        QCOMPARE(LocalizationHelper::texts().notification(), QStringLiteral("公告通知"));
+        QCOMPARE(LocalizationHelper::texts().cacheDamagedRecovered(3),
+                 QStringLiteral("部分本地缓存已损坏，已从另存的副本中恢复损坏之后的 3 条记录"));
+        std::unique_ptr<S> en(AppLocalizationDelegate::load("en"));
+        helper->init(en.get());
+        QCOMPARE(&LocalizationHelper::texts(), en.get());
+        helper->reset();
+    }
 };
 
 QTEST_GUILESS_MAIN(StringsTest)

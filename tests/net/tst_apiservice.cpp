@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(checkReply(reply, toast.get()), result);
         QCOMPARE(shown.size(), result ? 0 : 1);
         if (!result)
-            QCOMPARE(shown.first().at(2).toString(), QStringLiteral("err"));
+            QCOMPARE(shown.first().at(2).value<ToastService::Kind>(), ToastService::Error);
     }
 
     void headersAndBody_data()
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(reply.message, QStringLiteral("token expired"));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().at(1).toString(), QStringLiteral("登录过期，请重新登录"));
-        QCOMPARE(shown.first().at(2).toString(), QStringLiteral("err"));
+        QCOMPARE(shown.first().at(2).value<ToastService::Kind>(), ToastService::Error);
         QCOMPARE(expired.size(), 1);
         QTRY_VERIFY(!test::await(storage->getItem(StorageService::TokenKey)).has_value());
     }
@@ -266,7 +266,7 @@ private slots:
         }
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().at(1).toString(), QStringLiteral("网络请求超时，请稍后再试"));
-        QCOMPARE(shown.first().at(2).toString(), QStringLiteral("err"));
+        QCOMPARE(shown.first().at(2).value<ToastService::Kind>(), ToastService::Error);
     }
 
     // A late 401 for the token of a session that was replaced ends nothing.

@@ -382,6 +382,8 @@ private slots:
         key(Qt::Key_Down);
         key(Qt::Key_Space);
         QTRY_COMPARE(fx->app->createGroup()->selectedIds().size(), 2);
+        for (qint64 id : fx->app->createGroup()->selectedIds())
+            QTRY_VERIFY(item("chooseRow_" + QString::number(id))->property("ticked").toBool());
         QVERIFY(!item("createGroupProblem"));
         key(Qt::Key_Tab);
         QTRY_COMPARE(focused(), QStringLiteral("finishButton"));

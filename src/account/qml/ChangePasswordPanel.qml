@@ -30,7 +30,7 @@ PanelDialog {
                         objectName: "chatNumberText"
                         x: 110
                         anchors.verticalCenter: parent.verticalCenter
-                        text: UserInfoModel.loaded ? UserInfoModel.user.chatNumber : ""
+                        text: UserInfoModel.user.chatNumber
                         textFormat: Text.PlainText
                         color: Theme.textReadOnly
                         font.pixelSize: Theme.fontNormal

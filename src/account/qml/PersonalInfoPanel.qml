@@ -35,9 +35,9 @@ PanelDialog {
                             objectName: "personalAvatar"
                             width: 40
                             height: 40
-                            source: UserInfoModel.loaded ? (UserInfoModel.user.avatar || "") : ""
-                            name: UserInfoModel.loaded ? (UserInfoModel.user.userName || "") : ""
-                            seed: UserInfoModel.loaded ? String(UserInfoModel.user.id || "") : ""
+                            source: UserInfoModel.user.avatar
+                            name: UserInfoModel.user.userName
+                            seed: UserInfoModel.user.idText
                         }
                     }
                     onClicked: PersonalInfoPageModel.selectSingleImage()
@@ -51,7 +51,7 @@ PanelDialog {
                 SettingsRow {
                     objectName: "nicknameRow"
                     label: S.nickname
-                    value: UserInfoModel.loaded ? UserInfoModel.user.userName : ""
+                    value: UserInfoModel.user.userName
                     onClicked: {
                         PersonalInfoPageModel.initUserName()
                         nameDialog.createObject(panel.parent).open()
@@ -60,7 +60,7 @@ PanelDialog {
                 SettingsRow {
                     objectName: "mobileRow"
                     label: S.mobile
-                    value: UserInfoModel.loaded ? UserInfoModel.user.mobile : ""
+                    value: UserInfoModel.user.mobile
                     opens: false
                 }
                 Item { width: 1; height: 50 }

@@ -92,11 +92,11 @@ Item {
     }
 
     // Pictures dropped on the chat, or pasted into its input, go out once the user agrees.
+    Component { id: pictureSendDialog; PictureSendDialog {} }
     function offerPictures(paths) {
         if (paths.length === 0)
             return
-        const c = Qt.createComponent("PictureSendDialog.qml")
-        const dialog = c.createObject(Dialogs.host, { paths: paths })
+        const dialog = pictureSendDialog.createObject(Dialogs.host, { paths: paths })
         dialog.confirmed.connect(chosen => ChatPageModel.sendPictureFiles(chosen))
         dialog.open()
     }

@@ -21,7 +21,7 @@ ItemDelegate {
     required property string lastMsgContent
     required property string lastMsgUserName
     required property double lastMsgTime
-    required property string unReadNum
+    required property int unReadNum
     required property bool isPinned
     required property bool isMuted
     required property string draft
@@ -82,7 +82,7 @@ ItemDelegate {
             z: 1
             x: picture.x + picture.width + 4 - width
             y: picture.y - 4
-            count: parseInt(row.unReadNum, 10) || 0
+            count: row.unReadNum
             muted: row.isMuted
         }
 

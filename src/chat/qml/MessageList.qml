@@ -41,6 +41,7 @@ ListView {
 
     function releaseInputFocus() { list.forceActiveFocus() }
 
+    Component { id: imageViewer; ImageViewer {} }
     // A line is about one line of text; a page keeps a line of the last one in view.
     readonly property real lineStep: 40
     readonly property real pageStep: Math.max(lineStep, height - lineStep)
@@ -124,8 +125,7 @@ ListView {
     }
 
     function openImageViewer() {
-        const c = Qt.createComponent("ImageViewer.qml")
-        const viewer = c.createObject(Dialogs.host, { chat: list.chat })
+        const viewer = imageViewer.createObject(Dialogs.host, { chat: list.chat })
         viewer.open()
     }
 

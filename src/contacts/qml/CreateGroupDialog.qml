@@ -64,7 +64,7 @@ PanelDialog {
                     avatar: model.avatar
                     seed: String(model.friendId)
                     chatNumber: model.chatNumber
-                    ticked: CreateGroupPageModel.selectedIds.indexOf(friendId) >= 0
+                    ticked: model.selected
                     current: friends.activeFocus && friends.currentIndex === row.index
                     onClicked: {
                         friends.currentIndex = index

@@ -71,6 +71,7 @@ PanelDialog {
                     required property string chatNumber
                     required property string firstLetter
                     required property bool showLetterHeader
+                    required property bool selected
                     width: list.width
                     Rectangle {
                         visible: entry.showLetterHeader
@@ -94,7 +95,7 @@ PanelDialog {
                         avatar: entry.avatar
                         seed: String(entry.userId)
                         chatNumber: entry.chatNumber
-                        ticked: OperateGroupMemberPageModel.selectedIds.indexOf(entry.userId) >= 0
+                        ticked: entry.selected
                         current: list.activeFocus && list.currentIndex === entry.index
                         onClicked: {
                             list.currentIndex = entry.index

@@ -27,9 +27,9 @@ Rectangle {
             width: 45
             height: 45
             anchors.horizontalCenter: parent.horizontalCenter
-            source: UserInfoModel.loaded ? (UserInfoModel.user.avatar || "") : ""
-            name: UserInfoModel.loaded ? (UserInfoModel.user.userName || "") : ""
-            seed: UserInfoModel.loaded ? String(UserInfoModel.user.id || "") : ""
+            source: UserInfoModel.user.avatar
+            name: UserInfoModel.user.userName
+            seed: UserInfoModel.user.idText
             Accessible.role: Accessible.Graphic
             Accessible.name: S.avatar
         }

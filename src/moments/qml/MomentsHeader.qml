@@ -11,7 +11,7 @@ Item {
     objectName: "momentsHeader"
     height: cover.height + 40
     // Taken when the page is built.
-    readonly property var user: UserInfoModel.loaded ? UserInfoModel.user : ({})
+    readonly property SignedInUser user: UserInfoModel.user
 
     Image {
         id: cover
@@ -33,7 +33,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, header.width - 135)
             textFormat: Text.PlainText
-            text: header.user.userName || ""
+            text: header.user.userName
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: Theme.fontLarge
@@ -43,9 +43,9 @@ Item {
             objectName: "momentsUserAvatar"
             width: 70
             height: 70
-            source: header.user.avatar || ""
-            name: header.user.userName || ""
-            seed: String(header.user.id || "")
+            source: header.user.avatar
+            name: header.user.userName
+            seed: header.user.idText
             Accessible.role: Accessible.Graphic
             Accessible.name: S.avatar
         }

@@ -90,17 +90,17 @@ ListView {
             contentY = top + control.height - height + 10
     }
 
+    Component { id: imageViewer; MomentImageViewer {} }
+    Component { id: commentDialog; MomentCommentDialog {} }
     function openViewer(pictures, index) {
-        const c = Qt.createComponent("MomentImageViewer.qml")
-        const viewer = c.createObject(Dialogs.host, { pictures: pictures, index: index })
+        const viewer = imageViewer.createObject(Dialogs.host, { pictures: pictures, index: index })
         Dialogs.returnFocus(viewer)
         viewer.open()
     }
     function openCommentDialog(circleKey, commentId, commenter) {
         MomentItemModel.cleanContent()
-        const c = Qt.createComponent("MomentCommentDialog.qml")
-        const dialog = c.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId,
-                                                      answering: commentId !== 0 ? commenter : "" })
+        const dialog = commentDialog.createObject(Dialogs.host, { circleKey: circleKey, commentId: commentId,
+                                                                  answering: commentId !== 0 ? commenter : "" })
         Dialogs.returnFocus(dialog)
         dialog.open()
     }

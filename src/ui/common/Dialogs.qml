@@ -7,6 +7,8 @@ import Quorix.Core
 
 QtObject {
     property Item host: null
+    readonly property Component confirmDialog: Component { ConfirmDialog {} }
+    readonly property Component panelDialog: Component { PanelDialog {} }
     // When popup closes, the keyboard focus goes back to the control that had it when the
     // popup was opened (Qt alone gives it to whatever its scope remembers, often another
     // entry of a list, which then scrolls to it). Nothing happens when that control is gone.
@@ -24,8 +26,7 @@ QtObject {
         const props = { content: content, onConfirm: confirm }
         if (title !== undefined && title !== "") props.title = title
         if (body !== undefined) props.body = body
-        const c = Qt.createComponent("ConfirmDialog.qml")
-        const d = c.createObject(host, props)
+        const d = confirmDialog.createObject(host, props)
         returnFocus(d)
         d.open()
         return d
@@ -40,8 +41,7 @@ QtObject {
                                  signOut, "退出登录")
     }
     function showPanelDialog(content, width, height) {
-        const c = Qt.createComponent("PanelDialog.qml")
-        const d = c.createObject(host, { content: content, panelWidth: width || 400, panelHeight: height || 500 })
+        const d = panelDialog.createObject(host, { content: content, panelWidth: width || 400, panelHeight: height || 500 })
         returnFocus(d)
         d.open()
         return d

@@ -7,7 +7,7 @@ import Quorix.Ui
 Rectangle {
     id: root
     objectName: "toast"
-    readonly property bool success: Toasts.type === "success"
+    readonly property bool success: Toasts.kind === Toasts.Success
     anchors.horizontalCenter: parent.horizontalCenter
     y: Toasts.visible ? 10 : -height - 10
     width: Math.min(parent.width - 20, column.implicitWidth + 32)
