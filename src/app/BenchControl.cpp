@@ -1,6 +1,7 @@
 #include "app/BenchControl.h"
 
 #include "app/AppModels.h"
+#include "app/VisibleItems.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatPageModel.h"
 #include "chat/ConversationListModel.h"
@@ -35,19 +36,6 @@
 namespace quorix {
 
 namespace {
-
-QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findVisibleItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 void answer(const QByteArray &line)
 {

@@ -1,6 +1,7 @@
 #include "app/StartupProbe.h"
 
 #include "app/AppModels.h"
+#include "app/VisibleItems.h"
 #include "chat/ConversationListModel.h"
 #include "chat/MsgPageModel.h"
 #include "core/Navigator.h"
@@ -27,20 +28,6 @@ qint64 residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
-}
-
-// Items are found through the visual tree (an item's QObject parent need not be its visual one).
-QQuickItem *findVisibleItem(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findVisibleItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 struct Probe
